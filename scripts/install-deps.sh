@@ -1,0 +1,29 @@
+#!/usr/bin/env bash
+# Installs what the build and the test suite need, where it can.
+# As root it uses apt-get; otherwise it only says what is missing.
+set -u
+need=()
+have_cmd() { command -v "$1" >/dev/null 2>&1; }
+
+have_cmd cmake || need+=(cmake)
+have_cmd g++ || need+=(g++)
+have_cmd python3 || need+=(python3)
+[ -f /usr/include/gtest/gtest.h ] || need+=(libgtest-dev)
+# The i386 program needs the 32-bit C++ runtime.
+if ! echo 'int main(){}' | g++ -m32 -x c++ - -o /dev/null >/dev/null 2>&1; then
+  need+=(g++-multilib)
+fi
+for extra in ${VEXA_EXTRA_PACKAGES:-}; do
+  dpkg -s "$extra" >/dev/null 2>&1 || need+=("$extra")
+done
+
+[ ${#need[@]} -eq 0 ] && exit 0
+if [ "$(id -u)" -eq 0 ] && have_cmd apt-get; then
+  echo "installing: ${need[*]}"
+  export DEBIAN_FRONTEND=noninteractive
+  apt-get update -qq >/dev/null && apt-get install -y -qq "${need[@]}" >/dev/null || {
+    echo "apt-get could not install: ${need[*]}" >&2; exit 1; }
+else
+  echo "missing packages: ${need[*]} (install them, e.g. with: sudo apt-get install ${need[*]})" >&2
+  exit 1
+fi

@@ -1,0 +1,95 @@
+// The board record: a 16x16 mailbox (a1 = 68) with piece lists, counters, the
+// piece-square sums and the three position keys, plus the fixed square and
+// piece tables every other module reads.
+#pragma once
+
+#include <cstdint>
+
+using hash_key = uint64_t;
+
+// Colours.
+constexpr int WHITE = 0;
+constexpr int BLACK = 1;
+
+// Piece-code bits.
+constexpr int FLAG_WHITE = 1;
+constexpr int FLAG_BLACK = 2;
+constexpr int FLAG_WHITE_PAWN = 4;
+constexpr int FLAG_BLACK_PAWN = 8;
+constexpr int FLAG_KNIGHT = 16;
+constexpr int FLAG_DIAGONAL = 32;
+constexpr int FLAG_STRAIGHT = 64;
+constexpr int FLAG_KING = 128;
+
+// Piece codes.
+constexpr int EMPTY = 0;
+constexpr int EDGE = 16;
+constexpr int WHITE_PAWN = 5;
+constexpr int BLACK_PAWN = 10;
+constexpr int WHITE_KNIGHT = 17;
+constexpr int BLACK_KNIGHT = 18;
+constexpr int WHITE_BISHOP = 33;
+constexpr int BLACK_BISHOP = 34;
+constexpr int WHITE_ROOK = 65;
+constexpr int BLACK_ROOK = 66;
+constexpr int WHITE_QUEEN = 97;
+constexpr int BLACK_QUEEN = 98;
+constexpr int WHITE_KING = 129;
+constexpr int BLACK_KING = 130;
+
+// Squares of the 16x16 mailbox: 68 + 16 * rank + file.
+constexpr int square_at(int file, int rank) { return 68 + 16 * rank + file; }
+constexpr bool square_is_playing(int sq) { return ((sq - 68) & ~0x77) == 0; }
+constexpr int SQ_A1 = 68, SQ_B1 = 69, SQ_C1 = 70, SQ_D1 = 71, SQ_E1 = 72, SQ_F1 = 73, SQ_G1 = 74, SQ_H1 = 75;
+constexpr int SQ_A8 = 180, SQ_B8 = 181, SQ_C8 = 182, SQ_D8 = 183, SQ_E8 = 184, SQ_F8 = 185, SQ_G8 = 186,
+              SQ_H8 = 187;
+
+constexpr int HISTORY_SIZE = 4096;
+
+struct board {
+    int32_t cell[256];
+    int32_t list_slot[256];
+    int32_t piece_list[2][32];
+    int32_t piece_count[2];
+    int32_t pawn_list[2][16];
+    int32_t pawn_count[2];
+    int32_t men_count;
+    int32_t kind_count[12];
+    int32_t pawn_rank_bits[2][16];
+    int32_t side_to_move;
+    int32_t castling;
+    int32_t en_passant;
+    int32_t halfmove_clock;
+    int32_t history_len;
+    int32_t psq_opening;
+    int32_t psq_endgame;
+    hash_key position_key;
+    hash_key pawn_key;
+    hash_key material_key;
+    hash_key key_history[HISTORY_SIZE];
+};
+
+// Square tables (filled by square_tables_init).
+extern int32_t square_to_64[256];
+extern const int32_t square_from_64[64];
+extern uint8_t back_rank[256];
+extern const int32_t rank_flip[2];
+extern int32_t rank_bit[16];
+
+// Piece tables (filled by piece_tables_init).
+extern int32_t piece_to_kind12[256];
+extern const int32_t kind12_to_piece[12];
+extern int32_t piece_order[256];
+extern const int32_t *piece_steps[256];
+extern const int32_t pawn_code[2];
+extern const int32_t pawn_step[2];
+extern const char PIECE_LETTERS[];
+
+void square_tables_init();
+void piece_tables_init();
+void board_reset(board *b);
+void board_init_list(board *b);
+void board_copy(board *dst, const board *src);
+bool piece_valid(int code);
+int32_t board_psq_opening_sum(const board *b);
+int32_t board_psq_endgame_sum(const board *b);
