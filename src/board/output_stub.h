@@ -1,0 +1,4 @@
+// Temporary declaration of the fatal-error routine until the output module is merged.
+#pragma once
+
+[[noreturn]] void fatal_error(const char *fmt, ...);
