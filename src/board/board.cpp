@@ -4,9 +4,9 @@
 #include <cstdio>
 #include <cstring>
 
-#include "board/attack_stub.h"
+#include "board/attack.h"
 #include "board/key.h"
-#include "board/output_stub.h"
+#include "uci/output.h"
 #include "eval/piece_square.h"
 
 int32_t square_to_64[256];

@@ -4,7 +4,7 @@
 #include <cstdio>
 
 #include "board/move.h"
-#include "board/output_stub.h"
+#include "uci/output.h"
 
 int piece_from_letter(char letter) {
     // A loop rather than strchr, which would also find the terminating NUL.

@@ -2,7 +2,8 @@
 // sums and keys; the repetition and fifty-move test over the key history.
 #include "board/make_move.h"
 
-#include "board/attack_stub.h"
+#include "board/attack.h"
+#include "board/movegen_stub.h"
 #include "board/key.h"
 #include "eval/piece_square.h"
 

@@ -3,7 +3,7 @@
 
 #include <cstring>
 
-#include "eval/option_stub.h"
+#include "uci/option.h"
 
 int16_t piece_square_table[12][64][2];
 

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "board/attack.h"
 #include "board/board.h"
 #include "board/fen.h"
 #include "board/key.h"
@@ -18,6 +19,7 @@ inline void board_tables_ready() {
     if (done) return;
     square_tables_init();
     piece_tables_init();
+    attack_tables_init();
     castle_masks_init();
     castle_keys_init();
     piece_square_build(256, 256, 256);

@@ -1,6 +1,6 @@
-// Temporary, slow attack queries (weak, so the real modules' definitions win) until those modules
-// are merged. Plain scans over the step lists; no tables.
-#include "board/attack_stub.h"
+// Temporary, slow evasion test (weak, so the generator's definition wins) until the move
+// generator is merged: tries every from/to pair of the side to move.
+#include "board/movegen_stub.h"
 
 #include "board/make_move.h"
 
@@ -24,28 +24,6 @@ static bool attacks_from(const board *b, int from, int target) {
     return false;
 }
 
-__attribute__((weak)) bool square_attacked_by(const board *b, int square, int colour) {
-    for (int i = 0; i < 64; i++) {
-        int sq = square_from_64[i];
-        if ((b->cell[sq] & (colour + 1)) && attacks_from(b, sq, square)) return true;
-    }
-    return false;
-}
-
-__attribute__((weak)) void find_king_checkers(checkers *ch, const board *b) {
-    int c = b->side_to_move, king = b->piece_list[c][0];
-    ch->count = 0;
-    for (int i = 0; i < 64 && ch->count < 2; i++) {
-        int sq = square_from_64[i];
-        if ((b->cell[sq] & ((c ^ 1) + 1)) && attacks_from(b, sq, king)) {
-            ch->square[ch->count] = sq;
-            ch->step[ch->count++] = 0;
-        }
-    }
-    ch->square[ch->count] = 0;
-    ch->step[ch->count] = 0;
-}
-
 static bool legal_after(board *b, move m) {
     undo_info u;
     int c = b->side_to_move;
@@ -66,8 +44,8 @@ __attribute__((weak)) bool evasion_exists(board *b, const checkers *) {
             if (code & (FLAG_WHITE_PAWN | FLAG_BLACK_PAWN)) {
                 int fwd = pawn_step[c];
                 bool push = target == EMPTY && to == from + fwd;
-                bool take = (to == from + fwd - 1 || to == from + fwd + 1) &&
-                            (target != EMPTY || to == b->en_passant);
+                bool take =
+                    (to == from + fwd - 1 || to == from + fwd + 1) && (target != EMPTY || to == b->en_passant);
                 bool twice = target == EMPTY && to == from + 2 * fwd && b->cell[from + fwd] == EMPTY &&
                              ((from >> 4) == (c == WHITE ? 5 : 10));
                 if (!push && !take && !twice) continue;
