@@ -6,40 +6,6 @@
 
 #include "board_setup.h"
 
-static std::vector<int> squares(const std::vector<const char *> &names) {
-    std::vector<int> out;
-    for (const char *n : names) out.push_back(square_read_text(n));
-    return out;
-}
-
-static std::vector<int> piece_list_of(const board &b, int c) {
-    return std::vector<int>(b.piece_list[c], b.piece_list[c] + b.piece_count[c]);
-}
-
-static std::vector<int> pawn_list_of(const board &b, int c) {
-    return std::vector<int>(b.pawn_list[c], b.pawn_list[c] + b.pawn_count[c]);
-}
-
-// Every man is listed once at its list_slot, every other cell has slot -1, and the lists end in 0.
-static void expect_lists_consistent(const board &b) {
-    int listed = 0;
-    for (int c = WHITE; c <= BLACK; c++) {
-        for (int i = 0; i < b.piece_count[c]; i++) EXPECT_EQ(b.list_slot[b.piece_list[c][i]], i);
-        for (int i = 0; i < b.pawn_count[c]; i++) EXPECT_EQ(b.list_slot[b.pawn_list[c][i]], i);
-        EXPECT_EQ(b.piece_list[c][b.piece_count[c]], 0);
-        EXPECT_EQ(b.pawn_list[c][b.pawn_count[c]], 0);
-        listed += b.piece_count[c] + b.pawn_count[c];
-    }
-    int men = 0;
-    for (int sq = 0; sq < 256; sq++) {
-        bool man = square_is_playing(sq) && b.cell[sq] != EMPTY;
-        men += man;
-        if (!man) { EXPECT_EQ(b.list_slot[sq], -1) << sq; }
-    }
-    EXPECT_EQ(men, listed);
-    EXPECT_EQ(b.men_count, men);
-}
-
 TEST(Board, Tables) {
     board_tables_ready();
     EXPECT_EQ(square_to_64[SQ_A1], 0);
@@ -88,7 +54,7 @@ TEST(Board, StartPositionLists) {
     EXPECT_EQ(t.b.kind_count[0], 8);
     EXPECT_EQ(t.b.kind_count[7], 2);
     EXPECT_EQ(t.b.kind_count[11], 1);
-    expect_lists_consistent(t.b);
+    EXPECT_EQ(board_fault(t.b), "");
 }
 
 TEST(Board, ListsSortedByKindAndStableInSquareOrder) {
@@ -99,7 +65,7 @@ TEST(Board, ListsSortedByKindAndStableInSquareOrder) {
     EXPECT_EQ(piece_list_of(t.b, BLACK), squares({"c7"}));
     EXPECT_EQ(t.b.pawn_count[BLACK], 0);
     EXPECT_EQ(t.b.pawn_list[BLACK][0], 0);
-    expect_lists_consistent(t.b);
+    EXPECT_EQ(board_fault(t.b), "");
 }
 
 TEST(Board, PawnRankBitsSeenFromEachSide) {
@@ -144,7 +110,9 @@ TEST(Board, TenWhiteBishopsWarnTwiceAndBuild) {
     EXPECT_EQ(out, "illegal position!\nillegal position!\n");
     EXPECT_EQ(b.kind_count[4], 10);
     EXPECT_EQ(b.piece_count[WHITE], 11);
-    expect_lists_consistent(b);
+    testing::internal::CaptureStdout(); // the rebuild inside the check warns again
+    EXPECT_EQ(board_fault(b), "");
+    testing::internal::GetCapturedStdout();
 }
 
 TEST(Board, CopyIsComplete) {
