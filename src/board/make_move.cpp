@@ -295,7 +295,7 @@ void board_take_back_null(board *b, const undo_info *undo) {
     b->history_len--;
 }
 
-bool position_is_drawn(board *b) {
+bool position_is_drawn(const board *b) {
     const int h = b->halfmove_clock;
     if (h < 100) {
         const unsigned n = static_cast<unsigned>(b->history_len);
