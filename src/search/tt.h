@@ -20,10 +20,6 @@ constexpr int TT_BOUND_EXACT = 3;
 constexpr int TT_DEPTH_CLEARED = -128;
 constexpr int TT_DEPTH_PV = -127;
 
-// The largest "Hash" value this build accepts: 16 GiB with 64-bit pointers,
-// 1 GiB with 32-bit ones.
-constexpr int TT_MAX_MEGABYTES = sizeof(void *) >= 8 ? 16384 : 1024;
-
 // One entry. Threads share the table without a lock, so every field is read
 // and written on its own through a relaxed std::atomic_ref; a reader may see
 // a mix of two writes, which the search tolerates (table moves are validated
@@ -57,7 +53,8 @@ struct tt_hit {
 };
 
 // Number of entries (without the 3 extra ones) for a "Hash" value in
-// megabytes: below 4 means 16, above the build's maximum means the maximum.
+// megabytes: below 4 means 16, above the build's maximum (HASH_MAX_MB)
+// means that maximum.
 uint32_t tt_entry_count_for(int megabytes);
 
 void tt_init();

@@ -27,11 +27,7 @@ void material_read_options() {}
 void eval_init() {}
 void eval_read_options() {}
 
-// Transposition table and book.
-void tt_init() {}
-void tt_allocate() {}
-void tt_release() {}
-void tt_clear() {}
+// Book.
 void book_reset_state() {}
 void book_reload() {}
 
