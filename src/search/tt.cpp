@@ -6,6 +6,9 @@
 #include <algorithm>
 #include <cstddef>
 
+#include "board/make_move.h"
+#include "board/move.h"
+#include "search/pv.h"
 #include "uci/option.h"
 #include "uci/output.h"
 #include "uci/util.h"
@@ -120,7 +123,7 @@ bool tt_probe(hash_key key, tt_hit *hit) {
     return false;
 }
 
-void tt_store(hash_key key, int move, int depth, int bound, int value) {
+void tt_store(hash_key key, int best_move, int depth, int bound, int value) {
     tt_table &t = transposition_table;
     if (t.entries == nullptr) return;
     const int generation = t.generation.load(RELAXED);
@@ -134,11 +137,11 @@ void tt_store(hash_key key, int move, int depth, int bound, int value) {
         if ((old_gen_bound >> 4) != generation) count_used();
         if (field_load(e.depth) > new_depth) {
             // A deeper result stays; it only gains a move it lacked.
-            if (field_load(e.move) == 0) field_store(e.move, static_cast<uint16_t>(move));
+            if (field_load(e.move) == 0) field_store(e.move, static_cast<uint16_t>(best_move));
             field_store(e.gen_bound, static_cast<uint8_t>(generation << 4 | (old_gen_bound & 3)));
             return;
         }
-        if (move != 0) field_store(e.move, static_cast<uint16_t>(move));
+        if (best_move != 0) field_store(e.move, static_cast<uint16_t>(best_move));
         field_store(e.depth, new_depth);
         field_store(e.gen_bound, static_cast<uint8_t>(generation << 4 | (bound & 3)));
         field_store(e.value, value_field(value));
@@ -161,7 +164,7 @@ void tt_store(hash_key key, int move, int depth, int bound, int value) {
     }
     if ((field_load(victim->gen_bound) >> 4) != generation) count_used();
     field_store(victim->key, static_cast<uint64_t>(key));
-    field_store(victim->move, static_cast<uint16_t>(move));
+    field_store(victim->move, static_cast<uint16_t>(best_move));
     field_store(victim->depth, new_depth);
     field_store(victim->gen_bound, static_cast<uint8_t>(generation << 4 | (bound & 3)));
     field_store(victim->value, value_field(value));
@@ -172,6 +175,23 @@ void tt_report_fullness() {
     // With no table yet there is nothing in it.
     const double per_mille = t.size == 0 ? 0.0 : static_cast<double>(t.used.load(RELAXED)) / t.size * 1000.0;
     emit_line("info hashfull %.0f", per_mille);
+}
+
+// Plays the line's moves one by one, at most `remaining` of them, so a line
+// without its terminator cannot run past its array.
+static void plant_line(const move *pv, int remaining, board *b) {
+    if (remaining <= 0) return;
+    const move m = pv[0];
+    if (m == MOVE_NONE || m == MOVE_NULL) return;
+    undo_info undo;
+    board_play_move(b, m, &undo);
+    plant_line(pv + 1, remaining - 1, b);
+    board_take_back(b, m, &undo);
+    tt_store(b->position_key, m, TT_DEPTH_PV, TT_BOUND_NONE, -30000);
+}
+
+void pv_to_tt(const move *pv, board *b) {
+    plant_line(pv, PV_LINE_SIZE - 1, b);
 }
 
 int score_to_tt(int value, int height) {

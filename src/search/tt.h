@@ -9,6 +9,7 @@
 #include <cstdint>
 
 #include "board/board.h"
+#include "board/move.h"
 
 // Bound codes kept in the low two bits of gen_bound.
 constexpr int TT_BOUND_NONE = 0;
@@ -64,12 +65,12 @@ void tt_release();
 void tt_clear();
 void tt_next_generation();
 bool tt_probe(hash_key key, tt_hit *hit);
-void tt_store(hash_key key, int move, int depth, int bound, int value);
+void tt_store(hash_key key, int best_move, int depth, int bound, int value);
 void tt_report_fullness();
 
 // Stores the moves of a principal variation, ended by 0, for the positions
 // they are played from, the deepest first. The board is restored on return.
-void pv_to_tt(const uint16_t *pv, board *b);
+void pv_to_tt(const move *pv, board *b);
 
 int score_to_tt(int value, int height);
 int score_from_tt(int value, int height);

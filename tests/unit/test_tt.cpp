@@ -2,9 +2,12 @@
 // fullness report and the score conversions.
 #include <gtest/gtest.h>
 
+#include <cstddef>
 #include <string>
 #include <vector>
 
+#include "board_setup.h"
+#include "search/pv.h"
 #include "search/tt.h"
 #include "uci/option.h"
 
@@ -207,6 +210,47 @@ TEST_F(TtTest, OutOfRangeFieldsSaturate) {
     EXPECT_EQ(probe(cluster_key(0)).depth, 127);
     EXPECT_EQ(probe(cluster_key(0)).value, 32767);
     EXPECT_EQ(probe(cluster_key(1)).value, -32767);
+}
+
+TEST_F(TtTest, VariationIsPlantedForEveryPositionAndTheBoardRestored) {
+    test_board start;
+    board before = start.b;
+    board walk = start.b;
+    const std::vector<move> moves = play_text(&walk, "e2e4 e7e5 g1f3");
+    pv_line line = {moves[0], moves[1], moves[2], MOVE_NONE};
+    tt_next_generation();
+    pv_to_tt(line, &start.b);
+    // Everything but the history entries above history_len, which take-backs leave behind.
+    EXPECT_EQ(std::memcmp(&start.b, &before, offsetof(board, key_history)), 0);
+
+    walk = before;
+    for (move m : moves) {
+        const tt_hit hit = probe(walk.position_key);
+        EXPECT_EQ(hit.move, m);
+        EXPECT_EQ(hit.depth, TT_DEPTH_PV);
+        EXPECT_EQ(hit.bound, TT_BOUND_NONE);
+        EXPECT_EQ(hit.value, -30000);
+        undo_info undo;
+        board_play_move(&walk, m, &undo);
+    }
+    tt_hit hit{};
+    EXPECT_FALSE(tt_probe(walk.position_key, &hit));
+}
+
+TEST_F(TtTest, VariationStopsAtNullMove) {
+    test_board start;
+    board walk = start.b;
+    const std::vector<move> moves = play_text(&walk, "e2e4");
+    pv_line line = {moves[0], MOVE_NULL, moves[0], MOVE_NONE};
+    tt_next_generation();
+    pv_to_tt(line, &start.b);
+    EXPECT_EQ(probe(start.b.position_key).move, moves[0]);
+    tt_hit hit{};
+    EXPECT_FALSE(tt_probe(walk.position_key, &hit));
+    line[0] = MOVE_NULL;
+    tt_clear();
+    pv_to_tt(line, &start.b);
+    EXPECT_FALSE(tt_probe(start.b.position_key, &hit));
 }
 
 TEST(TtScore, Conversions) {
