@@ -5,10 +5,6 @@
 // Evaluation.
 void king_distance_init() {}
 
-// Book.
-void book_reset_state() {}
-void book_reload() {}
-
 // Search threads.
 int thread_count = 1;
 void search_clear() {}
