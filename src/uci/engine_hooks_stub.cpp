@@ -2,38 +2,8 @@
 // Each group goes as soon as its owner's definitions arrive.
 #include "uci/engine_hooks.h"
 
-// Board module.
-void square_tables_init() {}
-void piece_tables_init() {}
-void castle_masks_init() {}
-void castle_keys_init() {}
-void piece_square_init() {}
-
-// Attacks and exchange.
-void attack_tables_init() {}
-void exchange_values_init() {}
-
 // Evaluation.
 void king_distance_init() {}
-void pawn_bits_init() {}
-void pawn_init() {}
-void pawn_alloc() {}
-void pawn_free() {}
-void pawn_read_options() {}
-void material_init() {}
-void material_alloc() {}
-void material_free() {}
-void material_read_options() {}
-void eval_init() {}
-void eval_read_options() {}
-
-// Transposition table and book.
-void tt_init() {}
-void tt_allocate() {}
-void tt_release() {}
-void tt_clear() {}
-void book_reset_state() {}
-void book_reload() {}
 
 // Search threads.
 int thread_count = 1;
