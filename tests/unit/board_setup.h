@@ -41,8 +41,9 @@ inline int sq_of(const char *name) {
     return square_read_text(name);
 }
 
-// Plays space-separated move text without any legality test.
-inline void play_text(board *b, const std::string &text) {
+// Plays space-separated move text without any legality test; returns the moves played.
+inline std::vector<move> play_text(board *b, const std::string &text) {
+    std::vector<move> played;
     size_t i = 0;
     while (i < text.size()) {
         size_t end = text.find(' ', i);
@@ -50,9 +51,12 @@ inline void play_text(board *b, const std::string &text) {
         std::string word = text.substr(i, end - i);
         i = end + 1;
         if (word.empty()) continue;
+        move m = move_read_text(word.c_str(), b);
         undo_info u;
-        board_play_move(b, move_read_text(word.c_str(), b), &u);
+        board_play_move(b, m, &u);
+        played.push_back(m);
     }
+    return played;
 }
 
 inline std::string move_text(move m) {
