@@ -2,8 +2,16 @@
 BUILD_DIR ?= build
 JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 CMAKE_FLAGS ?=
+# Seconds per fuzz program: a short run in `make test`, a longer one in `make fuzz`.
+FUZZ_SMOKE_SECONDS ?= 10
+FUZZ_SECONDS ?= 60
 
-.PHONY: build run test bench clean deps configure
+# The sanitized builds: optimised lightly, with assertions and debug information, 64-bit only.
+SANITIZED_FLAGS = -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O1 -g" -DVEXA_BUILD_32=OFF
+FUZZ_DIR = $(BUILD_DIR)/fuzz
+FUZZ_TARGETS = $(patsubst fuzz/corpus/%,%,$(wildcard fuzz/corpus/*))
+
+.PHONY: build run test bench clean deps configure asan tsan test-asan test-tsan fuzz-build fuzz-smoke fuzz
 
 configure:
 	@cmake -S . -B $(BUILD_DIR) -DCMAKE_BUILD_TYPE=Release $(CMAKE_FLAGS) >/dev/null
@@ -20,8 +28,49 @@ run: configure
 deps:
 	@bash scripts/install-deps.sh
 
+# The whole suite, then the same tests on the address and undefined-behaviour sanitizer build, a
+# multi-thread session on the thread sanitizer build and a short run of every fuzz program.
 test: deps build
 	@cd $(BUILD_DIR) && ctest --output-on-failure -j $(JOBS)
+	@$(MAKE) --no-print-directory test-asan fuzz-smoke
+
+asan:
+	@cmake -S . -B $(BUILD_DIR)/asan $(SANITIZED_FLAGS) -DVEXA_SANITIZE=address,undefined >/dev/null
+	@cmake --build $(BUILD_DIR)/asan -j $(JOBS)
+
+tsan:
+	@cmake -S . -B $(BUILD_DIR)/tsan $(SANITIZED_FLAGS) -DVEXA_SANITIZE=thread -DVEXA_BUILD_TESTS=OFF >/dev/null
+	@cmake --build $(BUILD_DIR)/tsan -j $(JOBS) --target engine64
+
+test-asan: asan
+	@cd $(BUILD_DIR)/asan && ctest --output-on-failure -j $(JOBS)
+
+test-tsan: tsan
+	@TSAN_OPTIONS=halt_on_error=1:exitcode=88:second_deadlock_stack=1 \
+	  python3 tests/uci/test_stress.py --build $(BUILD_DIR)/tsan --data tests/data
+
+fuzz-build:
+	@cmake -S . -B $(FUZZ_DIR) -DCMAKE_CXX_COMPILER=clang++ $(SANITIZED_FLAGS) -DVEXA_FUZZ=ON \
+	  -DVEXA_BUILD_TESTS=OFF >/dev/null
+	@cmake --build $(FUZZ_DIR) -j $(JOBS) --target fuzz_programs
+
+# Each program starts from its seed corpus in fuzz/corpus/NAME (read only); what it finds goes to
+# $(FUZZ_DIR)/work/NAME, and a failing input to $(FUZZ_DIR)/artifacts/.
+define fuzz_run
+	@for t in $(FUZZ_TARGETS); do \
+	  mkdir -p $(FUZZ_DIR)/work/$$t $(FUZZ_DIR)/artifacts; \
+	  echo "fuzz_$$t: $(1) s"; \
+	  $(FUZZ_DIR)/fuzz_$$t $(FUZZ_DIR)/work/$$t fuzz/corpus/$$t -max_total_time=$(1) \
+	    -artifact_prefix=$(FUZZ_DIR)/artifacts/$$t- -print_final_stats=0 >$(FUZZ_DIR)/$$t.log 2>&1 \
+	    || { tail -n 60 $(FUZZ_DIR)/$$t.log; exit 1; }; \
+	done
+endef
+
+fuzz-smoke: fuzz-build
+	$(call fuzz_run,$(FUZZ_SMOKE_SECONDS))
+
+fuzz: fuzz-build
+	$(call fuzz_run,$(FUZZ_SECONDS))
 
 clean:
 	rm -rf $(BUILD_DIR)

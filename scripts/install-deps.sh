@@ -13,6 +13,13 @@ have_cmd python3 || need+=(python3)
 if ! echo 'int main(){}' | g++ -m32 -x c++ - -o /dev/null >/dev/null 2>&1; then
   need+=(g++-multilib)
 fi
+# The fuzz programs need clang++ with its libFuzzer runtime.
+if ! have_cmd clang++; then
+  need+=(clang libclang-rt-dev)
+elif ! echo 'extern "C" int LLVMFuzzerTestOneInput(const char *, long) { return 0; }' |
+    clang++ -fsanitize=fuzzer -x c++ - -o /dev/null >/dev/null 2>&1; then
+  need+=("libclang-rt-$(clang++ -dumpversion | cut -d. -f1)-dev")
+fi
 for extra in ${VEXA_EXTRA_PACKAGES:-}; do
   dpkg -s "$extra" >/dev/null 2>&1 || need+=("$extra")
 done
