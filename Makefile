@@ -54,13 +54,15 @@ fuzz-build:
 	  -DVEXA_BUILD_TESTS=OFF >/dev/null
 	@cmake --build $(FUZZ_DIR) -j $(JOBS) --target fuzz_programs
 
-# Each program starts from its seed corpus in fuzz/corpus/NAME (read only); what it finds goes to
+# Each program starts from its seed corpus in fuzz/corpus/NAME (read only), with the words of
+# fuzz/dict/NAME.dict where there is one; what it finds goes to
 # $(FUZZ_DIR)/work/NAME, and a failing input to $(FUZZ_DIR)/artifacts/.
 define fuzz_run
 	@for t in $(FUZZ_TARGETS); do \
 	  mkdir -p $(FUZZ_DIR)/work/$$t $(FUZZ_DIR)/artifacts; \
 	  echo "fuzz_$$t: $(1) s"; \
-	  $(FUZZ_DIR)/fuzz_$$t $(FUZZ_DIR)/work/$$t fuzz/corpus/$$t -max_total_time=$(1) \
+	  dict=; [ -f fuzz/dict/$$t.dict ] && dict=-dict=fuzz/dict/$$t.dict; \
+	  $(FUZZ_DIR)/fuzz_$$t $(FUZZ_DIR)/work/$$t fuzz/corpus/$$t $$dict -max_total_time=$(1) \
 	    -artifact_prefix=$(FUZZ_DIR)/artifacts/$$t- -print_final_stats=0 >$(FUZZ_DIR)/$$t.log 2>&1 \
 	    || { tail -n 60 $(FUZZ_DIR)/$$t.log; exit 1; }; \
 	done
