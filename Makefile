@@ -40,7 +40,7 @@ asan:
 
 tsan:
 	@cmake -S . -B $(BUILD_DIR)/tsan $(SANITIZED_FLAGS) -DVEXA_SANITIZE=thread -DVEXA_BUILD_TESTS=OFF >/dev/null
-	@cmake --build $(BUILD_DIR)/tsan -j $(JOBS) --target engine64
+	@cmake --build $(BUILD_DIR)/tsan -j $(JOBS) --target engine64 vexa-perft
 
 test-asan: asan
 	@cd $(BUILD_DIR)/asan && ctest --output-on-failure -j $(JOBS)
