@@ -100,13 +100,17 @@ san_status san_read_move(const char *text, const board *b, const move_list *lega
     if (end - start < 2 || !is_file(s[end - 2]) || !is_rank(s[end - 1])) return SAN_UNKNOWN;
     int to = (s[end - 1] - '1') * 8 + (s[end - 2] - 'a');
     end -= 2;
-    if (end > start && (s[end - 1] == 'x' || s[end - 1] == ':')) end--;
+    bool capture = end > start && (s[end - 1] == 'x' || s[end - 1] == ':');
+    if (capture) end--;
     int from_file = -1, from_rank = -1;
     if (end > start && is_file(s[start])) from_file = s[start++] - 'a';
     if (end > start && is_rank(s[start])) from_rank = s[start++] - '1';
     if (start != end) return SAN_UNKNOWN;
-    // A pawn push names no file: the pawn stands on the target's file.
-    if (piece == 'P' && from_file < 0) from_file = to & 7;
+    // A pawn push names no file: the pawn stands on the target's file. A capture must name it.
+    if (piece == 'P' && from_file < 0) {
+        if (capture) return SAN_UNKNOWN;
+        from_file = to & 7;
+    }
 
     int matches = 0;
     for (int i = 0; i < legal->size; i++) {
