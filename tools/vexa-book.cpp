@@ -208,6 +208,9 @@ int run_make(int argc, char **argv) {
                 counted += moves.size();
             } else {
                 skipped++;
+                for (char &c : error)
+                    if (static_cast<unsigned char>(c) < ' ') c = ' '; // one line per game
+
                 std::fprintf(stderr, "vexa-book: %s: game %d (line %d): %s; game skipped\n",
                              o.inputs[n].c_str(), game.number, game.first_line, error.c_str());
             }
