@@ -133,10 +133,16 @@ bool play_game(const pgn_game &g, const make_options &o, std::vector<played_move
     }
     int first_side = b->side_to_move;
     for (size_t ply = 0; ply < g.moves.size(); ply++) {
-        move_list legal;
-        collect_legal_moves(&legal, b);
+        // Out of check only the moves that fit the text are tested for legality.
+        move_list moves_here;
+        checkers in_check;
+        find_king_checkers(&in_check, b);
+        if (in_check.count)
+            collect_legal_evasions(&moves_here, b, &in_check);
+        else
+            collect_moves(&moves_here, b);
         move m = MOVE_NONE;
-        san_status status = san_read_move(g.moves[ply].c_str(), b, &legal, &m);
+        san_status status = san_read_move(g.moves[ply].c_str(), b, &moves_here, &m, in_check.count == 0);
         if (status != SAN_OK) {
             const char *what = status == SAN_ILLEGAL     ? "illegal move"
                                : status == SAN_AMBIGUOUS ? "ambiguous move"

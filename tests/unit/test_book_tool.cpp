@@ -59,11 +59,22 @@ std::vector<std::string> perft_fens() {
     return fens;
 }
 
-// Every legal move written in algebraic notation reads back as itself, and no two moves of a
-// position share a text. Checked in the perft positions and in every position one ply later.
+// The moves to read against in the quick form: all generated moves, when not in check.
+bool pseudo_moves(const board *b, move_list *list) {
+    checkers r;
+    find_king_checkers(&r, b);
+    if (r.count) return false;
+    collect_moves(list, b);
+    return true;
+}
+
+// Every legal move written in algebraic notation reads back as itself, also against the
+// unfiltered moves, and no two moves of a position share a text. Checked in the perft positions
+// and in every position one ply later.
 void check_round_trip(board *b, int depth) {
-    move_list legal;
+    move_list legal, pseudo;
     collect_legal_moves(&legal, b);
+    bool quick = pseudo_moves(b, &pseudo);
     std::set<std::string> texts;
     char fen[FEN_BUFFER_MIN];
     board_write_fen(b, fen, sizeof fen);
@@ -74,6 +85,11 @@ void check_round_trip(board *b, int depth) {
         ASSERT_EQ(san_read_move(san, b, &legal, &read), SAN_OK) << fen << " " << san;
         ASSERT_EQ(read, legal.move[i]) << fen << " " << san;
         ASSERT_TRUE(texts.insert(san).second) << fen << " " << san;
+        if (quick) {
+            read = MOVE_NONE;
+            ASSERT_EQ(san_read_move(san, b, &pseudo, &read, true), SAN_OK) << fen << " " << san;
+            ASSERT_EQ(read, legal.move[i]) << fen << " " << san;
+        }
         if (depth > 1) {
             undo_info undo;
             board_play_move(b, legal.move[i], &undo);
@@ -97,11 +113,13 @@ struct san_case {
 };
 
 constexpr const char *CASTLES = "r3k2r/8/8/8/8/8/8/R3K2R w KQkq - 0 1";
-constexpr const char *ROOKS = "4k3/8/8/R7/8/8/7K/R6R w - - 0 1";     // a1, a5, h1
-constexpr const char *QUEENS = "4k3/8/8/8/8/Q7/8/Q1Q1K3 w - - 0 1";  // a1, c1, a3 all reach b2
-constexpr const char *PROMOTE = "1r2k3/P7/8/8/8/8/8/4K3 w - - 0 1";  // a8 push, axb8 capture
-constexpr const char *PASSANT = "4k3/8/8/3pP3/8/8/8/4K3 w - d6 0 1"; // exd6 en passant
-constexpr const char *KNIGHTS = "4k3/8/8/8/8/8/8/1N2KN2 w - - 0 1";  // b1 and f1 both reach d2
+constexpr const char *ROOKS = "4k3/8/8/R7/8/8/7K/R6R w - - 0 1";      // a1, a5, h1
+constexpr const char *QUEENS = "4k3/8/8/8/8/Q7/8/Q1Q1K3 w - - 0 1";   // a1, c1, a3 all reach b2
+constexpr const char *PROMOTE = "1r2k3/P7/8/8/8/8/8/4K3 w - - 0 1";   // a8 push, axb8 capture
+constexpr const char *PASSANT = "4k3/8/8/3pP3/8/8/8/4K3 w - d6 0 1";  // exd6 en passant
+constexpr const char *KNIGHTS = "4k3/8/8/8/8/8/8/1N2KN2 w - - 0 1";   // b1 and f1 both reach d2
+constexpr const char *PINNED = "4k3/4r3/8/8/8/8/4N3/1N2K3 w - - 0 1"; // e2 is pinned, b1 is not
+constexpr const char *ATTACKED_F1 = "4kr2/8/8/8/8/8/8/R3K2R w KQ - 0 1";
 
 const san_case SAN_CASES[] = {
     {START_FEN, "e4", SAN_OK, "e2e4"},
@@ -141,6 +159,10 @@ const san_case SAN_CASES[] = {
     {KNIGHTS, "Nd2", SAN_AMBIGUOUS, nullptr},
     {KNIGHTS, "Nbd2", SAN_OK, "b1d2"},
     {KNIGHTS, "N1d2", SAN_AMBIGUOUS, nullptr},
+    {PINNED, "Nc3", SAN_OK, "b1c3"}, // the pinned knight does not count
+    {PINNED, "Nec3", SAN_ILLEGAL, nullptr},
+    {ATTACKED_F1, "O-O", SAN_ILLEGAL, nullptr},
+    {ATTACKED_F1, "O-O-O", SAN_OK, "e1c1"},
     {PROMOTE, "a8=Q+", SAN_OK, "a7a8q"},
     {PROMOTE, "a8Q", SAN_OK, "a7a8q"},
     {PROMOTE, "a8=q", SAN_OK, "a7a8q"},
@@ -167,6 +189,12 @@ TEST(BookToolSan, ReadsTheNotation) {
         collect_legal_moves(&legal, b);
         move m = MOVE_NONE;
         EXPECT_EQ(san_read_move(c.text, b, &legal, &m), c.status) << c.fen << " \"" << c.text << "\"";
+        move_list pseudo;
+        move quick = MOVE_NONE;
+        if (pseudo_moves(b, &pseudo)) {
+            EXPECT_EQ(san_read_move(c.text, b, &pseudo, &quick, true), c.status) << c.fen << " " << c.text;
+            if (c.status == SAN_OK) { EXPECT_EQ(quick, m) << c.fen << " " << c.text; }
+        }
         if (c.status == SAN_OK) { EXPECT_EQ(uci_text(m), c.uci) << c.fen << " \"" << c.text << "\""; }
     }
 }
@@ -178,10 +206,19 @@ struct write_case {
 };
 
 const write_case WRITE_CASES[] = {
-    {ROOKS, "a1d1", "Rad1"},    {ROOKS, "a1a3", "R1a3"},   {ROOKS, "a5a8", "Ra8+"},
-    {QUEENS, "a1b2", "Qa1b2"},  {QUEENS, "a3b2", "Q3b2"},  {QUEENS, "c1b2", "Qcb2"},
-    {CASTLES, "e1c1", "O-O-O"}, {CASTLES, "e1g1", "O-O"},  {PROMOTE, "a7b8n", "axb8=N"},
-    {PROMOTE, "a7a8q", "a8=Q"}, {PASSANT, "e5d6", "exd6"}, {"7k/8/6K1/8/8/8/8/R7 w - - 0 1", "a1a8", "Ra8#"},
+    {ROOKS, "a1d1", "Rad1"},
+    {ROOKS, "a1a3", "R1a3"},
+    {ROOKS, "a5a8", "Ra8+"},
+    {QUEENS, "a1b2", "Qa1b2"},
+    {QUEENS, "a3b2", "Q3b2"},
+    {QUEENS, "c1b2", "Qcb2"},
+    {CASTLES, "e1c1", "O-O-O"},
+    {CASTLES, "e1g1", "O-O"},
+    {PINNED, "b1c3", "Nc3"},
+    {PROMOTE, "a7b8n", "axb8=N"},
+    {PROMOTE, "a7a8q", "a8=Q"},
+    {PASSANT, "e5d6", "exd6"},
+    {"7k/8/6K1/8/8/8/8/R7 w - - 0 1", "a1a8", "Ra8#"},
 };
 
 TEST(BookToolSan, WritesTheShortestUniqueText) {

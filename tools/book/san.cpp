@@ -32,10 +32,12 @@ int to_64(move m) {
 }
 
 // The castling move whose king goes to file `king_file` (6 for the short side, 2 for the long).
-san_status find_castling(const move_list *legal, int king_file, move *out) {
+san_status find_castling(const move_list *legal, const board *b, bool pseudo_legal, int king_file,
+                         move *out) {
     for (int i = 0; i < legal->size; i++) {
         move m = legal->move[i];
-        if (move_kind(m) == MOVE_CASTLE && (to_64(m) & 7) == king_file) {
+        if (move_kind(m) == MOVE_CASTLE && (to_64(m) & 7) == king_file &&
+            (!pseudo_legal || move_pseudo_is_legal(m, b))) {
             *out = m;
             return SAN_OK;
         }
@@ -56,7 +58,8 @@ char san_piece_letter(int code) {
     return 0;
 }
 
-san_status san_read_move(const char *text, const board *b, const move_list *legal, move *out) {
+san_status san_read_move(const char *text, const board *b, const move_list *legal, move *out,
+                         bool pseudo_legal) {
     char s[16];
     size_t length = std::strlen(text);
     if (length >= sizeof s) return SAN_UNKNOWN;
@@ -74,8 +77,10 @@ san_status san_read_move(const char *text, const board *b, const move_list *lega
         }
     }
     s[end] = '\0';
-    if (std::strcmp(s, "O-O") == 0 || std::strcmp(s, "0-0") == 0) return find_castling(legal, 6, out);
-    if (std::strcmp(s, "O-O-O") == 0 || std::strcmp(s, "0-0-0") == 0) return find_castling(legal, 2, out);
+    if (std::strcmp(s, "O-O") == 0 || std::strcmp(s, "0-0") == 0)
+        return find_castling(legal, b, pseudo_legal, 6, out);
+    if (std::strcmp(s, "O-O-O") == 0 || std::strcmp(s, "0-0-0") == 0)
+        return find_castling(legal, b, pseudo_legal, 2, out);
 
     int start = 0;
     char piece = 'P';
@@ -123,6 +128,7 @@ san_status san_read_move(const char *text, const board *b, const move_list *lega
         bool promotes = move_kind(m) == MOVE_PROMOTION;
         if (promotes != (promotion >= 0)) continue;
         if (promotes && ((m >> 12) & 3) != promotion) continue;
+        if (pseudo_legal && !move_pseudo_is_legal(m, b)) continue;
         *out = m;
         matches++;
     }

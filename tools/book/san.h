@@ -16,7 +16,10 @@ enum san_status {
 // Reads `text` (check and mate marks, "!"/"?" annotations and an "e.p." suffix are accepted and
 // ignored; so is a capture mark on a move that captures nothing) against `legal`, the legal moves
 // of `b`. On SAN_OK, *out is the move from `legal`.
-san_status san_read_move(const char *text, const board *b, const move_list *legal, move *out);
+// With `pseudo_legal`, the list is collect_moves of a position not in check, and only the moves
+// that fit the text are tested for legality: the same answer, for a fraction of the work.
+san_status san_read_move(const char *text, const board *b, const move_list *legal, move *out,
+                         bool pseudo_legal = false);
 
 // Writes legal move `m` of `b` (whose legal moves are `legal`) with the least disambiguation that
 // makes it unique, a capture mark, "=Q"-style promotion and a "+" or "#" mark. The board is
