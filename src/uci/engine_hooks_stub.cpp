@@ -4,25 +4,6 @@
 
 // Evaluation.
 void king_distance_init() {}
-void pawn_bits_init() {}
-void pawn_init() {}
-void pawn_alloc() {}
-void pawn_free() {}
-void pawn_read_options() {}
-void material_init() {}
-void material_alloc() {}
-void material_free() {}
-void material_read_options() {}
-void eval_init() {}
-void eval_read_options() {}
-
-// Transposition table and book.
-void tt_init() {}
-void tt_allocate() {}
-void tt_release() {}
-void tt_clear() {}
-void book_reset_state() {}
-void book_reload() {}
 
 // Search threads.
 int thread_count = 1;
