@@ -85,6 +85,10 @@ int32_t evaluate(const board *b, int32_t alpha, int32_t beta, int thread_id, eva
     pawn_probe(&pe, b, thread_id);
 
     // 3. Endgame scales.
+    if constexpr (TRACE) {
+        trace->scale[WHITE] = scale[WHITE];
+        trace->scale[BLACK] = scale[BLACK];
+    }
     if (scale[WHITE] == 0 && scale[BLACK] == 0) {
         if constexpr (TRACE) trace->exit = EVAL_EXIT_DRAWN;
         return 0;
