@@ -15,6 +15,7 @@
 #include "board/board.h"
 #include "board/fen.h"
 #include "eval/eval.h"
+#include "eval/king_safety.h"
 #include "eval/material.h"
 #include "eval/pawn.h"
 #include "eval/piece_square.h"
@@ -47,6 +48,7 @@ void engine_tables_init() {
     exchange_values_init();
     king_distance_init();
     attack_tables_init();
+    king_zone_init();
     castle_masks_init();
     castle_keys_init();
     thread_count = 1;
