@@ -11,7 +11,7 @@
 // The number of search threads, owned by the search threads module.
 extern int thread_count;
 
-int32_t rank_bit[16];
+// rank_bit belongs to the board's square tables; pawn_bits_init fills it too.
 int32_t ranks_below[16];
 int32_t ranks_at_or_below[16];
 int32_t ranks_above[16];
