@@ -2,13 +2,10 @@
 #include "uci/clock.h"
 
 #include <algorithm>
+#include <ctime>
 
 #ifdef _WIN32
 #include <windows.h>
-
-#include <ctime>
-#else
-#include <ctime>
 #endif
 
 #ifdef _WIN32

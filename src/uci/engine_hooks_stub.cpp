@@ -5,14 +5,6 @@
 // Evaluation.
 void king_distance_init() {}
 
-// Transposition table and book.
-void tt_init() {}
-void tt_allocate() {}
-void tt_release() {}
-void tt_clear() {}
-void book_reset_state() {}
-void book_reload() {}
-
 // Search threads.
 int thread_count = 1;
 void search_clear() {}

@@ -4,11 +4,19 @@
 
 constexpr int OUTPUT_LINE_SIZE = 4096;
 
+// Lets the compiler check the arguments against the format where it can.
+#if defined(__GNUC__)
+#define VEXA_PRINTF_FORMAT(format_index, first_argument)                                                     \
+    __attribute__((format(printf, format_index, first_argument)))
+#else
+#define VEXA_PRINTF_FORMAT(format_index, first_argument)
+#endif
+
 // Formats one line (at most 4095 characters) and writes it with a line feed to standard output.
-void emit_line(const char *format, ...) __attribute__((format(printf, 1, 2)));
+void emit_line(const char *format, ...) VEXA_PRINTF_FORMAT(1, 2);
 
 // Writes the formatted message to standard error and ends the process with status 1.
-[[noreturn]] void fatal_error(const char *format, ...) __attribute__((format(printf, 1, 2)));
+[[noreturn]] void fatal_error(const char *format, ...) VEXA_PRINTF_FORMAT(1, 2);
 
 // Ends the process with the given status without running static destructors: extra search
 // threads may still be running, and tearing down objects they use would race with them.

@@ -1,0 +1,70 @@
+// The command handler's busy states: what a pending bestmove or a running search lets through.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "uci/command.h"
+#include "uci/option.h"
+
+namespace {
+
+struct CommandCase {
+    const char *line;
+    bool running, pending, hold; // state before the line
+    const char *output;          // exact standard output
+    bool hold_after;
+};
+
+std::string execute(const char *line) {
+    std::string copy = line;
+    ::testing::internal::CaptureStdout();
+    command_execute(copy.data());
+    return ::testing::internal::GetCapturedStdout();
+}
+
+TEST(CommandTest, BusyStates) {
+    const CommandCase cases[] = {
+        // A pending bestmove: isready is answered without the initialisation, the rest is ignored.
+        {"isready", false, true, false, "readyok\n", false},
+        {"go depth 3", false, true, false, "", false},
+        {"position startpos moves e2e4", false, true, false, "", false},
+        {"setoption name Hash value 5", false, true, false, "", false},
+        {"ucinewgame", false, true, false, "", false},
+        // A running search: stop and ponderhit release the held bestmove.
+        {"stop", true, false, true, "", false},
+        {"ponderhit", true, false, true, "", false},
+        {"isready", true, false, true, "readyok\n", true},
+        {"go infinite", true, false, true, "", true},
+        {"setoption name Hash value 5", true, false, true, "", true},
+        {"debug on", true, false, true, "", true},
+        {"stop ", true, false, true, "", true},
+        // Idle: stop and ponderhit have nothing to act on.
+        {"stop", false, false, false, "", false},
+        {"ponderhit", false, false, false, "", false},
+    };
+    option_defaults();
+    for (const CommandCase &c : cases) {
+        init_done = false;
+        search_running = c.running;
+        bestmove_pending = c.pending;
+        hold_bestmove = c.hold;
+        EXPECT_EQ(execute(c.line), c.output) << c.line;
+        EXPECT_EQ(hold_bestmove, c.hold_after) << c.line;
+        EXPECT_EQ(search_running, c.running) << c.line;
+        EXPECT_EQ(bestmove_pending, c.pending) << c.line;
+        EXPECT_FALSE(init_done) << c.line;
+        EXPECT_STREQ(option_text("Hash"), "64") << c.line;
+    }
+    search_running = bestmove_pending = hold_bestmove = false;
+}
+
+TEST(CommandTest, UciIsAnsweredDuringASearch) {
+    option_defaults();
+    search_running = true;
+    std::string out = execute("uci");
+    search_running = false;
+    EXPECT_EQ(out.rfind("id name Vexa 4.01\nid author the Vexa developers\noption name Hash ", 0), 0u);
+    EXPECT_TRUE(out.ends_with("\noption name Number of Threads type spin default 1 min 1 max 64\nuciok\n"));
+}
+
+} // namespace
