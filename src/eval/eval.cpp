@@ -26,7 +26,12 @@ int32_t eval_percent_weight(int32_t percent) {
 }
 
 int32_t eval_apply_weight(int64_t value, int32_t weight) {
-    return saturate_int32(value * weight / 256);
+    int64_t product;
+    // A product beyond 64 bits is far beyond 32 bits after the division too.
+    if (__builtin_mul_overflow(value, int64_t{weight}, &product))
+        return (value < 0) != (weight < 0) ? std::numeric_limits<int32_t>::min()
+                                           : std::numeric_limits<int32_t>::max();
+    return saturate_int32(product / 256);
 }
 
 void eval_read_options() {

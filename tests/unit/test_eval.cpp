@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <limits>
 #include <random>
 #include <string>
 #include <vector>
@@ -341,6 +342,36 @@ TEST_F(EvalTest, PercentageWeights) {
             }
         }
     }
+}
+
+// Weights: (percent * 256 + 50) / 100 and value * weight / 256, both truncating toward zero;
+// extreme option values saturate instead of overflowing.
+TEST(EvalWeights, FixedPointArithmetic) {
+    constexpr int32_t MAX = std::numeric_limits<int32_t>::max(), MIN = std::numeric_limits<int32_t>::min();
+    const struct {
+        int32_t percent, weight;
+    } percents[] = {{100, 256}, {50, 128},   {0, 0},     {400, 1024},
+                    {33, 84},   {-50, -127}, {MAX, MAX}, {MIN, MIN}};
+    for (const auto &c : percents) EXPECT_EQ(eval_percent_weight(c.percent), c.weight) << c.percent;
+    const struct {
+        int64_t value;
+        int32_t weight, result;
+    } products[] = {
+        {-45, 128, -22},
+        {45, 128, 22},
+        {-1, 255, 0},
+        {100, 1024, 400},
+        {7, 0, 0},
+        {MAX, MAX, MAX},
+        {MAX, MIN, MIN},
+        {int64_t{1} << 40, MAX, MAX},
+        {-(int64_t{1} << 40), MAX, MIN},
+        {INT64_MAX, 2, MAX},
+        {INT64_MIN, 2, MIN},
+        {INT64_MIN, -1, MAX},
+    };
+    for (const auto &c : products)
+        EXPECT_EQ(eval_apply_weight(c.value, c.weight), c.result) << c.value << " " << c.weight;
 }
 
 } // namespace
