@@ -2,9 +2,6 @@
 // Each group goes as soon as its owner's definitions arrive.
 #include "uci/engine_hooks.h"
 
-// Evaluation.
-void king_distance_init() {}
-
 // Search threads.
 int thread_count = 1;
 void search_clear() {}
