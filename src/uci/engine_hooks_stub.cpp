@@ -2,15 +2,7 @@
 // Each group goes as soon as its owner's definitions arrive.
 #include "uci/engine_hooks.h"
 
-// Board module.
-void square_tables_init() {}
-void piece_tables_init() {}
-void castle_masks_init() {}
-void castle_keys_init() {}
-void piece_square_init() {}
-
 // Attacks and exchange.
-void attack_tables_init() {}
 void exchange_values_init() {}
 
 // Evaluation.
@@ -27,11 +19,7 @@ void material_read_options() {}
 void eval_init() {}
 void eval_read_options() {}
 
-// Transposition table and book.
-void tt_init() {}
-void tt_allocate() {}
-void tt_release() {}
-void tt_clear() {}
+// Book.
 void book_reset_state() {}
 void book_reload() {}
 
