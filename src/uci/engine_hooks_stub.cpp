@@ -19,17 +19,3 @@ void eval_read_options() {}
 // Book.
 void book_reset_state() {}
 void book_reload() {}
-
-// Search threads.
-int thread_count = 1;
-void search_clear() {}
-void threads_create() {}
-void threads_resume() {}
-void threads_shutdown() {}
-void threads_set_exit(bool) {}
-void report_lock_init() {}
-void search_request_stop() {}
-bool search_stop_requested() {
-    return false;
-}
-void search_limits_clear_infinite() {}
