@@ -4,6 +4,7 @@
 // cannot be lost.
 #include "search/thread.h"
 
+#include <system_error>
 #include <thread>
 
 #include "search/iterate.h"
@@ -89,19 +90,25 @@ void thread_main(int id) {
 }
 
 void threads_create() {
-    // Left to the implementer: a thread that cannot be created would never
-    // report done, so a failure to create one is fatal (std::thread throws).
     if (thread_count < 1) thread_count = 1;
     if (thread_count > THREAD_SLOTS) thread_count = THREAD_SLOTS;
-    for (int i = 1; i < thread_count; i++) {
-        wake_flags[i] = 0;
+    int created = 1;
+    for (; created < thread_count; created++) {
+        wake_flags[created] = 0;
         // Cleared here, before the thread runs, so that a shutdown right after
         // creation waits for this thread and not a stale flag of an earlier one.
-        thread_controls[i].exited = false;
-        thread_controls[i].done = false;
-        std::thread(thread_main, i).detach();
+        thread_controls[created].exited = false;
+        thread_controls[created].done = false;
+        try {
+            std::thread(thread_main, created).detach();
+        } catch (const std::system_error &) {
+            // Left to the implementer: a thread that cannot be created would
+            // never report done, so the search runs with the threads that exist.
+            break;
+        }
     }
-    created_count = thread_count;
+    thread_count = created;
+    created_count = created;
 }
 
 void threads_resume() {
