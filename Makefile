@@ -11,7 +11,10 @@ configure:
 build: configure
 	@cmake --build $(BUILD_DIR) -j $(JOBS)
 
-run: build
+# The build's progress goes to standard error, so that the engine's banner is the first line on
+# standard output.
+run: configure
+	@cmake --build $(BUILD_DIR) -j $(JOBS) >&2
 	@exec $(BUILD_DIR)/engine64
 
 deps:

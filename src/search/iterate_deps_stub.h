@@ -1,4 +1,4 @@
-// Temporary declarations of the tree search, move ordering and book until
+// Temporary declarations of the tree search and move ordering until
 // those modules are merged; their definitions in iterate_stub.cpp are weak, so
 // the real ones replace them at link time. Deleted once the real headers are in.
 #pragma once
@@ -23,4 +23,3 @@ int node_search(board *b, int alpha, int beta, int depth, int height, pv_line pv
 int node_new_depth(board *b, uint16_t m, int depth, int kind, bool capture_extended, bool single_reply,
                    bool *child_flag);
 void ordering_clear(int id);
-move book_pick_move(const board *b);

@@ -1,5 +1,5 @@
-// Weak stand-ins for the tree search, move ordering and book until they are
-// merged: a one-ply search with material-free scores and no book.
+// Weak stand-ins for the tree search and move ordering until they are
+// merged: a one-ply search that only sees mate.
 #include "search/iterate_deps_stub.h"
 
 #include "board/legality.h"
@@ -16,6 +16,3 @@ __attribute__((weak)) int node_new_depth(board *, uint16_t, int depth, int, bool
     return depth - 1;
 }
 __attribute__((weak)) void ordering_clear(int) {}
-__attribute__((weak)) move book_pick_move(const board *) {
-    return MOVE_NONE;
-}

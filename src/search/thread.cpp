@@ -10,6 +10,7 @@
 #include "search/iterate.h"
 #include "search/tt.h"
 #include "search/iterate_deps_stub.h"
+#include "uci/book.h"
 #include "uci/option.h"
 
 search_input_record search_input;

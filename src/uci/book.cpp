@@ -1,0 +1,116 @@
+// The opening book: opening and closing the file, reading entries straight
+// from it, the binary search for a position and the weighted move choice.
+#include "uci/book.h"
+
+#include <cerrno>
+#include <climits>
+#include <cstring>
+
+#include "board/movegen.h"
+#include "board/move.h"
+#include "uci/option.h"
+#include "uci/output.h"
+#include "uci/util.h"
+
+book_state opening_book;
+
+void book_reset_state() {
+    opening_book.file = nullptr;
+    opening_book.entry_count = 0;
+}
+
+void book_open(const char *file_name) {
+    book_close(); // never leak a file opened before
+    FILE *file = std::fopen(file_name, "rb");
+    if (file == nullptr) return; // no book, silently
+    opening_book.file = file;
+    if (std::fseek(file, 0, SEEK_END) != 0) fatal_error("book_open(): fseek(): %s\n", std::strerror(errno));
+    const long file_size = std::ftell(file);
+    if (file_size < 0) fatal_error("book_open(): ftell(): %s\n", std::strerror(errno));
+    // Entry offsets are 32-bit signed: a larger file is read only up to the
+    // last entry such an offset can reach.
+    const long count = file_size / 16;
+    opening_book.entry_count = count > BOOK_MAX_ENTRIES ? BOOK_MAX_ENTRIES : static_cast<int>(count);
+}
+
+void book_close() {
+    if (opening_book.file != nullptr) {
+        FILE *file = opening_book.file;
+        opening_book.file = nullptr;
+        if (std::fclose(file) != 0) fatal_error("book_close(): fclose(): %s\n", std::strerror(errno));
+    }
+}
+
+void book_reload() {
+    book_close();
+    if (option_bool("OwnBook")) book_open(option_text("BookFile"));
+}
+
+uint64_t read_integer(FILE *file, int n) {
+    uint64_t value = 0;
+    for (int i = 0; i < n; ++i) {
+        const int byte = std::fgetc(file);
+        if (byte == EOF) {
+            if (std::feof(file)) fatal_error("read_integer(): fgetc(): EOF reached\n");
+            fatal_error("read_integer(): fgetc(): %s\n", std::strerror(errno));
+        }
+        value = value << 8 | static_cast<uint64_t>(byte);
+    }
+    return value;
+}
+
+void read_entry(book_entry *entry, int index) {
+    if (std::fseek(opening_book.file, 16L * index, SEEK_SET) != 0)
+        fatal_error("read_entry(): fseek(): %s\n", std::strerror(errno));
+    entry->key = read_integer(opening_book.file, 8);
+    entry->raw_move = static_cast<uint16_t>(read_integer(opening_book.file, 2));
+    entry->weight = static_cast<uint16_t>(read_integer(opening_book.file, 2));
+    entry->aux1 = static_cast<uint16_t>(read_integer(opening_book.file, 2));
+    entry->aux2 = static_cast<uint16_t>(read_integer(opening_book.file, 2));
+}
+
+int book_find_first(uint64_t key) {
+    book_entry entry;
+    int lo = 0;
+    int hi = opening_book.entry_count - 1;
+    while (lo < hi) {
+        const int mid = (lo + hi) / 2;
+        read_entry(&entry, mid);
+        if (key <= entry.key)
+            hi = mid;
+        else
+            lo = mid + 1;
+    }
+    read_entry(&entry, lo);
+    return entry.key == key ? lo : opening_book.entry_count;
+}
+
+move book_pick_move(const board *b) {
+    if (opening_book.file == nullptr || opening_book.entry_count == 0) return MOVE_NONE;
+    const uint64_t key = b->position_key;
+    int i = book_find_first(key);
+    if (i >= opening_book.entry_count) return MOVE_NONE;
+
+    // One pass: each entry replaces the choice with probability
+    // weight / (sum of the weights so far).
+    int chosen = 0;
+    int total = 0;
+    book_entry entry;
+    for (; i < opening_book.entry_count; ++i) {
+        read_entry(&entry, i);
+        if (entry.key != key) break;
+        // Saturate instead of overflowing on a freak run of heavy entries.
+        total = total > INT_MAX - entry.weight ? INT_MAX : total + entry.weight;
+        if (random_below(total) < entry.weight) chosen = entry.raw_move;
+    }
+    if (chosen == 0) return MOVE_NONE;
+
+    // Only a move whose from and to squares equal the whole stored value
+    // matches: stored promotion bits or castling written as king takes rook
+    // never match.
+    move_list legal;
+    collect_legal_moves(&legal, b);
+    for (int k = 0; k < legal.size; ++k)
+        if ((legal.move[k] & 0xFFF) == chosen) return legal.move[k];
+    return MOVE_NONE;
+}

@@ -1,0 +1,38 @@
+// The opening book: a file of 16-byte big-endian entries sorted by position
+// key, read one entry at a time from the open file, and the weighted choice
+// of a legal book move for a position.
+#pragma once
+
+#include <cstdint>
+#include <cstdio>
+
+#include "board/board.h"
+#include "board/move.h"
+
+struct book_entry {
+    uint64_t key;
+    uint16_t raw_move;
+    uint16_t weight;
+    uint16_t aux1;
+    uint16_t aux2;
+};
+
+struct book_state {
+    FILE *file;      // none (null) when no book is in use
+    int entry_count; // whole 16-byte entries in the file
+};
+
+extern book_state opening_book;
+
+// Offsets are 32-bit signed, so a book holds at most this many entries.
+constexpr int BOOK_MAX_ENTRIES = (1 << 27) - 1;
+
+void book_reset_state();
+void book_open(const char *file_name);
+void book_close();
+void book_reload();
+// A legal book move for the position, or MOVE_NONE.
+move book_pick_move(const board *b);
+int book_find_first(uint64_t key);
+void read_entry(book_entry *entry, int index);
+uint64_t read_integer(FILE *file, int n);
