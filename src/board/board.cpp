@@ -1,2 +1,197 @@
 // Board record: square and piece tables, reset, copy and the rebuild of derived fields.
 #include "board/board.h"
+
+#include <cstdio>
+#include <cstring>
+
+#include "board/attack.h"
+#include "board/key.h"
+#include "uci/output.h"
+#include "eval/piece_square.h"
+
+int32_t square_to_64[256];
+const int32_t square_from_64[64] = {
+    68,  69,  70,  71,  72,  73,  74,  75,  84,  85,  86,  87,  88,  89,  90,  91,
+    100, 101, 102, 103, 104, 105, 106, 107, 116, 117, 118, 119, 120, 121, 122, 123,
+    132, 133, 134, 135, 136, 137, 138, 139, 148, 149, 150, 151, 152, 153, 154, 155,
+    164, 165, 166, 167, 168, 169, 170, 171, 180, 181, 182, 183, 184, 185, 186, 187,
+};
+uint8_t back_rank[256];
+const int32_t rank_flip[2] = {0, 15};
+int32_t rank_bit[16];
+
+int32_t piece_to_kind12[256];
+const int32_t kind12_to_piece[12] = {5, 10, 17, 18, 33, 34, 65, 66, 97, 98, 129, 130};
+int32_t piece_order[256];
+const int32_t *piece_steps[256];
+const int32_t pawn_code[2] = {WHITE_PAWN, BLACK_PAWN};
+const int32_t pawn_step[2] = {16, -16};
+const char PIECE_LETTERS[] = "PpNnBbRrQqKk";
+
+static const int32_t knight_steps[] = {-33, -31, -18, -14, 14, 18, 31, 33, 0};
+static const int32_t bishop_steps[] = {-17, -15, 15, 17, 0};
+static const int32_t rook_steps[] = {-16, -1, 1, 16, 0};
+static const int32_t queen_steps[] = {-17, -16, -15, -1, 1, 15, 16, 17, 0};
+static const int32_t king_steps[] = {-17, -16, -15, -1, 1, 15, 16, 17, 0};
+
+void square_tables_init() {
+    for (int sq = 0; sq < 256; sq++) {
+        square_to_64[sq] = -1;
+        back_rank[sq] = 0;
+    }
+    for (int i = 0; i < 64; i++) {
+        int sq = square_from_64[i];
+        square_to_64[sq] = i;
+        int row = sq >> 4;
+        if (row == 4 || row == 11) back_rank[sq] = 1;
+    }
+    // rank_bit is also filled with the pawn-structure tables; filling it here as well makes the
+    // board usable on its own and gives the same values.
+    for (int row = 0; row < 16; row++) rank_bit[row] = (row >= 4 && row <= 11) ? 1 << (row - 4) : 0;
+}
+
+void piece_tables_init() {
+    for (int code = 0; code < 256; code++) {
+        piece_to_kind12[code] = -1;
+        piece_order[code] = -1;
+        piece_steps[code] = nullptr;
+    }
+    for (int k = 0; k < 12; k++) {
+        int code = kind12_to_piece[k];
+        piece_to_kind12[code] = k;
+        piece_order[code] = k >> 1;
+    }
+    for (int c = 0; c < 2; c++) {
+        piece_steps[WHITE_KNIGHT + c] = knight_steps;
+        piece_steps[WHITE_BISHOP + c] = bishop_steps;
+        piece_steps[WHITE_ROOK + c] = rook_steps;
+        piece_steps[WHITE_QUEEN + c] = queen_steps;
+        piece_steps[WHITE_KING + c] = king_steps;
+    }
+}
+
+void board_reset(board *b) {
+    for (int sq = 0; sq < 256; sq++) b->cell[sq] = EDGE;
+    for (int i = 0; i < 64; i++) b->cell[square_from_64[i]] = EMPTY;
+    b->side_to_move = -1;
+    b->castling = 0;
+    b->en_passant = 0;
+    b->halfmove_clock = 0;
+}
+
+void board_copy(board *dst, const board *src) {
+    std::memcpy(dst, src, sizeof(board));
+}
+
+bool piece_valid(int code) {
+    return code >= 0 && code < 256 && piece_to_kind12[code] >= 0;
+}
+
+[[noreturn]] static void illegal_position() {
+    fatal_error("board_init_list(): illegal position\n");
+}
+
+void board_init_list(board *b) {
+    for (int sq = 0; sq < 256; sq++) b->list_slot[sq] = -1;
+    b->men_count = 0;
+    for (int k = 0; k < 12; k++) b->kind_count[k] = 0;
+    // Clearing the lists past their terminators keeps rebuilt boards identical byte for byte.
+    std::memset(b->piece_list, 0, sizeof b->piece_list);
+    std::memset(b->pawn_list, 0, sizeof b->pawn_list);
+
+    for (int c = WHITE; c <= BLACK; c++) {
+        const int flag = c + 1;
+        int32_t *pieces = b->piece_list[c];
+        int n = 0;
+        for (int i = 0; i < 64; i++) {
+            int sq = square_from_64[i];
+            int code = b->cell[sq];
+            if (code == EMPTY) continue;
+            if (!piece_valid(code)) illegal_position();
+            if ((code & flag) && !(code & 0xC)) {
+                if (n >= 16) illegal_position();
+                pieces[n] = sq;
+                b->list_slot[sq] = n++;
+                b->men_count++;
+                b->kind_count[piece_to_kind12[code]]++;
+            }
+        }
+        if (b->kind_count[10 + c] != 1) illegal_position();
+        if (b->kind_count[4] >= 10) std::fputs("illegal position!\n", stdout);
+        b->piece_count[c] = n;
+        pieces[n] = 0;
+
+        // Stable insertion sort by piece order, highest first: the king ends at index 0.
+        for (int i = 1; i < n; i++) {
+            int sq = pieces[i];
+            int order = piece_order[b->cell[sq]];
+            int j = i;
+            while (j > 0 && piece_order[b->cell[pieces[j - 1]]] < order) {
+                pieces[j] = pieces[j - 1];
+                b->list_slot[pieces[j]] = j;
+                j--;
+            }
+            pieces[j] = sq;
+            b->list_slot[sq] = j;
+        }
+
+        for (int col = 0; col < 16; col++) b->pawn_rank_bits[c][col] = 0;
+        int32_t *pawns = b->pawn_list[c];
+        int p = 0;
+        for (int i = 0; i < 64; i++) {
+            int sq = square_from_64[i];
+            if (b->cell[sq] != pawn_code[c]) continue;
+            if (p >= 8 || back_rank[sq]) illegal_position();
+            pawns[p] = sq;
+            b->list_slot[sq] = p++;
+            b->men_count++;
+            b->kind_count[c]++;
+            b->pawn_rank_bits[c][sq & 15] |= rank_bit[(sq >> 4) ^ rank_flip[c]];
+        }
+        b->pawn_count[c] = p;
+        if (p < 16) pawns[p] = 0;
+        if (n + p > 16) illegal_position();
+    }
+
+    b->psq_opening = board_psq_opening_sum(b);
+    b->psq_endgame = board_psq_endgame_sum(b);
+
+    // The history gets one empty slot per reversible ply the clock claims, at most the whole
+    // ring (see make_move.cpp): from 100 plies on the draw test no longer reads the history, and
+    // below that the slots it may read are always ones written here or by later moves.
+    int slots = b->halfmove_clock < HISTORY_SIZE ? b->halfmove_clock : HISTORY_SIZE;
+    if (slots < 0) slots = 0;
+    for (int i = 0; i < slots; i++) b->key_history[i] = 0;
+    b->history_len = slots;
+
+    b->position_key = key_compute(b);
+    b->pawn_key = pawn_key_compute(b);
+    b->material_key = material_key_compute(b);
+
+    // A side to move other than White or Black would index the king lists out of range.
+    if (b->side_to_move != WHITE && b->side_to_move != BLACK) illegal_position();
+    int other = b->side_to_move ^ 1;
+    if (square_attacked_by(b, b->piece_list[other][0], b->side_to_move)) illegal_position();
+}
+
+static int32_t psq_sum(const board *b, int phase) {
+    int32_t sum = 0;
+    for (int c = WHITE; c <= BLACK; c++) {
+        for (int i = 0; i < b->piece_count[c]; i++) {
+            int sq = b->piece_list[c][i];
+            sum += piece_square_table[piece_to_kind12[b->cell[sq]]][square_to_64[sq]][phase];
+        }
+        for (int i = 0; i < b->pawn_count[c]; i++) {
+            int sq = b->pawn_list[c][i];
+            sum += piece_square_table[piece_to_kind12[b->cell[sq]]][square_to_64[sq]][phase];
+        }
+    }
+    return sum;
+}
+
+int32_t board_psq_opening_sum(const board *b) {
+    return psq_sum(b, 0);
+}
+int32_t board_psq_endgame_sum(const board *b) {
+    return psq_sum(b, 1);
+}

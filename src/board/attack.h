@@ -1,0 +1,57 @@
+// Attack tables indexed by square differences, and the attack queries built on
+// them: is a square attacked, is a path clear, does a man block a king line,
+// and which men give check to the side to move.
+#pragma once
+
+#include <cstdint>
+
+#include "board/board.h"
+
+// The difference of two playing squares lies in -119..+119; tables indexed by a
+// difference d are read at d + DELTA_OFFSET.
+constexpr int DELTA_OFFSET = 119;
+constexpr int DELTA_SIZE = 239;
+// step_mask is indexed by a step in -17..+17, read at step + STEP_OFFSET.
+constexpr int STEP_OFFSET = 17;
+constexpr int STEP_SIZE = 35;
+
+// Piece-code bits of every kind of man that attacks along a difference.
+extern int32_t delta_mask[DELTA_SIZE];
+// The step leading along a difference (knight jump or slider step), else 0.
+extern int32_t delta_step[DELTA_SIZE];
+// The slider step of a diagonal or straight difference, else 0.
+extern int32_t delta_line_step[DELTA_SIZE];
+// The slider bits of the men that move along a step.
+extern int32_t step_mask[STEP_SIZE];
+
+inline int32_t delta_mask_of(int diff) {
+    return delta_mask[diff + DELTA_OFFSET];
+}
+inline int32_t delta_step_of(int diff) {
+    return delta_step[diff + DELTA_OFFSET];
+}
+inline int32_t delta_line_step_of(int diff) {
+    return delta_line_step[diff + DELTA_OFFSET];
+}
+inline int32_t step_mask_of(int step) {
+    return step_mask[step + STEP_OFFSET];
+}
+
+// Room for every checker a position can hold. A legal game never has more than
+// two, but a board built from FEN only guarantees that the side not to move is
+// not in check, so the side to move may face up to fifteen checkers (every man
+// but the king). The list keeps them all, followed by a 0 terminator.
+constexpr int CHECKERS_CAPACITY = 16;
+
+// The men giving check to the side to move.
+struct checkers {
+    int32_t count;
+    int32_t square[CHECKERS_CAPACITY]; // in the order found, then 0
+    int32_t step[CHECKERS_CAPACITY];   // king-to-slider step, 0 for pawns and knights, then 0
+};
+
+void attack_tables_init();
+bool square_attacked_by(const board *b, int square, int colour);
+bool path_is_clear(const board *b, int from, int to);
+bool blocks_king_line(const board *b, int square, int colour);
+void find_king_checkers(checkers *r, const board *b);

@@ -1,0 +1,154 @@
+// FEN reader (strict about layout, lenient about unusable castling and en-passant fields) and writer.
+#include "board/fen.h"
+
+#include <cstdio>
+
+#include "board/move.h"
+#include "uci/output.h"
+
+int piece_from_letter(char letter) {
+    // A loop rather than strchr, which would also find the terminating NUL.
+    for (int i = 0; i < 12; i++)
+        if (PIECE_LETTERS[i] == letter) return kind12_to_piece[i];
+    return 0;
+}
+
+char piece_to_letter(int code) {
+    return PIECE_LETTERS[piece_to_kind12[code]];
+}
+
+[[noreturn]] static void bad_fen(int pos) {
+    fatal_error("board_from_fen(): bad FEN (pos=%d)\n", pos);
+}
+
+void board_from_fen(board *b, const char *text) {
+    board_reset(b);
+    int p = 0;
+
+    for (int rank = 7; rank >= 0; rank--) {
+        int file = 0;
+        while (file < 8) {
+            char ch = text[p];
+            if (ch >= '1' && ch <= '8') {
+                for (int n = ch - '0'; n > 0; n--) {
+                    if (file >= 8) bad_fen(p);
+                    b->cell[square_at(file++, rank)] = EMPTY;
+                }
+            } else {
+                int code = piece_from_letter(ch);
+                if (code == 0) bad_fen(p);
+                b->cell[square_at(file++, rank)] = code;
+            }
+            p++;
+        }
+        if (rank > 0) {
+            if (text[p] != '/') bad_fen(p);
+            p++;
+        }
+    }
+
+    if (text[p] != ' ') bad_fen(p);
+    if (text[p + 1] == 'w')
+        b->side_to_move = WHITE;
+    else if (text[p + 1] == 'b')
+        b->side_to_move = BLACK;
+    else
+        bad_fen(p + 1);
+    if (text[p + 2] != ' ') bad_fen(p + 2);
+
+    int q = p + 3;
+    b->castling = 0;
+    if (text[q] == '-') {
+        q++;
+    } else {
+        const int *cell = b->cell;
+        bool white_king_home = cell[SQ_E1] == WHITE_KING, black_king_home = cell[SQ_E8] == BLACK_KING;
+        if (text[q] == 'K') {
+            if (white_king_home && cell[SQ_H1] == WHITE_ROOK) b->castling |= 1;
+            q++;
+        }
+        if (text[q] == 'Q') {
+            if (white_king_home && cell[SQ_A1] == WHITE_ROOK) b->castling |= 2;
+            q++;
+        }
+        if (text[q] == 'k') {
+            if (black_king_home && cell[SQ_H8] == BLACK_ROOK) b->castling |= 4;
+            q++;
+        }
+        if (text[q] == 'q') {
+            if (black_king_home && cell[SQ_A8] == BLACK_ROOK) b->castling |= 8;
+            q++;
+        }
+    }
+    if (text[q] != ' ') bad_fen(q);
+
+    int s = q + 1;
+    int next;
+    b->en_passant = 0;
+    if (text[s] == '-') {
+        next = s + 1;
+    } else {
+        if (text[s] < 'a' || text[s] > 'h') bad_fen(s);
+        if (text[s + 1] != (b->side_to_move == WHITE ? '6' : '3')) bad_fen(s + 1);
+        int sq = (text[s + 1] - 45) * 16 + (text[s] - 93);
+        int them = b->side_to_move ^ 1;
+        int passed = sq ^ 0x10;
+        int ours = pawn_code[b->side_to_move];
+        if (b->cell[sq] == EMPTY && b->cell[passed] == pawn_code[them] &&
+            (b->cell[passed - 1] == ours || b->cell[passed + 1] == ours))
+            b->en_passant = sq;
+        next = s + 2;
+    }
+
+    b->halfmove_clock = 0;
+    if (text[next] == ' ' && text[next + 1] >= '0' && text[next + 1] <= '9') {
+        int clock = 0;
+        for (const char *d = text + next + 1; *d >= '0' && *d <= '9'; d++) {
+            clock = clock * 10 + (*d - '0');
+            if (clock > HALFMOVE_CLOCK_MAX) clock = HALFMOVE_CLOCK_MAX; // saturate, keep reading digits
+        }
+        b->halfmove_clock = clock;
+    }
+
+    board_init_list(b);
+}
+
+bool board_write_fen(const board *b, char *buffer, int size) {
+    if (size < FEN_BUFFER_MIN) return false;
+    char *out = buffer;
+    for (int rank = 7; rank >= 0; rank--) {
+        int empty = 0;
+        for (int file = 0; file < 8; file++) {
+            int code = b->cell[square_at(file, rank)];
+            if (code == EMPTY) {
+                empty++;
+                continue;
+            }
+            if (empty) *out++ = static_cast<char>('0' + empty), empty = 0;
+            *out++ = piece_to_letter(code);
+        }
+        if (empty) *out++ = static_cast<char>('0' + empty);
+        *out++ = rank > 0 ? '/' : ' ';
+    }
+    *out++ = b->side_to_move == WHITE ? 'w' : 'b';
+    *out++ = ' ';
+    if (b->castling & 15) {
+        if (b->castling & 1) *out++ = 'K';
+        if (b->castling & 2) *out++ = 'Q';
+        if (b->castling & 4) *out++ = 'k';
+        if (b->castling & 8) *out++ = 'q';
+    } else {
+        *out++ = '-';
+    }
+    *out++ = ' ';
+    if (b->en_passant) {
+        square_write_text(b->en_passant, out, 3);
+        out += 2;
+    } else {
+        *out++ = '-';
+    }
+    *out++ = ' ';
+    // At most 82 characters precede the clock; the bound keeps even a huge clock inside the buffer.
+    std::snprintf(out, static_cast<size_t>(size - (out - buffer)), "%d 1", b->halfmove_clock);
+    return true;
+}

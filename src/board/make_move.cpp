@@ -1,0 +1,312 @@
+// Making and taking back moves and the null move, with incremental lists, counters, piece-square
+// sums and keys; the repetition and fifty-move test over the key history.
+#include "board/make_move.h"
+
+#include "board/attack.h"
+#include "board/movegen_stub.h"
+#include "board/key.h"
+#include "eval/piece_square.h"
+
+// The key history is a ring of HISTORY_SIZE slots: the key pushed as the n-th entry lives in slot
+// n % HISTORY_SIZE, so a game of any length never writes past the array, and the draw test, which
+// looks back at most 99 plies, always finds the keys it needs (pushing costs one AND). history_len
+// counts every push, so it can exceed HISTORY_SIZE on a very long game; it stays far from overflow
+// because a board is only ever fed the moves of one command on top of a bounded FEN clock.
+static_assert((HISTORY_SIZE & (HISTORY_SIZE - 1)) == 0, "the key history ring needs a power of two");
+constexpr int HISTORY_MASK = HISTORY_SIZE - 1;
+
+int32_t castle_mask[256];
+
+void castle_masks_init() {
+    for (int sq = 0; sq < 256; sq++) castle_mask[sq] = 15;
+    castle_mask[SQ_E1] = 12;
+    castle_mask[SQ_H1] = 14;
+    castle_mask[SQ_A1] = 13;
+    castle_mask[SQ_E8] = 3;
+    castle_mask[SQ_H8] = 11;
+    castle_mask[SQ_A8] = 7;
+}
+
+static inline bool is_pawn(int code) {
+    return (code & (FLAG_WHITE_PAWN | FLAG_BLACK_PAWN)) != 0;
+}
+
+static inline int psq_value(int kind, int sq, int phase) {
+    return piece_square_table[kind][square_to_64[sq]][phase];
+}
+
+// Removes entry `slot` of a list, shifting the later entries down so the order is kept.
+static inline void list_remove(board *b, int32_t *list, int32_t *count, int slot) {
+    int last = --*count;
+    for (int i = slot; i < last; i++) {
+        int sq = list[i + 1];
+        list[i] = sq;
+        b->list_slot[sq] = i;
+    }
+    list[last] = 0;
+}
+
+// Inserts `sq` at entry `slot` of a list, shifting the later entries up.
+static inline void list_insert(board *b, int32_t *list, int32_t *count, int slot, int sq) {
+    int n = (*count)++;
+    for (int i = n; i > slot; i--) {
+        int s = list[i - 1];
+        list[i] = s;
+        b->list_slot[s] = i;
+    }
+    list[slot] = sq;
+    b->list_slot[sq] = slot;
+    list[n + 1] = 0; // the lists are longer than their largest count (32 > 16, 16 > 8)
+}
+
+static inline void toggle_rank_bit(board *b, int colour, int sq) {
+    b->pawn_rank_bits[colour][sq & 15] ^= rank_bit[(sq >> 4) ^ rank_flip[colour]];
+}
+
+// Takes man `code` of `colour` off `sq`, updating lists, counters, sums and keys.
+static inline void remove_man(board *b, int colour, int code, int sq) {
+    int kind = piece_to_kind12[code];
+    int slot = b->list_slot[sq];
+    b->cell[sq] = EMPTY;
+    b->list_slot[sq] = -1;
+    hash_key term = key_piece(code, sq);
+    if (is_pawn(code)) {
+        list_remove(b, b->pawn_list[colour], &b->pawn_count[colour], slot);
+        toggle_rank_bit(b, colour, sq);
+        b->pawn_key ^= term;
+    } else {
+        list_remove(b, b->piece_list[colour], &b->piece_count[colour], slot);
+    }
+    b->men_count--;
+    int left = --b->kind_count[kind];
+    b->psq_opening -= psq_value(kind, sq, PSQ_OPENING);
+    b->psq_endgame -= psq_value(kind, sq, PSQ_ENDGAME);
+    b->position_key ^= term;
+    b->material_key ^= key_material(kind, left);
+}
+
+// Moves the man on `from` to the empty `to`, keeping its list index.
+static inline void shift_man(board *b, int colour, int code, int from, int to) {
+    int kind = piece_to_kind12[code];
+    int slot = b->list_slot[from];
+    b->cell[from] = EMPTY;
+    b->list_slot[from] = -1;
+    b->cell[to] = code;
+    b->list_slot[to] = slot;
+    hash_key term = key_piece(code, from) ^ key_piece(code, to);
+    if (is_pawn(code)) {
+        b->pawn_list[colour][slot] = to;
+        toggle_rank_bit(b, colour, from);
+        toggle_rank_bit(b, colour, to);
+        b->pawn_key ^= term;
+    } else {
+        b->piece_list[colour][slot] = to;
+    }
+    b->psq_opening += psq_value(kind, to, PSQ_OPENING) - psq_value(kind, from, PSQ_OPENING);
+    b->psq_endgame += psq_value(kind, to, PSQ_ENDGAME) - psq_value(kind, from, PSQ_ENDGAME);
+    b->position_key ^= term;
+}
+
+// Moves a man back without touching sums or keys (they are restored from the undo record).
+static inline void unshift_man(board *b, int colour, int from, int to) {
+    int code = b->cell[to];
+    int slot = b->list_slot[to];
+    b->cell[to] = EMPTY;
+    b->list_slot[to] = -1;
+    b->cell[from] = code;
+    b->list_slot[from] = slot;
+    if (is_pawn(code)) {
+        b->pawn_list[colour][slot] = from;
+        toggle_rank_bit(b, colour, to);
+        toggle_rank_bit(b, colour, from);
+    } else {
+        b->piece_list[colour][slot] = from;
+    }
+}
+
+// The rook move of a castling, chosen by the king's to-square.
+static inline void castle_rook_squares(int king_to, int *rook_from, int *rook_to) {
+    switch (king_to) {
+    case SQ_G1:
+        *rook_from = SQ_H1, *rook_to = SQ_F1;
+        break;
+    case SQ_C1:
+        *rook_from = SQ_A1, *rook_to = SQ_D1;
+        break;
+    case SQ_G8:
+        *rook_from = SQ_H8, *rook_to = SQ_F8;
+        break;
+    default:
+        *rook_from = SQ_A8, *rook_to = SQ_D8;
+        break;
+    }
+}
+
+void board_play_move(board *b, move m, undo_info *undo) {
+    const int from = move_from(m), to = move_to(m), kind = move_kind(m);
+    const int x = b->cell[from];
+    const int c = b->side_to_move;
+
+    undo->side_to_move = c;
+    undo->castling = b->castling;
+    undo->en_passant = b->en_passant;
+    undo->halfmove_clock = b->halfmove_clock;
+    undo->psq_opening = b->psq_opening;
+    undo->psq_endgame = b->psq_endgame;
+    undo->position_key = b->position_key;
+    undo->pawn_key = b->pawn_key;
+    undo->material_key = b->material_key;
+    undo->captured = false;
+
+    b->key_history[b->history_len & HISTORY_MASK] = b->position_key;
+    b->history_len++;
+
+    int rights = b->castling & castle_mask[from] & castle_mask[to];
+    b->position_key ^= random_table[KEY_WHITE_TO_MOVE] ^ castle_key[b->castling ^ rights];
+    b->castling = rights;
+    b->side_to_move = c ^ 1;
+
+    if (b->en_passant != 0) {
+        b->position_key ^= key_en_passant(b->en_passant);
+        b->en_passant = 0;
+    }
+
+    if (is_pawn(x)) {
+        if ((to - from == 32 || to - from == -32) &&
+            (b->cell[to - 1] == pawn_code[c ^ 1] || b->cell[to + 1] == pawn_code[c ^ 1])) {
+            b->en_passant = (from + to) / 2;
+            b->position_key ^= key_en_passant(b->en_passant);
+        }
+        b->halfmove_clock = 0;
+    } else {
+        b->halfmove_clock++;
+    }
+
+    const int victim_square = kind == MOVE_EN_PASSANT ? to ^ 0x10 : to;
+    const int victim = b->cell[victim_square];
+    if (victim != EMPTY) {
+        undo->captured = true;
+        undo->capture_square = victim_square;
+        undo->captured_piece = victim;
+        undo->captured_slot = b->list_slot[victim_square];
+        remove_man(b, c ^ 1, victim, victim_square);
+        b->halfmove_clock = 0;
+    }
+
+    if (kind == MOVE_PROMOTION) {
+        undo->mover_slot = b->list_slot[from];
+        remove_man(b, c, x, from);
+        const int y = move_promotion_piece(m);
+        int32_t *pieces = b->piece_list[c];
+        int i = b->piece_count[c];
+        while (i > 0 && b->cell[pieces[i - 1]] < y) i--;
+        list_insert(b, pieces, &b->piece_count[c], i, to);
+        b->cell[to] = y;
+        const int ky = piece_to_kind12[y];
+        b->men_count++;
+        int now = ++b->kind_count[ky];
+        b->psq_opening += psq_value(ky, to, PSQ_OPENING);
+        b->psq_endgame += psq_value(ky, to, PSQ_ENDGAME);
+        b->position_key ^= key_piece(y, to);
+        b->material_key ^= key_material(ky, now - 1);
+        return;
+    }
+
+    shift_man(b, c, x, from, to);
+    if (kind == MOVE_CASTLE) {
+        int rook_from, rook_to;
+        castle_rook_squares(to, &rook_from, &rook_to);
+        shift_man(b, c, b->cell[rook_from], rook_from, rook_to);
+    }
+}
+
+void board_take_back(board *b, move m, const undo_info *undo) {
+    const int from = move_from(m), to = move_to(m), kind = move_kind(m);
+    const int c = undo->side_to_move;
+
+    if (kind == MOVE_CASTLE) {
+        int rook_from, rook_to;
+        castle_rook_squares(to, &rook_from, &rook_to);
+        unshift_man(b, c, rook_from, rook_to);
+    }
+
+    if (kind == MOVE_PROMOTION) {
+        const int y = b->cell[to];
+        b->cell[to] = EMPTY;
+        list_remove(b, b->piece_list[c], &b->piece_count[c], b->list_slot[to]);
+        b->list_slot[to] = -1;
+        b->kind_count[piece_to_kind12[y]]--;
+        b->cell[from] = pawn_code[c];
+        list_insert(b, b->pawn_list[c], &b->pawn_count[c], undo->mover_slot, from);
+        toggle_rank_bit(b, c, from);
+        b->kind_count[c]++; // the pawn kind12 of colour c is c
+    } else {
+        unshift_man(b, c, from, to);
+    }
+
+    if (undo->captured) {
+        const int v = undo->captured_piece, s = undo->capture_square, them = c ^ 1;
+        b->cell[s] = v;
+        if (is_pawn(v)) {
+            list_insert(b, b->pawn_list[them], &b->pawn_count[them], undo->captured_slot, s);
+            toggle_rank_bit(b, them, s);
+        } else {
+            list_insert(b, b->piece_list[them], &b->piece_count[them], undo->captured_slot, s);
+        }
+        b->men_count++;
+        b->kind_count[piece_to_kind12[v]]++;
+    }
+
+    b->side_to_move = c;
+    b->castling = undo->castling;
+    b->en_passant = undo->en_passant;
+    b->halfmove_clock = undo->halfmove_clock;
+    b->psq_opening = undo->psq_opening;
+    b->psq_endgame = undo->psq_endgame;
+    b->position_key = undo->position_key;
+    b->pawn_key = undo->pawn_key;
+    b->material_key = undo->material_key;
+    b->history_len--;
+}
+
+void board_play_null(board *b, undo_info *undo) {
+    undo->side_to_move = b->side_to_move;
+    undo->en_passant = b->en_passant;
+    undo->halfmove_clock = b->halfmove_clock;
+    undo->position_key = b->position_key;
+
+    b->key_history[b->history_len & HISTORY_MASK] = b->position_key;
+    b->history_len++;
+
+    b->side_to_move ^= 1;
+    b->position_key ^= random_table[KEY_WHITE_TO_MOVE];
+    if (b->en_passant != 0) {
+        b->position_key ^= key_en_passant(b->en_passant);
+        b->en_passant = 0;
+    }
+    b->halfmove_clock = 0;
+}
+
+void board_take_back_null(board *b, const undo_info *undo) {
+    b->side_to_move = undo->side_to_move;
+    b->en_passant = undo->en_passant;
+    b->halfmove_clock = undo->halfmove_clock;
+    b->position_key = undo->position_key;
+    b->history_len--;
+}
+
+bool position_is_drawn(board *b) {
+    const int h = b->halfmove_clock;
+    if (h < 100) {
+        const unsigned n = static_cast<unsigned>(b->history_len);
+        for (int d = 4; d <= h; d += 2)
+            if (b->key_history[(n - d) & HISTORY_MASK] == b->position_key) return true;
+        return false;
+    }
+    if (h == 100) {
+        checkers ch;
+        find_king_checkers(&ch, b);
+        return ch.count == 0 || evasion_exists(b, &ch);
+    }
+    return true;
+}

@@ -1,0 +1,32 @@
+// Making and taking back moves and the null move, and the repetition / fifty-move test.
+#pragma once
+
+#include "board/board.h"
+#include "board/move.h"
+
+struct undo_info {
+    bool captured;
+    int32_t capture_square;
+    int32_t captured_piece;
+    int32_t captured_slot;
+    int32_t mover_slot;
+    int32_t side_to_move;
+    int32_t castling;
+    int32_t en_passant;
+    int32_t halfmove_clock;
+    int32_t psq_opening;
+    int32_t psq_endgame;
+    hash_key position_key;
+    hash_key pawn_key;
+    hash_key material_key;
+};
+
+// Castling rights kept by a move from or to each cell.
+extern int32_t castle_mask[256];
+
+void castle_masks_init();
+void board_play_move(board *b, move m, undo_info *undo);
+void board_take_back(board *b, move m, const undo_info *undo);
+void board_play_null(board *b, undo_info *undo);
+void board_take_back_null(board *b, const undo_info *undo);
+bool position_is_drawn(board *b);

@@ -1,0 +1,93 @@
+// Building the piece-square table from its file and rank profiles and the three weights.
+#include "eval/piece_square.h"
+
+#include <cstring>
+
+#include "uci/option.h"
+
+int16_t piece_square_table[12][64][2];
+
+static constexpr int pawn_file_profile[8] = {-3, -1, 0, 1, 1, 0, -1, -3};
+static constexpr int knight_line_profile[8] = {-4, -2, 0, 1, 1, 0, -2, -4};
+static constexpr int knight_rank_profile[8] = {-2, -1, 0, 1, 2, 3, 2, 1};
+static constexpr int bishop_line_profile[8] = {-3, -1, 0, 1, 1, 0, -1, -3};
+static constexpr int rook_file_profile[8] = {-2, -1, 0, 1, 1, 0, -1, -2};
+static constexpr int queen_line_profile[8] = {-3, -1, 0, 1, 1, 0, -1, -3};
+static constexpr int king_line_profile[8] = {-3, -1, 0, 1, 1, 0, -1, -3};
+static constexpr int king_file_profile[8] = {3, 4, 2, 0, 0, 2, 4, 3};
+static constexpr int king_rank_profile[8] = {1, 0, -2, -3, -4, -5, -6, -7};
+
+int64_t piece_square_weight(int percent) {
+    return (static_cast<int64_t>(percent) * 256 + 50) / 100;
+}
+
+// v * weight / 256, truncated toward zero; an out-of-range weight wraps like a conversion to int16_t.
+static int16_t weighted(int v, int64_t weight) {
+    return static_cast<int16_t>(v * weight / 256);
+}
+
+void piece_square_build(int64_t activity_weight, int64_t king_safety_weight, int64_t pawn_structure_weight) {
+    std::memset(piece_square_table, 0, sizeof piece_square_table);
+    for (int sq = 0; sq < 64; sq++) {
+        const int f = sq & 7, r = sq >> 3;
+        const bool d_or_e = f == 3 || f == 4;
+        int16_t(*entry)[2] = nullptr;
+
+        // Pawn.
+        int pawn = 5 * pawn_file_profile[f];
+        if (d_or_e && (r == 2 || r == 4)) pawn += 10;
+        if (d_or_e && r == 3) pawn += 20;
+        entry = &piece_square_table[0][sq];
+        (*entry)[PSQ_OPENING] = weighted(pawn, pawn_structure_weight);
+        (*entry)[PSQ_ENDGAME] = 0;
+
+        // Knight.
+        int knight = 5 * (knight_line_profile[f] + knight_line_profile[r]);
+        int knight_opening = knight + 5 * knight_rank_profile[r];
+        if (r == 7 && (f == 0 || f == 7)) knight_opening -= 100;
+        entry = &piece_square_table[2][sq];
+        (*entry)[PSQ_OPENING] = weighted(knight_opening, activity_weight);
+        (*entry)[PSQ_ENDGAME] = weighted(knight, activity_weight);
+
+        // Bishop.
+        int bishop_line = bishop_line_profile[f] + bishop_line_profile[r];
+        int bishop_opening = 2 * bishop_line;
+        if (r == 0 && f >= 1 && f <= 6) bishop_opening -= 10;
+        if (sq == 0 || sq == 7)
+            bishop_opening -= 6;
+        else if (f == r || f + r == 7)
+            bishop_opening += 4;
+        entry = &piece_square_table[4][sq];
+        (*entry)[PSQ_OPENING] = weighted(bishop_opening, activity_weight);
+        (*entry)[PSQ_ENDGAME] = weighted(3 * bishop_line, activity_weight);
+
+        // Rook.
+        entry = &piece_square_table[6][sq];
+        (*entry)[PSQ_OPENING] = weighted(3 * rook_file_profile[f], activity_weight);
+        (*entry)[PSQ_ENDGAME] = 0;
+
+        // Queen.
+        entry = &piece_square_table[8][sq];
+        (*entry)[PSQ_OPENING] = weighted(r == 0 ? -5 : 0, activity_weight);
+        (*entry)[PSQ_ENDGAME] =
+            weighted(4 * (queen_line_profile[f] + queen_line_profile[r]), activity_weight);
+
+        // King.
+        entry = &piece_square_table[10][sq];
+        (*entry)[PSQ_OPENING] =
+            weighted(10 * (king_file_profile[f] + king_rank_profile[r]), king_safety_weight);
+        (*entry)[PSQ_ENDGAME] = weighted(12 * (king_line_profile[f] + king_line_profile[r]), activity_weight);
+    }
+    // Black: the negated White value of the same kind on the vertically mirrored square.
+    for (int kind = 0; kind < 12; kind += 2)
+        for (int sq = 0; sq < 64; sq++)
+            for (int phase = 0; phase < 2; phase++)
+                piece_square_table[kind + 1][sq][phase] =
+                    static_cast<int16_t>(-piece_square_table[kind][sq ^ 56][phase]);
+}
+
+void piece_square_init() {
+    piece_square_build(piece_square_weight(option_int("Piece Square Activity")),
+                       piece_square_weight(option_int("King Safety")),
+                       piece_square_weight(option_int("Pawn Structure")));
+}

@@ -1,0 +1,211 @@
+// The shared transposition table: sizing, clearing, generations, probe and
+// store with the replacement rule, the fullness report, planting principal
+// variations and the score conversions.
+#include "search/tt.h"
+
+#include <algorithm>
+#include <cstddef>
+
+#include "board/make_move.h"
+#include "board/move.h"
+#include "search/pv.h"
+#include "uci/option.h"
+#include "uci/output.h"
+#include "uci/util.h"
+
+tt_table transposition_table;
+
+namespace {
+
+constexpr auto RELAXED = std::memory_order_relaxed;
+
+template <typename T> inline T field_load(T &field) {
+    return std::atomic_ref<T>(field).load(RELAXED);
+}
+template <typename T> inline void field_store(T &field, T value) {
+    std::atomic_ref<T>(field).store(value, RELAXED);
+}
+
+void compute_ages() {
+    tt_table &t = transposition_table;
+    const int g = t.generation.load(RELAXED);
+    for (int i = 0; i < 16; ++i) t.age[i].store((g - i) & 15, RELAXED);
+}
+
+// Counts an entry as written in this generation. The counter only feeds the
+// fullness report, so an occasional lost update between threads is fine.
+inline void count_used() {
+    tt_table &t = transposition_table;
+    t.used.store(t.used.load(RELAXED) + 1, RELAXED);
+}
+
+// The entry fields are 8 and 16 bits wide; values outside them are saturated
+// rather than wrapped (a wrapped value or depth would be a wrong result).
+inline int8_t depth_field(int depth) {
+    return static_cast<int8_t>(std::clamp(depth, -128, 127));
+}
+inline int16_t value_field(int value) {
+    return static_cast<int16_t>(std::clamp(value, -32767, 32767));
+}
+
+} // namespace
+
+uint32_t tt_entry_count_for(int megabytes) {
+    if (megabytes < 4) megabytes = 16;
+    if (megabytes > HASH_MAX_MB) megabytes = HASH_MAX_MB;
+    const uint64_t entries_fit = (static_cast<uint64_t>(megabytes) << 20) / sizeof(tt_entry);
+    uint64_t p = 1;
+    while (p * 2 <= entries_fit) p *= 2;
+    return static_cast<uint32_t>(p);
+}
+
+void tt_init() {
+    tt_table &t = transposition_table;
+    t.entries = nullptr;
+    t.size = 0;
+    t.mask = 0;
+    t.generation.store(0, RELAXED);
+    compute_ages();
+    t.used.store(0, RELAXED);
+}
+
+void tt_allocate() {
+    tt_allocate_megabytes(option_int("Hash"));
+}
+
+void tt_allocate_megabytes(int megabytes) {
+    tt_table &t = transposition_table;
+    const uint32_t p = tt_entry_count_for(megabytes);
+    t.size = p + 3;
+    t.mask = p - 1;
+    t.entries = static_cast<tt_entry *>(my_malloc(static_cast<size_t>(t.size) * sizeof(tt_entry)));
+    tt_clear();
+}
+
+void tt_release() {
+    tt_table &t = transposition_table;
+    if (t.entries != nullptr) my_release(t.entries);
+    t.entries = nullptr;
+    t.size = 0;
+    t.mask = 0;
+}
+
+void tt_clear() {
+    tt_table &t = transposition_table;
+    t.generation.store(0, RELAXED);
+    compute_ages();
+    t.used.store(0, RELAXED);
+    // Runs only while no search does, so plain writes are safe here.
+    const tt_entry cleared = {0, 0, TT_DEPTH_CLEARED, 0, 0};
+    for (uint32_t i = 0; i < t.size; ++i) t.entries[i] = cleared;
+}
+
+void tt_next_generation() {
+    tt_table &t = transposition_table;
+    t.generation.store((t.generation.load(RELAXED) + 1) & 15, RELAXED);
+    compute_ages();
+    t.used.store(0, RELAXED);
+}
+
+bool tt_probe(hash_key key, tt_hit *hit) {
+    tt_table &t = transposition_table;
+    if (t.entries == nullptr) return false;
+    tt_entry *cluster = t.entries + (key & t.mask);
+    for (int i = 0; i < 4; ++i) {
+        tt_entry &e = cluster[i];
+        if (field_load(e.key) != key) continue;
+        hit->move = field_load(e.move);
+        hit->depth = field_load(e.depth);
+        hit->bound = field_load(e.gen_bound) & 3;
+        hit->value = field_load(e.value);
+        return true;
+    }
+    return false;
+}
+
+void tt_store(hash_key key, int best_move, int depth, int bound, int value) {
+    tt_table &t = transposition_table;
+    if (t.entries == nullptr) return;
+    const int generation = t.generation.load(RELAXED);
+    tt_entry *cluster = t.entries + (key & t.mask);
+    const int8_t new_depth = depth_field(depth);
+
+    for (int i = 0; i < 4; ++i) {
+        tt_entry &e = cluster[i];
+        if (field_load(e.key) != key) continue;
+        const uint8_t old_gen_bound = field_load(e.gen_bound);
+        if ((old_gen_bound >> 4) != generation) count_used();
+        if (field_load(e.depth) > new_depth) {
+            // A deeper result stays; it only gains a move it lacked.
+            if (field_load(e.move) == 0) field_store(e.move, static_cast<uint16_t>(best_move));
+            field_store(e.gen_bound, static_cast<uint8_t>(generation << 4 | (old_gen_bound & 3)));
+            return;
+        }
+        if (best_move != 0) field_store(e.move, static_cast<uint16_t>(best_move));
+        field_store(e.depth, new_depth);
+        field_store(e.gen_bound, static_cast<uint8_t>(generation << 4 | (bound & 3)));
+        field_store(e.value, value_field(value));
+        return;
+    }
+
+    // No entry of this position: replace the oldest, then shallowest, then
+    // the one with the smallest bound code; the first of equals.
+    tt_entry *victim = cluster;
+    int victim_score = 0;
+    for (int i = 0; i < 4; ++i) {
+        tt_entry &e = cluster[i];
+        const int gen_bound = field_load(e.gen_bound);
+        const int score =
+            (t.age[gen_bound >> 4].load(RELAXED) * 256 - field_load(e.depth)) * 4 - (gen_bound & 3);
+        if (i == 0 || score > victim_score) {
+            victim = &e;
+            victim_score = score;
+        }
+    }
+    if ((field_load(victim->gen_bound) >> 4) != generation) count_used();
+    field_store(victim->key, static_cast<uint64_t>(key));
+    field_store(victim->move, static_cast<uint16_t>(best_move));
+    field_store(victim->depth, new_depth);
+    field_store(victim->gen_bound, static_cast<uint8_t>(generation << 4 | (bound & 3)));
+    field_store(victim->value, value_field(value));
+}
+
+void tt_report_fullness() {
+    const tt_table &t = transposition_table;
+    // With no table yet there is nothing in it.
+    const double per_mille = t.size == 0 ? 0.0 : static_cast<double>(t.used.load(RELAXED)) / t.size * 1000.0;
+    emit_line("info hashfull %.0f", per_mille);
+}
+
+// Plays the line's moves one by one, at most `remaining` of them, so a line
+// without its terminator cannot run past its array.
+static void plant_line(const move *pv, int remaining, board *b) {
+    if (remaining <= 0) return;
+    const move m = pv[0];
+    if (m == MOVE_NONE || m == MOVE_NULL) return;
+    undo_info undo;
+    board_play_move(b, m, &undo);
+    plant_line(pv + 1, remaining - 1, b);
+    board_take_back(b, m, &undo);
+    tt_store(b->position_key, m, TT_DEPTH_PV, TT_BOUND_NONE, -30000);
+}
+
+void pv_to_tt(const move *pv, board *b) {
+    plant_line(pv, PV_LINE_SIZE - 1, b);
+}
+
+int score_to_tt(int value, int height) {
+    if (value > 29744) return value + height;
+    if (value > 3000 && value < 29744) return value + 40 * height;
+    if (value < -29744) return value - height;
+    if (value < -3000 && value > -29744) return value - 40 * height;
+    return value;
+}
+
+int score_from_tt(int value, int height) {
+    if (value > 29744) return value - height;
+    if (value > 3000 && value < 29744) return value - 40 * height;
+    if (value < -29744) return value + height;
+    if (value < -3000 && value > -29744) return value + 40 * height;
+    return value;
+}

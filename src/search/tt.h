@@ -1,0 +1,76 @@
+// The transposition table shared by all search threads: clusters of four
+// 16-byte entries indexed by the low bits of the position key, the
+// replacement rule, generations and ages, the fullness report, planting a
+// principal variation, and the score conversions between root-relative
+// values and the height-independent values the table stores.
+#pragma once
+
+#include <atomic>
+#include <cstdint>
+
+#include "board/board.h"
+#include "board/move.h"
+
+// Bound codes kept in the low two bits of gen_bound.
+constexpr int TT_BOUND_NONE = 0;
+constexpr int TT_BOUND_UPPER = 1;
+constexpr int TT_BOUND_LOWER = 2;
+constexpr int TT_BOUND_EXACT = 3;
+
+// Depth codes of entries that hold no search result.
+constexpr int TT_DEPTH_CLEARED = -128;
+constexpr int TT_DEPTH_PV = -127;
+
+// One entry. Threads share the table without a lock, so every field is read
+// and written on its own through a relaxed std::atomic_ref; a reader may see
+// a mix of two writes, which the search tolerates (table moves are validated
+// before they are played).
+struct tt_entry {
+    alignas(8) uint64_t key;
+    uint16_t move;
+    int8_t depth;
+    uint8_t gen_bound; // generation << 4 | bound
+    int16_t value;
+};
+static_assert(sizeof(tt_entry) == 16, "a table entry must stay 16 bytes");
+
+struct tt_table {
+    tt_entry *entries;
+    uint32_t size; // a power of two plus 3
+    uint32_t mask; // the power of two minus 1
+    std::atomic<int> generation;
+    std::atomic<int> age[16];
+    std::atomic<int> used; // entries written or refreshed in this generation
+};
+
+extern tt_table transposition_table;
+
+// What tt_probe hands back; value is still in the table's convention.
+struct tt_hit {
+    int move;
+    int depth;
+    int bound;
+    int value;
+};
+
+// Number of entries (without the 3 extra ones) for a "Hash" value in
+// megabytes: below 4 means 16, above the build's maximum (HASH_MAX_MB)
+// means that maximum.
+uint32_t tt_entry_count_for(int megabytes);
+
+void tt_init();
+void tt_allocate();
+void tt_allocate_megabytes(int megabytes);
+void tt_release();
+void tt_clear();
+void tt_next_generation();
+bool tt_probe(hash_key key, tt_hit *hit);
+void tt_store(hash_key key, int best_move, int depth, int bound, int value);
+void tt_report_fullness();
+
+// Stores the moves of a principal variation, ended by 0, for the positions
+// they are played from, the deepest first. The board is restored on return.
+void pv_to_tt(const move *pv, board *b);
+
+int score_to_tt(int value, int height);
+int score_from_tt(int value, int height);

@@ -1,0 +1,65 @@
+// Clocks (Windows and Linux forms) and the stopwatch.
+#include "uci/clock.h"
+
+#include <algorithm>
+
+#ifdef _WIN32
+#include <windows.h>
+
+#include <ctime>
+#else
+#include <ctime>
+#endif
+
+#ifdef _WIN32
+double wall_seconds() {
+    // Unsigned 32-bit milliseconds since the system started; wraps after about 49.7 days.
+    return GetTickCount() / 1000.0;
+}
+
+double cpu_seconds() {
+    return static_cast<double>(std::clock()) / CLOCKS_PER_SEC;
+}
+#else
+double wall_seconds() {
+    timespec now;
+    clock_gettime(CLOCK_MONOTONIC, &now);
+    // Whole milliseconds, like the Windows tick count, but without a wrap.
+    long long ms = static_cast<long long>(now.tv_sec) * 1000 + now.tv_nsec / 1000000;
+    return ms / 1000.0;
+}
+
+double cpu_seconds() {
+    // The process clock that std::clock reads, taken directly: in the i386 build std::clock's
+    // 32-bit microsecond count would wrap after about 36 minutes of processor time.
+    timespec used;
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &used);
+    long long ms = static_cast<long long>(used.tv_sec) * 1000 + used.tv_nsec / 1000000;
+    return ms / 1000.0;
+}
+#endif
+
+void stopwatch_reset(stopwatch *watch) {
+    *watch = stopwatch{0.0, 0.0, 0.0, 0.0, false};
+}
+
+void stopwatch_start(stopwatch *watch) {
+    watch->running = true;
+    watch->real_start = wall_seconds();
+    watch->cpu_start = cpu_seconds();
+}
+
+double stopwatch_elapsed(const stopwatch *watch) {
+    double real = watch->real_total;
+    if (watch->running) real += wall_seconds() - watch->real_start;
+    return std::max(real, 0.0);
+}
+
+double stopwatch_cpu_load(const stopwatch *watch) {
+    double real = stopwatch_elapsed(watch);
+    double cpu = watch->cpu_total;
+    if (watch->running) cpu += cpu_seconds() - watch->cpu_start;
+    cpu = std::max(cpu, 0.0);
+    if (real <= 0.0 || cpu <= 0.0) return 0.0;
+    return std::min(1.0, cpu / real);
+}

@@ -1,0 +1,23 @@
+// Clocks and the stopwatch: wall time and processor time in seconds.
+#pragma once
+
+struct stopwatch {
+    double real_start; // wall clock at the last start
+    double cpu_start;  // processor clock at the last start
+    double real_total; // wall time accumulated before the last start
+    double cpu_total;  // processor time accumulated before the last start
+    bool running;
+};
+
+// Millisecond wall clock in seconds; it never goes backwards except across the 32-bit tick wrap
+// of the Windows form, which the stopwatch reads as no time at all.
+double wall_seconds();
+// Processor time of the process in seconds.
+double cpu_seconds();
+
+void stopwatch_reset(stopwatch *watch);
+void stopwatch_start(stopwatch *watch);
+// Wall seconds since the start plus the accumulated total; never negative.
+double stopwatch_elapsed(const stopwatch *watch);
+// Processor time over wall time, in 0 .. 1; 0 when either is not positive.
+double stopwatch_cpu_load(const stopwatch *watch);

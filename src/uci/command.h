@@ -1,0 +1,24 @@
+// The UCI command loop, the line handler shared with the input poll, and the engine's one-time
+// initialisation.
+#pragma once
+
+constexpr const char *ENGINE_NAME = "Vexa 4.01";
+constexpr const char *ENGINE_AUTHORS = "the Vexa developers";
+constexpr const char *START_FEN = "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1";
+// A command line holds at most COMMAND_LINE_SIZE - 1 characters; longer lines come in pieces.
+constexpr int COMMAND_LINE_SIZE = 65536;
+
+// State of the command side, touched only by the command thread.
+extern bool init_done;        // engine_init_once has run
+extern bool search_running;   // a search started by go is running on the command thread
+extern bool hold_bestmove;    // the final bestmove waits for stop or ponderhit
+extern bool bestmove_pending; // the search is over but its bestmove has not been sent
+
+// Sets up the start position and serves commands until quit or the end of input.
+[[noreturn]] void command_loop();
+// Reads one line from standard input and acts on it; used by the input poll during a search.
+void command_step();
+// Acts on one command line (writable: handlers cut it in place).
+void command_execute(char *line);
+// The option-dependent set-up, run on the first go, position or isready.
+void engine_init_once();

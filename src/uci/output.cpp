@@ -1,0 +1,30 @@
+// Output to the controller and the fatal-error exit.
+#include "uci/output.h"
+
+#include <cstdarg>
+#include <cstdio>
+#include <cstdlib>
+
+void emit_line(const char *format, ...) {
+    char line[OUTPUT_LINE_SIZE];
+    va_list args;
+    va_start(args, format);
+    std::vsnprintf(line, sizeof line, format, args);
+    va_end(args);
+    // One formatted write per line, so that a line is never split between two writes.
+    std::fprintf(stdout, "%s\n", line);
+}
+
+void fatal_error(const char *format, ...) {
+    va_list args;
+    va_start(args, format);
+    std::vfprintf(stderr, format, args);
+    va_end(args);
+    process_end(1);
+}
+
+void process_end(int status) {
+    std::fflush(stdout);
+    std::fflush(stderr);
+    std::_Exit(status);
+}

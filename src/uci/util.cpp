@@ -1,0 +1,86 @@
+// Allocation, the line reader, text operations, text_to_int and random_below.
+#include "uci/util.h"
+
+#include <cerrno>
+#include <climits>
+#include <cstdlib>
+#include <cstring>
+
+#include "uci/output.h"
+
+void *my_malloc(size_t size) {
+    // A zero-byte request still gets a real block, so that the result is never empty.
+    void *block = std::malloc(size == 0 ? 1 : size);
+    if (block == nullptr) fatal_error("my_malloc(): malloc(): %s\n", std::strerror(errno));
+    return block;
+}
+
+void my_release(void *block) {
+    std::free(block);
+}
+
+bool my_file_read_line(FILE *file, char *buffer, int size) {
+    if (std::fgets(buffer, size, file) == nullptr) {
+        if (std::feof(file)) return false;
+        fatal_error("my_file_read_line(): fgets(): %s\n", std::strerror(errno));
+    }
+    char *feed = std::strchr(buffer, '\n');
+    if (feed != nullptr) *feed = '\0';
+    return true;
+}
+
+bool text_equal(const char *a, const char *b) {
+    return std::strcmp(a, b) == 0;
+}
+
+bool text_starts_with(const char *text, const char *prefix) {
+    return std::strncmp(text, prefix, std::strlen(prefix)) == 0;
+}
+
+static unsigned char ascii_lower(unsigned char c) {
+    return c >= 'A' && c <= 'Z' ? c + ('a' - 'A') : c;
+}
+
+bool text_equal_nocase(const char *a, const char *b) {
+    const unsigned char *x = reinterpret_cast<const unsigned char *>(a);
+    const unsigned char *y = reinterpret_cast<const unsigned char *>(b);
+    for (;; x++, y++) {
+        if (ascii_lower(*x) != ascii_lower(*y)) return false;
+        if (*x == '\0') return true;
+    }
+}
+
+void text_assign(char **place, const char *source) {
+    size_t length = std::strlen(source);
+    char *copy = static_cast<char *>(my_malloc(length + 1));
+    std::memcpy(copy, source, length + 1);
+    my_release(*place);
+    *place = copy;
+}
+
+int text_to_int(const char *text) {
+    const char *p = text;
+    while (*p == ' ' || (*p >= '\t' && *p <= '\r')) p++;
+    bool negative = false;
+    if (*p == '+' || *p == '-') negative = *p++ == '-';
+    // Accumulate as a negative number, whose range includes INT_MIN.
+    int value = 0;
+    for (; *p >= '0' && *p <= '9'; p++) {
+        int digit = *p - '0';
+        if (value < (INT_MIN + digit) / 10) {
+            value = INT_MIN;
+            while (p[1] >= '0' && p[1] <= '9') p++;
+            break;
+        }
+        value = value * 10 - digit;
+    }
+    if (negative) return value;
+    return value == INT_MIN ? INT_MAX : -value;
+}
+
+int random_below(int n) {
+    if (n <= 0) return 0;
+    // Keep 15 bits of each draw, whatever the width of the library's generator.
+    int r = std::rand() & 0x7FFF;
+    return static_cast<int>(r * 0.000030517578125 * n);
+}

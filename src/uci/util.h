@@ -1,0 +1,29 @@
+// Small services: allocation that never returns empty, the line reader, text operations,
+// the text-to-integer rule and the random source of the opening book.
+#pragma once
+
+#include <cstddef>
+#include <cstdio>
+
+// Allocates size bytes; an allocation failure is fatal.
+void *my_malloc(size_t size);
+// Returns a block of my_malloc (or nullptr) to the allocator.
+void my_release(void *block);
+
+// Reads one line of at most size - 1 characters and removes its line feed. Returns false at the
+// end of the file; a read error is fatal. A longer line comes back in pieces.
+bool my_file_read_line(FILE *file, char *buffer, int size);
+
+bool text_equal(const char *a, const char *b);
+bool text_starts_with(const char *text, const char *prefix);
+// Equality with the letters A to Z lowered to a to z.
+bool text_equal_nocase(const char *a, const char *b);
+// Releases the text owned at *place, if any, and stores a fresh copy of source there.
+void text_assign(char **place, const char *source);
+
+// The standard text-to-integer rule: leading white space skipped, an optional sign, then digits up
+// to the first non-digit; 0 without digits. Values beyond the int range saturate at its limits.
+int text_to_int(const char *text);
+
+// floor(r * 2^-15 * n) for a fresh 15-bit pseudo-random r; 0 .. n - 1 for n >= 1, 0 for n <= 0.
+int random_below(int n);
