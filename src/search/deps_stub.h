@@ -5,25 +5,14 @@
 #include <atomic>
 #include <cstdint>
 
+#include "board/attack.h"
 #include "board/board.h"
-
-using move = uint16_t;
-constexpr uint16_t MOVE_NONE = 0;
-constexpr uint16_t MOVE_NULL = 11;
-constexpr uint16_t MOVE_CASTLE = 0x4000;
-constexpr uint16_t MOVE_PROMOTION = 0x8000;
-constexpr uint16_t MOVE_EN_PASSANT = 0xC000;
-
-inline int move_from(uint16_t m) {
-    return square_from_64[(m >> 6) & 63];
-}
-inline int move_to(uint16_t m) {
-    return square_from_64[m & 63];
-}
-inline int move_kind(uint16_t m) {
-    return m & 0xC000;
-}
-int move_promotion_piece(uint16_t m);
+#include "board/make_move.h"
+#include "board/move.h"
+#include "search/pv.h"
+#include "search/tt.h"
+#include "uci/option.h"
+#include "uci/util.h"
 
 constexpr int MOVE_LIST_SIZE = 256;
 struct move_list {
@@ -33,14 +22,6 @@ struct move_list {
 };
 void move_list_sort(move_list *list);
 void move_list_rank_by_move(move_list *list);
-
-struct checkers {
-    int32_t count;
-    int32_t square[3];
-    int32_t step[3];
-};
-void find_king_checkers(checkers *chk, const board *b);
-bool square_attacked_by(const board *b, int square, int colour);
 
 void collect_legal_evasions(move_list *list, const board *b, const checkers *chk);
 void collect_evasions(move_list *list, const board *b, const checkers *chk);
@@ -60,31 +41,8 @@ bool side_is_mated(board *b);
 int exchange_eval(uint16_t m, const board *b);
 extern int32_t exchange_value[256];
 
-struct undo_info {
-    int32_t data[16];
-};
-void board_play_move(board *b, uint16_t m, undo_info *u);
-void board_take_back(board *b, uint16_t m, const undo_info *u);
-void board_play_null(board *b, undo_info *u);
-void board_take_back_null(board *b, const undo_info *u);
-bool position_is_drawn(board *b);
-
-constexpr int PV_LINE_SIZE = 256;
-using pv_line = uint16_t[PV_LINE_SIZE];
-void pv_prepend(uint16_t *dst, const uint16_t *src, uint16_t m);
-
-bool tt_probe(hash_key key, uint16_t *m, int *depth, int *bound, int *value);
-void tt_store(hash_key key, uint16_t m, int depth, int bound, int value);
-int score_to_tt(int v, int height);
-int score_from_tt(int v, int height);
-
 bool recognised_draw(board *b, int id);
-int eval_position(board *b, int alpha, int beta, int id);
-
-bool option_bool(const char *name);
-int option_int(const char *name);
-const char *option_text(const char *name);
-bool text_equal_nocase(const char *a, const char *b);
+int32_t eval_position(const board *b, int32_t alpha, int32_t beta, int thread_id);
 
 struct search_state {
     ::board board_copy_;
@@ -103,6 +61,6 @@ struct thread_control {
 };
 extern search_state search_states[64];
 extern thread_control thread_controls[64];
-extern int thread_count;
+#include "uci/engine_hooks.h"
 void search_poll(int id);
 bool score_is_mate(int v);

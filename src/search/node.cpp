@@ -62,9 +62,8 @@ void search_read_options(move_list *root_list, board *b, int id) {
     move_list_rank_by_move(root_list);
     move_list_sort(root_list);
     ss.last_move = MOVE_NONE;
-    uint16_t table_move = MOVE_NONE;
-    int depth, bound, value;
-    if (!tt_probe(b->position_key, &table_move, &depth, &bound, &value)) table_move = MOVE_NONE;
+    tt_hit hit;
+    uint16_t table_move = tt_probe(b->position_key, &hit) ? (uint16_t)hit.move : MOVE_NONE;
     root_order(root_list, b, table_move, id);
     move_list_sort(root_list);
 }
@@ -156,15 +155,14 @@ int node_search(board *b, int alpha, int beta, int depth, int height, pv_line pv
     node_entry entry{};
     uint16_t table_move = MOVE_NONE;
     {
-        uint16_t m;
-        int d, bound, value;
-        entry.found = tt_probe(b->position_key, &m, &d, &bound, &value);
+        tt_hit hit;
+        entry.found = tt_probe(b->position_key, &hit);
         if (entry.found) {
-            entry.move = m;
-            entry.depth = d;
-            entry.bound = bound;
-            entry.value = score_from_tt(value, height);
-            table_move = m;
+            entry.move = (uint16_t)hit.move;
+            entry.depth = hit.depth;
+            entry.bound = hit.bound;
+            entry.value = score_from_tt(hit.value, height);
+            table_move = entry.move;
         }
     }
     if (entry.found && kind != NODE_PV) {

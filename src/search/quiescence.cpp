@@ -87,16 +87,14 @@ int quiescence_search(board *b, int alpha, int beta, int qdepth, int height, pv_
     }
 
     // 4. The transposition table.
-    uint16_t table_move = MOVE_NONE;
-    int table_depth, table_bound = 0, table_value = SCORE_UNKNOWN;
-    bool found = tt_probe(b->position_key, &table_move, &table_depth, &table_bound, &table_value);
-    if (found) {
-        table_value = score_from_tt(table_value, height);
-        int v = table_value;
-        if ((table_bound == 3 && v != SCORE_UNKNOWN) || ((table_bound & 2) && v >= beta) ||
-            ((table_bound & 1) && v <= alpha))
-            return v;
-    }
+    tt_hit hit;
+    const bool found = tt_probe(b->position_key, &hit);
+    const uint16_t table_move = found ? (uint16_t)hit.move : MOVE_NONE;
+    const int table_bound = found ? hit.bound : 0;
+    const int table_value = found ? score_from_tt(hit.value, height) : SCORE_UNKNOWN;
+    if (found && ((table_bound == 3 && table_value != SCORE_UNKNOWN) ||
+                  ((table_bound & 2) && table_value >= beta) || ((table_bound & 1) && table_value <= alpha)))
+        return table_value;
 
     // 5. Check.
     checkers chk;
