@@ -7,17 +7,6 @@ void exchange_values_init() {}
 
 // Evaluation.
 void king_distance_init() {}
-void pawn_bits_init() {}
-void pawn_init() {}
-void pawn_alloc() {}
-void pawn_free() {}
-void pawn_read_options() {}
-void material_init() {}
-void material_alloc() {}
-void material_free() {}
-void material_read_options() {}
-void eval_init() {}
-void eval_read_options() {}
 
 // Book.
 void book_reset_state() {}

@@ -1,0 +1,182 @@
+// The evaluation driver: the order of the terms, tempo, the lazy cut-offs,
+// the blend by game phase, the draw scales and the result limit; and the
+// evaluation weights read from the options.
+#include "eval/eval.h"
+
+#include <algorithm>
+#include <limits>
+
+#include "eval/material.h"
+#include "eval/pawn.h"
+#include "uci/option.h"
+
+eval_weights eval_weight = {256, 256, 256, true, 200, 125};
+
+static int32_t saturate_int32(int64_t v) {
+    if (v > std::numeric_limits<int32_t>::max()) return std::numeric_limits<int32_t>::max();
+    if (v < std::numeric_limits<int32_t>::min()) return std::numeric_limits<int32_t>::min();
+    return static_cast<int32_t>(v);
+}
+
+int32_t eval_percent_weight(int32_t percent) {
+    return saturate_int32((int64_t{percent} * 256 + 50) / 100);
+}
+
+int32_t eval_apply_weight(int64_t value, int32_t weight) {
+    return saturate_int32(value * weight / 256);
+}
+
+void eval_read_options() {
+    eval_weight.piece_activity = eval_percent_weight(option_int("Piece Activity"));
+    eval_weight.king_safety = eval_percent_weight(option_int("King Safety"));
+    eval_weight.passed_pawns = eval_percent_weight(option_int("Passed Pawns"));
+    eval_weight.lazy_eval = option_bool("Vexa Lazy Eval");
+    eval_weight.lazy_margin = option_int("Vexa Lazy Eval Margin");
+    eval_weight.lazy_mobility_margin = option_int("Vexa Lazy Eval Mobility Margin");
+}
+
+void eval_init() {
+    eval_read_options();
+}
+
+namespace {
+
+// (square XOR (square >> 4)) & 1: the colour of a square of the 16 x 16 board.
+inline int square_colour(int sq) {
+    return (sq ^ (sq >> 4)) & 1;
+}
+
+inline int64_t blend(int64_t opening, int64_t endgame, int32_t phase) {
+    return (opening * (256 - phase) + endgame * phase) / 256;
+}
+
+// A lazy value is returned unscaled; it is still kept within the non-mate
+// range, which only an extreme weight could leave, so that the search never
+// reads it as a mate score.
+inline int32_t lazy_result(int64_t s) {
+    return static_cast<int32_t>(std::clamp<int64_t>(s, -EVAL_LIMIT, EVAL_LIMIT));
+}
+
+// The driver's sums are 64-bit, so that no weight, however extreme, can
+// overflow them; each term adds into a 32-bit pair of its own.
+template <bool TRACE>
+int32_t evaluate(const board *b, int32_t alpha, int32_t beta, int thread_id, eval_trace *trace) {
+    const bool black_to_move = b->side_to_move == BLACK;
+
+    // 1. Material and the piece-square sums.
+    material_entry me;
+    material_probe(&me, b, thread_id);
+    int64_t opening = int64_t{me.opening} + b->psq_opening;
+    int64_t endgame = int64_t{me.endgame} + b->psq_endgame;
+    int32_t scale[2] = {me.draw_scale[WHITE], me.draw_scale[BLACK]};
+    if constexpr (TRACE) {
+        *trace = eval_trace{};
+        trace->material[0] = me.opening;
+        trace->material[1] = me.endgame;
+        trace->piece_square[0] = b->psq_opening;
+        trace->piece_square[1] = b->psq_endgame;
+        trace->entry_scale[WHITE] = me.draw_scale[WHITE];
+        trace->entry_scale[BLACK] = me.draw_scale[BLACK];
+        trace->phase = me.phase;
+    }
+
+    // 2. The pawn entry.
+    pawn_entry pe;
+    pawn_probe(&pe, b, thread_id);
+
+    // 3. Endgame scales.
+    if (scale[WHITE] == 0 && scale[BLACK] == 0) {
+        if constexpr (TRACE) trace->exit = EVAL_EXIT_DRAWN;
+        return 0;
+    }
+
+    // 4. Tempo.
+    const int32_t tempo_opening = black_to_move ? -TEMPO_OPENING : TEMPO_OPENING;
+    const int32_t tempo_endgame = black_to_move ? -TEMPO_ENDGAME : TEMPO_ENDGAME;
+    opening += tempo_opening;
+    endgame += tempo_endgame;
+    if constexpr (TRACE) {
+        trace->tempo[0] = tempo_opening;
+        trace->tempo[1] = tempo_endgame;
+    }
+
+    // 5. Patterns.
+
+    // 6. First lazy cut-off: never with two or fewer pieces besides a king.
+    const bool lazy = eval_weight.lazy_eval && b->piece_count[WHITE] > 3 && b->piece_count[BLACK] > 3;
+    if (lazy) {
+        int64_t s = blend(opening, endgame, me.phase);
+        if (black_to_move) s = -s;
+        if (s - eval_weight.lazy_margin >= beta || s + eval_weight.lazy_margin <= alpha) {
+            if constexpr (TRACE) {
+                trace->exit = EVAL_EXIT_LAZY;
+                trace->result = lazy_result(s);
+            }
+            return lazy_result(s);
+        }
+    }
+
+    // 7. Pawn structure.
+    opening += pe.opening;
+    endgame += pe.endgame;
+    if constexpr (TRACE) {
+        trace->pawns[0] = pe.opening;
+        trace->pawns[1] = pe.endgame;
+    }
+
+    // 8. King safety.
+
+    // 9. Passed pawns.
+
+    // 10. Second lazy cut-off.
+    if (lazy) {
+        int64_t s = blend(opening, endgame, me.phase);
+        if (black_to_move) s = -s;
+        if (s - eval_weight.lazy_mobility_margin >= beta || s + eval_weight.lazy_mobility_margin <= alpha) {
+            if constexpr (TRACE) {
+                trace->exit = EVAL_EXIT_LAZY_MOB;
+                trace->result = lazy_result(s);
+            }
+            return lazy_result(s);
+        }
+    }
+
+    // 11. Piece activity.
+
+    // 12. Blend.
+    int64_t s = blend(opening, endgame, me.phase);
+    if constexpr (TRACE) trace->blended = saturate_int32(s);
+
+    // 13. Opposite-coloured lone bishops halve a full scale.
+    if ((me.material_flags & MATERIAL_LONE_BISHOPS) &&
+        square_colour(b->piece_list[WHITE][1]) != square_colour(b->piece_list[BLACK][1])) {
+        for (int32_t &f : scale)
+            if (f == 16) f = 8;
+    }
+
+    // 14. Draw scale of the side that is ahead.
+    if (s > 0) s = s * scale[WHITE] / 16;
+    if (s < 0) s = s * scale[BLACK] / 16;
+
+    // 15. Limit, then the side to move's view.
+    int32_t result = static_cast<int32_t>(std::clamp<int64_t>(s, -EVAL_LIMIT, EVAL_LIMIT));
+    if (black_to_move) result = -result;
+    if constexpr (TRACE) {
+        trace->scale[WHITE] = scale[WHITE];
+        trace->scale[BLACK] = scale[BLACK];
+        trace->scaled = saturate_int32(s);
+        trace->exit = EVAL_EXIT_FULL;
+        trace->result = result;
+    }
+    return result;
+}
+
+} // namespace
+
+int32_t eval_position(const board *b, int32_t alpha, int32_t beta, int thread_id) {
+    return evaluate<false>(b, alpha, beta, thread_id, nullptr);
+}
+
+int32_t eval_position_traced(const board *b, int32_t alpha, int32_t beta, int thread_id, eval_trace *trace) {
+    return evaluate<true>(b, alpha, beta, thread_id, trace);
+}

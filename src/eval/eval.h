@@ -1,0 +1,93 @@
+// The evaluation driver: eval_position, which runs the evaluation terms in a
+// fixed order, blends opening and endgame by the game phase and applies the
+// draw scales; and the evaluation weights that the terms share.
+//
+// The weights are plain globals. They are written only by the command thread
+// (eval_read_options, material_read_options, pawn_read_options) while no
+// search runs, and the search threads are woken through a lock after that, so
+// every thread sees the values last read without any atomics on the hot path.
+#pragma once
+
+#include <cstdint>
+
+#include "board/board.h"
+
+// Scores beyond this are mate scores; the evaluation never returns them.
+constexpr int32_t EVAL_LIMIT = 29744;
+
+// Tempo for the side to move.
+constexpr int32_t TEMPO_OPENING = 20;
+constexpr int32_t TEMPO_ENDGAME = 10;
+
+// Weights read by eval_read_options. The three percentages are fixed-point
+// factors with 256 meaning 100 %.
+struct eval_weights {
+    int32_t piece_activity;       // "Piece Activity": scales eval_pieces
+    int32_t king_safety;          // "King Safety": scales eval_king_safety
+    int32_t passed_pawns;         // "Passed Pawns": scales the passed-pawn sums
+    bool lazy_eval;               // "Vexa Lazy Eval": enables both lazy cut-offs
+    int32_t lazy_margin;          // "Vexa Lazy Eval Margin", centipawns
+    int32_t lazy_mobility_margin; // "Vexa Lazy Eval Mobility Margin", centipawns
+};
+
+extern eval_weights eval_weight;
+
+// A percentage option as a fixed-point factor: (percent * 256 + 50) / 100,
+// truncating toward zero; a result beyond the int32 range saturates.
+int32_t eval_percent_weight(int32_t percent);
+
+// value * weight / 256, truncating toward zero, saturated to the int32 range
+// so that an extreme weight cannot overflow. Every weighted term uses it.
+int32_t eval_apply_weight(int64_t value, int32_t weight);
+
+// Reads the six options of the driver into eval_weight.
+void eval_read_options();
+
+// eval_read_options, then the constant tables of the piece-activity and
+// king-safety terms. Runs after the pawn, material and piece-square set-up.
+void eval_init();
+
+// The static value of the position for the side to move. alpha and beta only
+// serve the lazy cut-offs; thread_id selects the thread's material and pawn
+// tables. The board is not changed.
+int32_t eval_position(const board *b, int32_t alpha, int32_t beta, int thread_id);
+
+// How the driver reached its value, for the printout tool and the tests.
+// Every pair is (opening, endgame) from White's point of view.
+enum eval_exit : int32_t {
+    EVAL_EXIT_FULL = 0,     // all steps ran
+    EVAL_EXIT_DRAWN = 1,    // both draw scales were 0
+    EVAL_EXIT_LAZY = 2,     // first lazy cut-off, before the pawn terms
+    EVAL_EXIT_LAZY_MOB = 3, // second lazy cut-off, before mobility
+};
+
+struct eval_trace {
+    int32_t material[2];      // material entry (after the "Material" weight)
+    int32_t piece_square[2];  // the board's piece-square sums
+    int32_t tempo[2];         // +/- (20, 10) for the side to move
+    int32_t patterns[2];      // trapped and blocked pieces
+    int32_t pawns[2];         // pawn-structure entry (after its weight)
+    int32_t king_safety;      // opening only, weighted
+    int32_t passed_sum[2][2]; // [colour][phase] raw passed-pawn sums
+    int32_t passed[2];        // (White - Black) * passed-pawn weight / 256
+    int32_t pieces[2];        // piece activity, weighted
+    int32_t entry_scale[2];   // draw scales of the material entry
+    int32_t scale[2];         // draw scales after the endgame recogniser and bishops
+    int32_t phase;            // 0 (all pieces) .. 256 (none)
+    int32_t blended;          // blended score, White's view, before scaling
+    int32_t scaled;           // after the draw scale, before limiting
+    int32_t exit;             // an eval_exit
+    int32_t result;           // what eval_position returns (side to move's view)
+};
+
+// eval_position that also fills *trace (which must not be null).
+int32_t eval_position_traced(const board *b, int32_t alpha, int32_t beta, int thread_id, eval_trace *trace);
+
+// The terms the driver calls, each at its step (their own headers declare them):
+//   eval_endgame_scales(const board *, const material_entry *, const pawn_entry *, int32_t scale[2])
+//   eval_patterns(const board *, int32_t *opening, int32_t *endgame)
+//   eval_king_safety(const board *, const material_entry *, int32_t *opening)
+//   eval_passed_pawns(const board *, const pawn_entry *, int32_t opening_sum[2], int32_t endgame_sum[2])
+//   eval_pieces(const board *, const material_entry *, const pawn_entry *, int32_t *opening, int32_t
+//   *endgame)
+// and eval_init builds their constant tables through pieces_init() and king_safety_init().

@@ -1,0 +1,81 @@
+// Pawn structure: doubled, isolated, backward, connected and candidate pawns,
+// the facts about the pawns that later terms read (passed files, second-rank
+// pawns, single-file pawns), the per-thread pawn table that caches them, and
+// the 8-bit rank-mask tables the pawn, passed-pawn and king-safety code use.
+//
+// Masks are in the relative form of board::pawn_rank_bits: bit 0 is the
+// colour's own first rank. The rank tables are indexed by the board's row
+// number (4 = first rank .. 11 = eighth rank), and first_bit / last_bit give
+// row numbers too, so their results index the rank tables directly. When a
+// mask holds files (bit 0 = file a), the same tables work with column numbers.
+#pragma once
+
+#include <cstdint>
+
+#include "board/board.h"
+
+// Rank-mask tables, filled by pawn_bits_init (rank_bit is declared in board.h).
+// Entries outside rows 4..11 are 0.
+extern int32_t ranks_below[16];       // ranks < r
+extern int32_t ranks_at_or_below[16]; // ranks <= r
+extern int32_t ranks_above[16];       // ranks > r
+extern int32_t ranks_at_or_above[16]; // ranks >= r
+extern int32_t ranks_ahead_1[16];     // the next rank above r (if any)
+extern int32_t ranks_ahead_2[16];     // the next two ranks above r (those that exist)
+extern int32_t ranks_ahead_3[16];     // the next three ranks above r (those that exist)
+extern int32_t first_bit[256];        // row of the lowest set bit; 11 for the empty mask
+extern int32_t last_bit[256];         // row of the highest set bit; 4 for the empty mask
+extern int32_t bit_count[256];        // number of set bits
+extern int32_t bit_reverse[256];      // bit k <-> bit 7 - k: the other colour's view of a mask
+
+// Bonus tables, filled by pawn_init, indexed by relative row (4..11) or column (4..11).
+extern int32_t passer_rank_factor[16];
+extern int32_t connected_rank_bonus[16];
+extern int32_t connected_file_bonus[16];
+
+// min + ((max - min) * passer_rank_factor[row] + 128) / 256.
+inline int32_t rank_bonus(int32_t min, int32_t max, int row) {
+    return min + ((max - min) * passer_rank_factor[row] + 128) / 256;
+}
+
+// One cached result; 16 bytes, copied as a whole.
+struct pawn_entry {
+    uint32_t lock;   // high 32 bits of the pawn key
+    int16_t opening; // White's view, after the pawn-structure weight
+    int16_t endgame;
+    uint8_t second_rank_flags[2];  // 1 when the side has a pawn on its own second rank
+    uint8_t passed_files[2];       // files (bit 0 = a) holding the side's passed pawns
+    uint8_t single_file_square[2]; // see pawn_compute; relative row * 16 + column, or 0
+    uint8_t unused[2];
+};
+static_assert(sizeof(pawn_entry) == 16);
+
+struct pawn_table {
+    pawn_entry *entries;
+    uint32_t size;
+    uint32_t mask;
+};
+
+constexpr uint32_t PAWN_TABLE_SIZE = 16384;
+
+// One descriptor per possible thread, indexed by thread_id.
+extern pawn_table pawn_tables[64];
+
+// "Pawn Structure", fixed point, 256 = 100 %.
+extern int32_t pawn_structure_weight;
+
+void pawn_bits_init();
+void pawn_read_options();
+// pawn_read_options, the bonus tables, every descriptor empty.
+void pawn_init();
+// Tables for threads 0 .. thread_count - 1 (thread_count of the search threads), each empty.
+void pawn_alloc();
+void pawn_clear(int thread_id);
+// Releases every table allocated and leaves its descriptor empty.
+void pawn_free();
+
+// The entry for the board's pawns, from the thread's table or computed.
+void pawn_probe(pawn_entry *out, const board *b, int thread_id);
+
+// The entry for the board's pawns, computed afresh; lock is left 0.
+void pawn_compute(pawn_entry *out, const board *b);

@@ -1,0 +1,74 @@
+// Shared set-up for the evaluation tests: the tables the evaluation reads,
+// default options, one thread's material and pawn tables, and the mirror
+// image of a FEN text.
+#pragma once
+
+#include <cctype>
+#include <sstream>
+#include <string>
+
+#include "board_setup.h"
+#include "eval/eval.h"
+#include "eval/material.h"
+#include "eval/pawn.h"
+#include "uci/option.h"
+
+extern int thread_count;
+
+// Default options and freshly read weights; one empty table of each kind for thread 0.
+inline void eval_tables_ready() {
+    board_tables_ready();
+    pawn_bits_init();
+    option_defaults();
+    pawn_init();
+    thread_count = 1;
+    pawn_alloc();
+    material_init();
+    material_alloc();
+    piece_square_init();
+    eval_init();
+}
+
+// Sets an option as setoption does and re-reads every evaluation weight.
+inline void eval_set_option(const char *name, const char *value) {
+    option_store(name, value);
+    pawn_read_options();
+    material_read_options();
+    piece_square_init();
+    eval_read_options();
+    pawn_clear(0);
+    material_clear(0);
+}
+
+// The position mirrored top to bottom with the colours and the side to move swapped.
+inline std::string mirror_fen(const std::string &fen) {
+    std::istringstream in(fen);
+    std::string placement, side, castling, en_passant, rest;
+    in >> placement >> side >> castling >> en_passant;
+    std::getline(in, rest);
+    std::string ranks[8];
+    int r = 0;
+    for (char c : placement) {
+        if (c == '/') {
+            r++;
+            continue;
+        }
+        ranks[r] += std::isupper(static_cast<unsigned char>(c)) ? static_cast<char>(std::tolower(c))
+                                                                : static_cast<char>(std::toupper(c));
+    }
+    std::string out;
+    for (int i = 7; i >= 0; i--) out += ranks[i] + (i ? "/" : "");
+    out += side == "w" ? " b " : " w ";
+    std::string rights;
+    for (char c : std::string("KQkq")) {
+        const char swapped = std::isupper(static_cast<unsigned char>(c)) ? static_cast<char>(std::tolower(c))
+                                                                         : static_cast<char>(std::toupper(c));
+        if (castling.find(swapped) != std::string::npos) rights += c;
+    }
+    out += rights.empty() ? "-" : rights;
+    if (en_passant == "-")
+        out += " -";
+    else
+        out += std::string(" ") + en_passant[0] + (en_passant[1] == '3' ? '6' : '3');
+    return out + rest;
+}
