@@ -9,6 +9,7 @@
 #include "board/board.h"
 #include "board/make_move.h"
 #include "board/move.h"
+#include "eval/eval.h"
 #include "search/pv.h"
 #include "search/tt.h"
 #include "uci/option.h"
@@ -42,7 +43,6 @@ int exchange_eval(uint16_t m, const board *b);
 extern int32_t exchange_value[256];
 
 bool recognised_draw(board *b, int id);
-int32_t eval_position(const board *b, int32_t alpha, int32_t beta, int thread_id);
 
 struct search_state {
     ::board board_copy_;
