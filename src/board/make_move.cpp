@@ -3,7 +3,7 @@
 #include "board/make_move.h"
 
 #include "board/attack.h"
-#include "board/movegen_stub.h"
+#include "board/movegen.h"
 #include "board/key.h"
 #include "eval/piece_square.h"
 

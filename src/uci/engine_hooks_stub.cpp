@@ -2,9 +2,6 @@
 // Each group goes as soon as its owner's definitions arrive.
 #include "uci/engine_hooks.h"
 
-// Attacks and exchange.
-void exchange_values_init() {}
-
 // Evaluation.
 void king_distance_init() {}
 

@@ -1,5 +1,10 @@
-// The position command.
+// The position command and the current game position it sets.
 #pragma once
+
+#include "board/board.h"
+
+// The current game position: set by the position command, searched by go.
+extern board current_board;
 
 // Sets the global board from a position command line (writable: it is cut in place).
 void handle_position(char *line);

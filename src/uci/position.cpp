@@ -1,0 +1,56 @@
+// The position command: sets the current board from the start position or a FEN
+// text and plays the listed moves that are legal.
+#include "uci/position.h"
+
+#include <cstring>
+
+#include "board/fen.h"
+#include "board/make_move.h"
+#include "board/move.h"
+#include "board/movegen.h"
+
+board current_board;
+
+namespace {
+
+// Plays the moves of the list in order while they are legal. A word that is no
+// move or not a legal move of the position stops the reading: the later moves
+// were made from a position the engine does not have, so the board keeps the
+// last position of the list that is known to be right. A last word of fewer
+// than four characters ends the list.
+void play_move_list(board *b, const char *p) {
+    while (*p) {
+        if (!p[0] || !p[1] || !p[2] || !p[3]) return;
+        char text[6] = {p[0], p[1], p[2], p[3], 0, 0};
+        int length = 4;
+        if (p[4] && p[4] != ' ') text[length++] = p[4];
+        move m = move_read_text(text, b);
+        if (m == MOVE_NONE) return;
+        move_list legal;
+        collect_legal_moves(&legal, b);
+        if (!move_list_contains(&legal, m)) return;
+        undo_info undo;
+        board_play_move(b, m, &undo);
+        p += length;
+        while (*p == ' ') p++;
+    }
+}
+
+} // namespace
+
+void handle_position(char *line) {
+    char *fen = std::strstr(line, "fen ");
+    char *moves = std::strstr(line, "moves ");
+    const char *text = START_FEN;
+    if (fen) {
+        char *start = fen + 4;
+        if (moves && moves > fen) {
+            // The blank before "moves " ends the FEN text (empty when nothing lies between).
+            moves[-1] = '\0';
+            if (moves - 1 < start) start = moves - 1;
+        }
+        text = start;
+    }
+    board_from_fen(&current_board, text);
+    if (moves && moves[6]) play_move_list(&current_board, moves + 6);
+}
