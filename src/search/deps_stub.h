@@ -7,40 +7,16 @@
 
 #include "board/attack.h"
 #include "board/board.h"
+#include "board/exchange.h"
+#include "board/legality.h"
 #include "board/make_move.h"
 #include "board/move.h"
+#include "board/movegen.h"
 #include "eval/eval.h"
 #include "search/pv.h"
 #include "search/tt.h"
 #include "uci/option.h"
 #include "uci/util.h"
-
-constexpr int MOVE_LIST_SIZE = 256;
-struct move_list {
-    int32_t size;
-    uint16_t move[MOVE_LIST_SIZE];
-    int16_t value[MOVE_LIST_SIZE];
-};
-void move_list_sort(move_list *list);
-void move_list_rank_by_move(move_list *list);
-
-void collect_legal_evasions(move_list *list, const board *b, const checkers *chk);
-void collect_evasions(move_list *list, const board *b, const checkers *chk);
-void collect_captures(move_list *list, const board *b);
-void collect_quiet_moves(move_list *list, const board *b);
-void collect_quiet_checks(move_list *list, const board *b);
-
-bool move_pseudo_is_legal(uint16_t m, board *b);
-bool move_is_playable(uint16_t m, board *b);
-bool move_is_playable_quiet(uint16_t m, board *b);
-bool move_checks_king(uint16_t m, board *b);
-bool move_takes(uint16_t m, const board *b);
-bool move_is_forcing(uint16_t m, const board *b);
-bool move_is_minor_promotion(uint16_t m);
-int move_victim(uint16_t m, const board *b);
-bool side_is_mated(board *b);
-int exchange_eval(uint16_t m, const board *b);
-extern int32_t exchange_value[256];
 
 bool recognised_draw(board *b, int id);
 

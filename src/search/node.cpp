@@ -214,7 +214,7 @@ int node_search(board *b, int alpha, int beta, int depth, int height, pv_line pv
         const bool single_reply = in_check && picker.list.size == 1;
 
         // 10. The moves.
-        uint16_t searched[MOVE_LIST_SIZE];
+        uint16_t searched[MOVE_LIST_CAPACITY];
         int searched_count = 0;
         reduction_state rs{true, 0};
         pv_line child_pv;

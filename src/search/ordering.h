@@ -56,7 +56,7 @@ struct move_picker {
     const checkers *chk;
     move_list list;
     int bad_count;
-    uint16_t bad[MOVE_LIST_SIZE];
+    uint16_t bad[MOVE_LIST_CAPACITY];
 };
 
 void ordering_clear(int id);
