@@ -9,7 +9,7 @@
 
 #include "search/iterate.h"
 #include "search/tt.h"
-#include "search/iterate_deps_stub.h"
+#include "search/node.h"
 #include "uci/book.h"
 #include "uci/option.h"
 
