@@ -64,7 +64,9 @@ def pv_lines(lines):
 
 
 def completed_depths(lines):
-    return [int(DEPTH_DONE.match(line).group(1)) for line in lines if DEPTH_DONE.match(line)]
+    """The depths of the per-depth statistics lines (also after without_timing)."""
+    found = [re.match(r"^info depth (\d+) seldepth", line) for line in lines]
+    return [int(m.group(1)) for m in found if m]
 
 
 class FixedDepth(unittest.TestCase):
@@ -129,7 +131,7 @@ class Mates(unittest.TestCase):
             self.assertEqual(completed_depths(out), [1, 2, 3, 4])
             last = pv_lines(out)[-1]
             self.assertEqual((last.group(4), last.group(5)), ("mate", "-1"))
-            self.assertEqual(out[-1], "bestmove a8b8")
+            self.assertEqual(out[-1], "bestmove a8b8 ponder h1h8")
 
     def test_no_legal_move(self):
         for program in uci_engine.programs():
