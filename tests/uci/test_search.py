@@ -4,7 +4,9 @@ search, the ways a search ends, and several search threads."""
 
 import os
 import re
+import struct
 import sys
+import tempfile
 import time
 import unittest
 
@@ -231,6 +233,37 @@ class HeldBestmove(unittest.TestCase):
                 self.assertTrue(BESTMOVE.match(out[-1]))
                 self.assertNotEqual(out[-1], "bestmove a1a1")
                 self.assertEqual(engine.quit(), 0)
+
+
+class Book(unittest.TestCase):
+    # The start position's key and one entry for e2e4 (from 12, to 28) of weight 1.
+    START_KEY = 0x463B96181691FC9C
+
+    def test_book_move_is_played_without_a_search(self):
+        with tempfile.TemporaryDirectory() as folder:
+            path = os.path.join(folder, "one.bin")
+            with open(path, "wb") as book:
+                book.write(struct.pack(">QHHHH", self.START_KEY, 12 << 6 | 28, 1, 0, 0))
+            for program in uci_engine.programs():
+                with uci_engine.Engine(program) as engine:
+                    engine.send(f"setoption name BookFile value {path}", START)
+                    engine.sync()
+                    engine.send("go wtime 60000 btime 60000")
+                    out = engine.read_until(is_bestmove)
+                    self.assertEqual(len(out), 4, out)
+                    shown = PV_LINE.match(out[0])
+                    self.assertTrue(shown, out[0])
+                    self.assertEqual(shown.group(1, 2, 3, 4, 5, 8, 9), ("1", "1", "0", "cp", "1", "0", "e2e4"))
+                    closing = CLOSING.match(out[1])
+                    self.assertTrue(closing, out[1])
+                    self.assertEqual(closing.group(2, 3), ("0", "0"))
+                    self.assertEqual(out[3], "bestmove e2e4")
+                    # Analysis never takes a book move.
+                    engine.send("go infinite")
+                    engine.read_until("info depth 2")
+                    engine.send("stop")
+                    self.assertTrue(BESTMOVE.match(engine.read_until(is_bestmove)[-1]))
+                    self.assertEqual(engine.quit(), 0)
 
 
 class EndOfProcess(unittest.TestCase):
