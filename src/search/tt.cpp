@@ -74,6 +74,7 @@ void tt_allocate() {
 }
 
 void tt_allocate_megabytes(int megabytes) {
+    tt_release(); // an earlier array is never leaked
     tt_table &t = transposition_table;
     const uint32_t p = tt_entry_count_for(megabytes);
     t.size = p + 3;
