@@ -47,11 +47,7 @@ inline move text_move(const board *b, const char *text) {
     return move_read_text(text, b);
 }
 
-inline std::string move_text(move m) {
-    char buffer[8];
-    move_write_text(m, buffer, sizeof buffer);
-    return buffer;
-}
+// move_text comes from board_setup.h.
 
 inline std::vector<std::string> move_texts(const std::vector<move> &moves) {
     std::vector<std::string> texts;
