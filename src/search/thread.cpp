@@ -91,6 +91,8 @@ void thread_main(int id) {
 }
 
 void threads_create() {
+    // Threads are made once per count; a second call would leave the first set running unstopped.
+    if (created_count > 1) threads_shutdown();
     if (thread_count < 1) thread_count = 1;
     if (thread_count > THREAD_SLOTS) thread_count = THREAD_SLOTS;
     int created = 1;
