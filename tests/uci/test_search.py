@@ -182,6 +182,19 @@ class HeldBestmove(unittest.TestCase):
                 after = engine.read_until(is_bestmove)
                 self.assertFalse(any(is_bestmove(l) for l in before))
                 self.assertTrue(BESTMOVE.match(after[-1]))
+                # Waiting lines are served in order: isready then stop in one burst...
+                engine.send("go infinite")
+                engine.read_until("info depth 2")
+                engine.send_raw("isready\nstop\n")
+                out = engine.read_until(is_bestmove)
+                self.assertIn("readyok", out)
+                # ...while after a stop the rest waits for the command loop, after bestmove.
+                engine.send("go infinite")
+                engine.read_until("info depth 2")
+                engine.send_raw("stop\nisready\n")
+                out = engine.read_until(is_bestmove)
+                self.assertNotIn("readyok", out)
+                self.assertEqual(engine.read_line(), "readyok")
                 self.assertEqual(engine.quit(), 0)
 
     def test_infinite_search_that_ends_by_itself(self):
@@ -283,6 +296,13 @@ class EndOfProcess(unittest.TestCase):
                     rest = engine.read_rest()
                     self.assertFalse(any(is_bestmove(l) for l in engine.transcript + rest))
                     self.assertEqual(engine.stderr(), "")
+
+
+class MissingArgument(unittest.TestCase):
+    def test_keyword_at_the_end_of_the_line(self):
+        for program in uci_engine.programs():
+            out, err, status = uci_engine.run_lines(program, ["isready", "go wtime 1000 depth"])
+            self.assertEqual((out[-1], err, status), ("readyok", "parse_go(): missing argument\n", 1))
 
 
 class TimeLimits(unittest.TestCase):
