@@ -7,9 +7,9 @@
 
 #include "board/board.h"
 #include "board/movegen.h"
+#include "search/pv.h"
 
 constexpr int MAX_ITERATION_DEPTH = 63;
-constexpr int PV_TEXT_SIZE = 512;
 
 // One shown variation, kept sorted for display by thread 0.
 struct pv_report_line {
@@ -19,7 +19,7 @@ struct pv_report_line {
     int value;
     double time_ms;
     int64_t nodes;
-    char pv_text[PV_TEXT_SIZE];
+    char pv_text[PV_TEXT_MIN];
 };
 extern pv_report_line pv_report[10];
 
