@@ -6,7 +6,7 @@
 #include <initializer_list>
 
 #include "board/attack.h"
-#include "eval/exchange_stub.h"
+#include "board/exchange.h"
 #include "board/move.h"
 #include "eval/eval.h"
 #include "eval/king_safety.h"
