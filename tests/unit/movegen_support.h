@@ -28,11 +28,7 @@ inline move text_move(const board *b, const char *text) {
     return move_read_text(text, b);
 }
 
-inline std::string move_text(move m) {
-    char text[8];
-    move_write_text(m, text, sizeof text);
-    return text;
-}
+// move_text comes from board_setup.h.
 
 // The moves of a list as text separated by blanks, in list order.
 inline std::string list_text(const move_list &list) {
