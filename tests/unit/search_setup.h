@@ -8,6 +8,7 @@
 #include "board/exchange.h"
 #include "board/movegen.h"
 #include "eval_setup.h"
+#include "movegen_support.h"
 #include "search/node.h"
 #include "search/ordering.h"
 #include "search/pruning.h"
