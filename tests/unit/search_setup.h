@@ -43,12 +43,7 @@ inline int64_t search_nodes() {
     return search_states[0].nodes;
 }
 
-// A move of the position from its coordinate text.
-inline move text_move(const board *b, const char *text) {
-    return move_read_text(text, b);
-}
-
-// move_text comes from board_setup.h.
+// text_move comes from movegen_support.h, move_text from board_setup.h.
 
 inline std::vector<std::string> move_texts(const std::vector<move> &moves) {
     std::vector<std::string> texts;
