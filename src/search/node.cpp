@@ -11,13 +11,13 @@
 #include "eval/eval.h"
 #include "search/draw.h"
 #include "search/iterate.h"
+#include "search/ordering.h"
+#include "search/pruning.h"
+#include "search/quiescence.h"
 #include "search/thread.h"
 #include "search/tt.h"
 #include "uci/option.h"
 #include "uci/util.h"
-#include "search/ordering.h"
-#include "search/pruning.h"
-#include "search/quiescence.h"
 
 search_params_record search_params;
 
@@ -33,6 +33,8 @@ inline bool counts_are(const board *b, int small) {
     return (a == small && c == small + 1) || (a == small + 1 && c == small);
 }
 
+// The option table stores values unchecked; the search uses them within the ranges it declares, so
+// that no depth or margin can index past a table or reverse a test.
 int option_in_range(const char *name, int low, int high) {
     return std::clamp(option_int(name), low, high);
 }
@@ -210,7 +212,6 @@ int node_search(board *b, int alpha, int beta, int depth, int height, pv_line pv
             goto store;
         }
         if (prune_by_razor(b, alpha, depth, height, kind, in_check, table_move, pv, id, &score)) return score;
-        ss.last_move = prev_move;
         table_move = iid_table_move(b, alpha, beta, depth, height, kind, table_move, prev_move, id);
     }
 

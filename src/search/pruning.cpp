@@ -8,9 +8,9 @@
 #include "board/make_move.h"
 #include "eval/eval.h"
 #include "search/iterate.h"
-#include "search/thread.h"
 #include "search/node.h"
 #include "search/quiescence.h"
+#include "search/thread.h"
 
 int reduction_pv[REDUCTION_SIZE][REDUCTION_SIZE];
 int reduction_nonpv[REDUCTION_SIZE][REDUCTION_SIZE];

@@ -11,10 +11,10 @@
 #include "eval/eval.h"
 #include "search/draw.h"
 #include "search/iterate.h"
-#include "search/thread.h"
-#include "search/tt.h"
 #include "search/node.h"
 #include "search/ordering.h"
+#include "search/thread.h"
+#include "search/tt.h"
 
 namespace {
 
