@@ -114,6 +114,16 @@ int32_t side_penalty(const board *b, int c) {
 
 } // namespace
 
+int8_t king_distance_table[239];
+
+void king_distance_init() {
+    for (int rows = -7; rows <= 7; rows++)
+        for (int files = -7; files <= 7; files++) {
+            int r = rows < 0 ? -rows : rows, f = files < 0 ? -files : files;
+            king_distance_table[16 * rows + files + 119] = static_cast<int8_t>(r > f ? r : f);
+        }
+}
+
 void king_zone_init() {
     for (auto &kind : zone_offset)
         for (auto &list : kind) list[0] = list[1] = 0;

@@ -9,14 +9,12 @@
 
 struct material_entry;
 
-// Larger of the file and rank distances of two squares of the 16x16 board.
-inline int king_distance(int a, int b) {
-    int files = (a & 15) - (b & 15);
-    int ranks = (a >> 4) - (b >> 4);
-    if (files < 0) files = -files;
-    if (ranks < 0) ranks = -ranks;
-    return files > ranks ? files : ranks;
-}
+// Larger of the file and rank distances of two squares, indexed by their
+// difference on the 16x16 board + 119 (filled once by king_distance_init).
+extern int8_t king_distance_table[239];
+void king_distance_init();
+
+inline int king_distance(int a, int b) { return king_distance_table[a - b + 119]; }
 
 // Builds the king-zone lists (at most two offsets per attacking kind and
 // king-minus-piece difference). Depends on nothing; called once at start-up,

@@ -22,7 +22,7 @@ inline int line_step(int difference) {
     return delta_line_step_of(difference);
 }
 
-constexpr int sq(const char *name) {
+consteval int sq(const char *name) {
     return square_at(name[0] - 'a', name[1] - '1');
 }
 constexpr int COLUMN_A = 4, COLUMN_B = 5, COLUMN_D = 7, COLUMN_H = 11;

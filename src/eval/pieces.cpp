@@ -185,7 +185,7 @@ void side_activity(const board *b, int c, const material_entry *me, const pawn_e
     op += half_weight * ENEMY_HALF_FACTOR[half_count < 6 ? half_count : 6];
 }
 
-constexpr int sq(const char *name) {
+consteval int sq(const char *name) {
     return square_at(name[0] - 'a', name[1] - '1');
 }
 

@@ -107,6 +107,13 @@ TEST_F(EvalTest, ResultStaysBelowMateScores) {
     EXPECT_GT(t.scaled, EVAL_LIMIT);
     EXPECT_EQ(t.result, EVAL_LIMIT);
     EXPECT_EQ(eval_fen("8/8/8/8/7k/8/QQQQ4/QQQQK3 b - - 0 1"), -EVAL_LIMIT);
+    // A lazy exit is not scaled, but it too stays within the non-mate range.
+    for (const char *lazy :
+         {"6nk/6nn/8/8/8/8/QQQQB3/QQQQKR2 w - - 0 1", "6nk/6nn/8/8/8/8/QQQQB3/QQQQKR2 b - - 0 1"}) {
+        const eval_trace l = trace_fen(lazy, -1, 0);
+        EXPECT_EQ(l.exit, EVAL_EXIT_LAZY) << lazy;
+        EXPECT_EQ(std::abs(l.result), EVAL_LIMIT) << lazy;
+    }
 }
 
 // The rough scores of the two lazy cut-offs, rebuilt from the terms of a full evaluation.

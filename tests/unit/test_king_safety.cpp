@@ -44,6 +44,7 @@ TEST_F(KingSafetyTest, WhiteValues) {
         {"6k1/8/8/8/8/8/5PKP/8 w - - 0 1", -72, "pawns on the king's own rank shelter it"},
         {"6k1/8/8/8/8/6K1/5PPP/8 w - - 0 1", -144, "pawns behind the king do not"},
         {"6k1/8/8/8/8/5PPP/8/7K w - - 0 1", -36, "king h1, pawns on the third rank: 22 + 14"},
+        {"6k1/8/6p1/8/6p1/8/5PPP/6K1 w - - 0 1", -51, "the nearest of two enemy pawns storms"},
         {"6k1/8/8/6q1/8/8/5PPP/6K1 w - - 0 1", -11, "one attacker costs nothing"},
         {"6k1/8/8/6q1/8/8/r4PPP/6K1 w - - 0 1", -71, "queen and rook: 6 x 20 x 128 / 256"},
         {"6k1/8/1b6/6q1/8/8/r4PPP/6K1 w - - 0 1", -116, "three attackers: 7 x 20 x 192 / 256"},
@@ -76,8 +77,7 @@ TEST_F(KingSafetyTest, KingSafetyWeight) {
         int32_t value;
     } cases[] = {{"0", 0}, {"50", -35}, {"100", -71}, {"400", -284}};
     for (const auto &c : cases) {
-        option_store("King Safety", c.percent);
-        eval_read_options();
+        eval_set_option("King Safety", c.percent);
         EXPECT_EQ(king_safety_with("6k1/8/8/6q1/8/8/r4PPP/6K1 w - - 0 1", true, false), c.value) << c.percent;
     }
 }

@@ -57,6 +57,7 @@ TEST_F(PassedTest, BaseValue) {
         {"8/8/6k1/8/8/8/P7/7K b - - 0 1", "a2", 180, "with the enemy to move it does"},
         {"8/1K6/P7/8/3k4/8/8/8 b - - 0 1", "a6", 920, "escorted by its king on b7"},
         {"8/K7/P7/8/3k4/8/8/8 b - - 0 1", "a6", 120, "own king in front on the rook file: blocked"},
+        {"1K6/8/2k5/P7/8/8/8/8 w - - 0 1", "a5", 180, "king next to the queening square but not the pawn"},
         {"8/1K6/P7/8/3k4/8/8/7n b - - 0 1", "a6", 180, "the enemy has a piece: no escort, path free"},
         {"K7/8/P7/8/8/8/8/6k1 w - - 0 1", "a6", 180, "own king ahead on its file: no rule of the square"},
         {"3nk3/8/8/4P3/4K3/8/8/8 w - - 0 1", "e5", 120, "the push loses the pawn to the knight"},
@@ -127,6 +128,9 @@ TEST_F(PassedTest, EndgameScales) {
         {"8/8/1PK5/8/8/6k1/8/7r w - - 0 1", 1, 1, "h = 3, pawn's side to move: 2 < 5"},
         {"8/8/1PK1k3/8/8/8/8/7r w - - 0 1", 1, 1, "2 < 3"},
         {"8/8/1PK1k3/8/8/8/8/7r b - - 0 1", 16, 16, "rook's side to move: 3 < 3 fails"},
+        {"8/1K6/1P6/8/8/8/6k1/7r w - - 0 1", 1, 1, "king in front of its pawn: h = 4 - 1"},
+        {"8/1K1k4/1P6/8/8/8/8/7r w - - 0 1", 16, 16, "king in front of its pawn costs a tempo"},
+        {"8/K7/P7/8/8/8/6k1/7r w - - 0 1", 16, 16, "king in front of a rook pawn: no"},
         {"8/8/8/1P1K4/8/8/6k1/7r b - - 0 1", 16, 16, "king two files away, rook not between"},
         {"8/8/8/1P1K4/8/8/6k1/2r5 b - - 0 1", 1, 1, "king two files away, rook on the file between"},
         // Bishop against pawn.
@@ -135,10 +139,12 @@ TEST_F(PassedTest, EndgameScales) {
         {"8/8/8/8/8/B1p5/1k6/4K3 b - - 0 1", 1, 1, "the other king does not block"},
         {"8/8/8/8/B7/2p5/2K5/k7 w - - 0 1", 1, 1, "own king on the path square itself does not block"},
         {"8/8/8/8/B7/1Kp5/8/k7 w - - 0 1", 16, 16, "own king on b3 blocks the way to c2"},
+        {"8/8/8/8/8/2p5/2B5/k3K3 w - - 0 1", 1, 1, "bishop on the path"},
         // Knight against pawn.
         {"8/8/1n6/P7/8/8/8/K6k w - - 0 1", 16, 16, "a-pawn: the queening square is not on the path"},
         {"8/2n5/8/P7/8/8/8/K6k w - - 0 1", 1, 1, "knight attacks a6"},
         {"8/8/n7/1P6/8/8/8/K6k w - - 0 1", 1, 1, "b-pawn: knight attacks b8"},
+        {"8/1n6/8/1P6/8/8/8/K6k w - - 0 1", 1, 1, "knight on the path"},
         // Knight and pawn against king.
         {"1k6/P7/8/8/8/8/8/KN6 b - - 0 1", 1, 1, "a7, defending king next to a8"},
         {"2k5/P7/8/8/8/8/8/KN6 w - - 0 1", 16, 16, "defending king two away"},
@@ -162,6 +168,30 @@ TEST_F(PassedTest, NormaliseMen) {
         const men_list m = normalise_men(&f.b, WHITE); // b-pawn, White: unchanged
         const int expected[] = {sq("d5"), sq("a1"), sq("b6"), sq("b8"), sq("h1"), 0};
         for (int i = 0; i < 6; ++i) EXPECT_EQ(m.square[i], expected[i]) << i;
+    }
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(PassedTest, PassedPawnsWeightInTheDriver) {
+    const struct {
+        const char *percent;
+        int32_t opening, endgame;
+    } cases[] = {{"0", 0, 0}, {"50", 14, 41}, {"100", 28, 83}, {"400", 112, 332}};
+    for (const auto &c : cases) {
+        eval_set_option("Passed Pawns", c.percent);
+        for (int mirrored = 0; mirrored < 2; ++mirrored) {
+            const char *fen = "4k3/8/8/4P3/4K3/8/8/n7 w - - 0 1";
+            const std::string text = mirrored ? mirror_fen(fen) : std::string(fen);
+            test_board t(text.c_str());
+            eval_trace trace;
+            eval_position_traced(&t.b, -32767, 32767, 0, &trace);
+            const int sign = mirrored ? -1 : 1;
+            EXPECT_EQ(trace.passed[0], sign * c.opening) << c.percent << " % " << text;
+            EXPECT_EQ(trace.passed[1], sign * c.endgame) << c.percent << " % " << text;
+        }
     }
 }
 

@@ -111,16 +111,14 @@ TEST_F(PiecesTest, PieceActivityWeight) {
         {"400", -32, -84},
     };
     for (const auto &c : cases) {
-        option_store("Piece Activity", c.percent);
-        eval_read_options();
+        eval_set_option("Piece Activity", c.percent);
         eval_fixture f("7k/8/8/8/8/8/PP6/QN5K w - - 0 1");
         int32_t eg;
         EXPECT_EQ(pieces_opening(f, &eg), c.opening) << c.percent << " %";
         EXPECT_EQ(eg, c.endgame) << c.percent << " %";
     }
     // The patterns are not weighted.
-    option_store("Piece Activity", "0");
-    eval_read_options();
+    eval_set_option("Piece Activity", "0");
     eval_fixture f("7k/B7/1p6/8/8/8/8/7K w - - 0 1");
     int32_t op = 0, eg = 0;
     eval_patterns(&f.b, &op, &eg);
