@@ -4,6 +4,17 @@
 
 #include <algorithm>
 
+#include "board/attack.h"
+#include "board/exchange.h"
+#include "board/legality.h"
+#include "board/make_move.h"
+#include "eval/eval.h"
+#include "search/draw.h"
+#include "search/iterate.h"
+#include "search/thread.h"
+#include "search/tt.h"
+#include "uci/option.h"
+#include "uci/util.h"
 #include "search/ordering.h"
 #include "search/pruning.h"
 #include "search/quiescence.h"
@@ -11,10 +22,6 @@
 search_params_record search_params;
 
 namespace {
-
-inline void count_node(search_state &ss) {
-    ss.nodes.store(ss.nodes.load(std::memory_order_relaxed) + 1, std::memory_order_relaxed);
-}
 
 inline bool is_pawn(int code) {
     return (code & 0xC) != 0;
@@ -124,7 +131,7 @@ int node_search(board *b, int alpha, int beta, int depth, int height, pv_line pv
     // 2. Statistics and the periodic check.
     const int prev_move = ss.last_move;
     ss.seldepth = std::max(ss.seldepth, height);
-    count_node(ss);
+    search_count_node(ss);
     pv[0] = MOVE_NONE;
     thread_control &tc = thread_controls[id];
     if (--tc.poll_countdown <= 0) {

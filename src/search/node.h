@@ -6,7 +6,9 @@
 #include <cstdint>
 
 #include "board/board.h"
-#include "search/deps_stub.h"
+#include "board/move.h"
+#include "board/movegen.h"
+#include "search/pv.h"
 
 // Node kinds: a child gets the negated kind of its parent.
 constexpr int NODE_PV = 0;

@@ -3,6 +3,9 @@
 
 #include <algorithm>
 
+#include "board/exchange.h"
+#include "board/legality.h"
+
 uint16_t killer_table[ORDERING_THREADS][KILLER_HEIGHTS][2];
 uint16_t counter_move_table[ORDERING_THREADS][12][64][64];
 int16_t history_table[ORDERING_THREADS][HISTORY_INDICES];

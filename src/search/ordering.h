@@ -5,10 +5,13 @@
 
 #include <cstdint>
 
+#include "board/attack.h"
 #include "board/board.h"
-#include "search/deps_stub.h"
+#include "board/move.h"
+#include "board/movegen.h"
+#include "search/thread.h"
 
-constexpr int ORDERING_THREADS = 64;
+constexpr int ORDERING_THREADS = THREAD_SLOTS;
 constexpr int KILLER_HEIGHTS = 256;
 constexpr int HISTORY_INDICES = 768;
 

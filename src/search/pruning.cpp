@@ -5,6 +5,10 @@
 #include <cmath>
 #include <mutex>
 
+#include "board/make_move.h"
+#include "eval/eval.h"
+#include "search/iterate.h"
+#include "search/thread.h"
 #include "search/node.h"
 #include "search/quiescence.h"
 

@@ -6,6 +6,7 @@
 #include <cstdint>
 
 #include "board/board.h"
+#include "board/move.h"
 
 constexpr int REDUCTION_SIZE = 64;
 

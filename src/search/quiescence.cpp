@@ -4,6 +4,15 @@
 
 #include <algorithm>
 
+#include "board/attack.h"
+#include "board/exchange.h"
+#include "board/legality.h"
+#include "board/make_move.h"
+#include "eval/eval.h"
+#include "search/draw.h"
+#include "search/iterate.h"
+#include "search/thread.h"
+#include "search/tt.h"
 #include "search/node.h"
 #include "search/ordering.h"
 
@@ -45,10 +54,6 @@ bool delta_prunable(uint16_t m, board *b) {
     return !move_checks_king(m, b);
 }
 
-inline void count_node(search_state &ss) {
-    ss.nodes.store(ss.nodes.load(std::memory_order_relaxed) + 1, std::memory_order_relaxed);
-}
-
 inline int bound_of(int best, int old_alpha, int beta) {
     return (best > old_alpha ? 2 : 0) + (best < beta ? 1 : 0);
 }
@@ -61,7 +66,7 @@ int quiescence_search(board *b, int alpha, int beta, int qdepth, int height, pv_
     // 1. Statistics and the periodic check.
     pv[0] = MOVE_NONE;
     ss.seldepth = std::max(ss.seldepth, height);
-    count_node(ss);
+    search_count_node(ss);
     thread_control &tc = thread_controls[id];
     if (--tc.poll_countdown <= 0) {
         tc.poll_countdown += tc.poll_interval;

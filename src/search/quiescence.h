@@ -2,7 +2,7 @@
 #pragma once
 
 #include "board/board.h"
-#include "search/deps_stub.h"
+#include "search/pv.h"
 
 // qdepth is 0 at the horizon and decreases by one per ply; quiet checks are generated while it is at
 // least the thread's qs_check_limit, which the caller sets.

@@ -8,6 +8,7 @@
 #include "board/exchange.h"
 #include "board/movegen.h"
 #include "eval_setup.h"
+#include "movegen_support.h"
 #include "search/node.h"
 #include "search/ordering.h"
 #include "search/pruning.h"
@@ -41,13 +42,6 @@ inline void search_tables_ready() {
 inline int64_t search_nodes() {
     return search_states[0].nodes;
 }
-
-// A move of the position from its coordinate text.
-inline move text_move(const board *b, const char *text) {
-    return move_read_text(text, b);
-}
-
-// move_text comes from board_setup.h.
 
 inline std::vector<std::string> move_texts(const std::vector<move> &moves) {
     std::vector<std::string> texts;
