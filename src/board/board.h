@@ -44,6 +44,7 @@ constexpr int SQ_A1 = 68, SQ_B1 = 69, SQ_C1 = 70, SQ_D1 = 71, SQ_E1 = 72, SQ_F1 
 constexpr int SQ_A8 = 180, SQ_B8 = 181, SQ_C8 = 182, SQ_D8 = 183, SQ_E8 = 184, SQ_F8 = 185, SQ_G8 = 186,
               SQ_H8 = 187;
 
+// key_history is a ring of this many slots (see make_move.cpp); a power of two.
 constexpr int HISTORY_SIZE = 4096;
 
 struct board {

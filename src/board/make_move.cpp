@@ -8,10 +8,12 @@
 #include "eval/piece_square.h"
 
 // The key history is a ring of HISTORY_SIZE slots: the key pushed as the n-th entry lives in slot
-// n % HISTORY_SIZE, so a game of any length never writes past the array, and the draw test, which
-// looks back at most 99 plies, always finds the keys it needs (pushing costs one AND). history_len
-// counts every push, so it can exceed HISTORY_SIZE on a very long game; it stays far from overflow
-// because a board is only ever fed the moves of one command on top of a bounded FEN clock.
+// n % HISTORY_SIZE, so a game of any length never writes past the array (pushing costs one AND).
+// The draw test looks back at most 99 plies, and those keys are always among the last
+// HISTORY_SIZE pushed; only taking back more than HISTORY_SIZE - 100 plies after the ring wrapped
+// could meet overwritten slots, far beyond any search depth. history_len counts every push: it
+// starts at most at HISTORY_SIZE and grows by one per move of a command's list, so it cannot
+// overflow.
 static_assert((HISTORY_SIZE & (HISTORY_SIZE - 1)) == 0, "the key history ring needs a power of two");
 constexpr int HISTORY_MASK = HISTORY_SIZE - 1;
 
@@ -295,7 +297,7 @@ void board_take_back_null(board *b, const undo_info *undo) {
     b->history_len--;
 }
 
-bool position_is_drawn(board *b) {
+bool position_is_drawn(const board *b) {
     const int h = b->halfmove_clock;
     if (h < 100) {
         const unsigned n = static_cast<unsigned>(b->history_len);

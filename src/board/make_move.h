@@ -29,4 +29,4 @@ void board_play_move(board *b, move m, undo_info *undo);
 void board_take_back(board *b, move m, const undo_info *undo);
 void board_play_null(board *b, undo_info *undo);
 void board_take_back_null(board *b, const undo_info *undo);
-bool position_is_drawn(board *b);
+bool position_is_drawn(const board *b);

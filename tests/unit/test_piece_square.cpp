@@ -1,0 +1,104 @@
+// Piece-square values at chosen squares, the weights, the mirror rule for Black, and the options.
+#include <gtest/gtest.h>
+
+#include "board_setup.h"
+#include "uci/option.h"
+
+static int psq(int kind, const char *square, int phase) {
+    return piece_square_table[kind][square_to_64[square_read_text(square)]][phase];
+}
+
+TEST(PieceSquare, WeightFromPercent) {
+    EXPECT_EQ(piece_square_weight(100), 256);
+    EXPECT_EQ(piece_square_weight(50), 128);
+    EXPECT_EQ(piece_square_weight(0), 0);
+    EXPECT_EQ(piece_square_weight(400), 1024);
+    EXPECT_EQ(piece_square_weight(33), 84); // (33 * 256 + 50) / 100 = 84.98
+}
+
+TEST(PieceSquare, ValuesAtFullWeight) {
+    board_tables_ready();
+    piece_square_build(256, 256, 256);
+    constexpr int O = PSQ_OPENING, E = PSQ_ENDGAME;
+    struct row {
+        int kind;
+        const char *square;
+        int phase, value;
+    };
+    const row rows[] = {
+        {2, "a1", O, -50},  {2, "a1", E, -40}, {2, "a8", O, -135}, {2, "h8", O, -135}, {2, "d5", O, 20},
+        {2, "d5", E, 10},   {4, "c1", O, -16}, {4, "c1", E, -9},   {4, "d4", O, 8},    {4, "d4", E, 6},
+        {4, "a1", O, -18},  {4, "h1", O, -18}, {4, "g7", O, 0},    {4, "f3", O, 4},    {4, "a8", O, -8},
+        {4, "b1", O, -18},  {0, "e4", O, 25},  {0, "a2", O, -15},  {0, "d3", O, 15},   {0, "e5", O, 15},
+        {0, "e6", O, 5},    {6, "a4", O, -6},  {6, "d7", O, 3},    {8, "d1", O, -5},   {8, "d2", O, 0},
+        {8, "d4", E, 8},    {8, "a1", E, -24}, {10, "g1", O, 50},  {10, "a1", O, 40},  {10, "e1", O, 10},
+        {10, "e8", O, -70}, {10, "d4", E, 24}, {10, "a1", E, -72}, {11, "g8", O, -50}, {3, "a1", O, 135},
+        {1, "e5", O, -25},
+    };
+    for (const row &r : rows) EXPECT_EQ(psq(r.kind, r.square, r.phase), r.value) << r.kind << " " << r.square;
+    for (int sq = 0; sq < 64; sq++) {
+        EXPECT_EQ(piece_square_table[0][sq][E], 0);
+        EXPECT_EQ(piece_square_table[6][sq][E], 0);
+    }
+}
+
+TEST(PieceSquare, BlackMirrorsWhiteNegated) {
+    board_tables_ready();
+    for (int weight : {256, 128, 77}) {
+        piece_square_build(weight, weight + 3, weight + 5);
+        for (int kind = 0; kind < 12; kind += 2)
+            for (int sq = 0; sq < 64; sq++)
+                for (int phase = 0; phase < 2; phase++)
+                    ASSERT_EQ(piece_square_table[kind + 1][sq][phase],
+                              -piece_square_table[kind][sq ^ 56][phase]);
+    }
+}
+
+TEST(PieceSquare, WeightsScaleTheirOwnEntries) {
+    board_tables_ready();
+    piece_square_build(128, 256, 256);
+    EXPECT_EQ(psq(2, "a1", PSQ_OPENING), -25);
+    EXPECT_EQ(psq(2, "a1", PSQ_ENDGAME), -20);
+    EXPECT_EQ(psq(4, "c1", PSQ_ENDGAME), -4); // -9 * 128 / 256 truncates toward zero
+    EXPECT_EQ(psq(10, "a1", PSQ_ENDGAME), -36);
+    EXPECT_EQ(psq(10, "g1", PSQ_OPENING), 50); // king opening follows the king-safety weight
+    EXPECT_EQ(psq(0, "e4", PSQ_OPENING), 25);
+
+    piece_square_build(256, 0, 256);
+    for (int sq = 0; sq < 64; sq++) {
+        EXPECT_EQ(piece_square_table[10][sq][PSQ_OPENING], 0);
+        EXPECT_EQ(piece_square_table[11][sq][PSQ_OPENING], 0);
+    }
+    EXPECT_EQ(psq(10, "a1", PSQ_ENDGAME), -72);
+
+    piece_square_build(256, 256, 0);
+    for (int sq = 0; sq < 64; sq++)
+        for (int phase = 0; phase < 2; phase++) EXPECT_EQ(piece_square_table[0][sq][phase], 0);
+    EXPECT_EQ(psq(2, "a1", PSQ_OPENING), -50);
+    piece_square_build(256, 256, 256);
+}
+
+TEST(PieceSquare, InitReadsTheOptions) {
+    board_tables_ready();
+    option_defaults();
+    ASSERT_TRUE(option_store("Piece Square Activity", "50"));
+    ASSERT_TRUE(option_store("King Safety", "0"));
+    piece_square_init();
+    EXPECT_EQ(psq(2, "a1", PSQ_OPENING), -25);
+    EXPECT_EQ(psq(10, "g1", PSQ_OPENING), 0);
+    EXPECT_EQ(psq(0, "e4", PSQ_OPENING), 25);
+    option_defaults();
+    piece_square_init();
+    EXPECT_EQ(psq(2, "a1", PSQ_OPENING), -50);
+    EXPECT_EQ(psq(10, "g1", PSQ_OPENING), 50);
+    piece_square_build(256, 256, 256);
+}
+
+TEST(PieceSquare, BoardSumsFollowTheTable) {
+    test_board start;
+    EXPECT_EQ(start.b.psq_opening, 0); // the start position is symmetric
+    EXPECT_EQ(start.b.psq_endgame, 0);
+    test_board t("4k3/8/8/8/8/8/8/N3K3 w - - 0 1");
+    EXPECT_EQ(t.b.psq_opening, -50 + 10 - 10); // black king e8 mirrors the white king on e1
+    EXPECT_EQ(t.b.psq_endgame, board_psq_endgame_sum(&t.b));
+}
