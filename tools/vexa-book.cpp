@@ -83,6 +83,9 @@ struct make_options {
     bool castle_as_rook = false;
 };
 
+// Moves of the games that have no book form (under-promotions), left out.
+uint64_t moves_left_out = 0;
+
 struct played_move {
     uint64_t key;
     uint16_t raw_move;
@@ -209,9 +212,14 @@ int run_make(int argc, char **argv) {
             std::string error;
             if (play_game(game, o, &moves, &error)) {
                 const std::string &result = pgn_result(&game);
-                for (const played_move &p : moves)
+                for (const played_move &p : moves) {
+                    if (p.raw_move == BOOK_NO_ENTRY) {
+                        moves_left_out++;
+                        continue;
+                    }
                     book_table_add(&table, p.key, p.raw_move, move_weight(result, p.side));
-                counted += moves.size();
+                    counted++;
+                }
             } else {
                 skipped++;
                 for (char &c : error)
@@ -245,6 +253,7 @@ int run_make(int argc, char **argv) {
     if (report.dropped)
         std::fprintf(stderr, ", %zu played fewer than %" PRIu64 " times dropped", report.dropped,
                      o.min_games);
+    if (moves_left_out) std::fprintf(stderr, ", %" PRIu64 " under-promotions left out", moves_left_out);
     if (report.scaled)
         std::fprintf(stderr, ", weights scaled down from %" PRIu64 " to 65535", report.max_weight);
     std::fprintf(stderr, "\n");

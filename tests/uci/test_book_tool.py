@@ -154,13 +154,13 @@ class BookToolTest(unittest.TestCase):
     def test_games_from_a_set_up_position(self):
         book, err = self.make([SETUP_GAMES, MATE])
         self.assertIn("4 games read, 0 skipped", err)
+        self.assertIn("1 under-promotions left out", err)
         self.assert_line_in_book(book, SETUP_LINE, SETUP_FEN)
-        # The queen promotions (2 + 2) share the plain squares; the knight has its own entry.
-        self.assertEqual(self.show(book, SETUP_FEN, SETUP_LINE),
-                         [("a7a8q", 4, "80.0%"), ("a7a8n", 1, "20.0%")])
+        # The queen promotions (2 + 2) are stored as the plain squares; the knight promotion,
+        # which the engine could not play, is left out.
+        self.assertEqual(self.show(book, SETUP_FEN, SETUP_LINE), [("a7a8q", 4, "100.0%")])
         entries = {(raw, weight) for key, raw, weight, _, _ in read_book(book)}
         self.assertIn((raw_move("a7a8"), 4), entries)
-        self.assertIn((raw_move("a7a8", 1), 1), entries)
         # The mate: its last move is Black's, worth 2 for the winner.
         self.assertEqual(self.show(book, moves="f2f3 e7e5 g2g4".split()), [("d8h4", 2, "100.0%")])
 
@@ -303,7 +303,7 @@ class BookToolTest(unittest.TestCase):
         cases = [
             ("position startpos moves e2e4", "c7c5"),  # e7e5 has weight 0
             ("position startpos moves d2d4", "d7d5"),
-            (f"position fen {SETUP_FEN} moves {setup}", "a7a8q"),  # a7a8n is never played
+            (f"position fen {SETUP_FEN} moves {setup}", "a7a8q"),
         ]
         for program in uci_engine.programs():
             for position, expected in cases:

@@ -362,15 +362,11 @@ TEST(BookToolEntries, MoveForms) {
         bool rook;
         uint16_t raw;
     } cases[] = {
-        {CASTLES, "e1g1", false, (4 << 6) | 6},
-        {CASTLES, "e1g1", true, (4 << 6) | 7},
-        {CASTLES, "e1c1", false, (4 << 6) | 2},
-        {CASTLES, "e1c1", true, (4 << 6) | 0},
-        {PROMOTE, "a7a8q", false, (48 << 6) | 56},
-        {PROMOTE, "a7a8n", false, 0x1000 | (48 << 6) | 56},
-        {PROMOTE, "a7b8b", false, 0x2000 | (48 << 6) | 57},
-        {PROMOTE, "a7b8r", false, 0x3000 | (48 << 6) | 57},
-        {PASSANT, "e5d6", false, (36 << 6) | 43},
+        {CASTLES, "e1g1", false, (4 << 6) | 6},    {CASTLES, "e1g1", true, (4 << 6) | 7},
+        {CASTLES, "e1c1", false, (4 << 6) | 2},    {CASTLES, "e1c1", true, (4 << 6) | 0},
+        {PROMOTE, "a7a8q", false, (48 << 6) | 56}, {PROMOTE, "a7b8q", false, (48 << 6) | 57},
+        {PROMOTE, "a7a8n", false, BOOK_NO_ENTRY},  {PROMOTE, "a7b8b", false, BOOK_NO_ENTRY},
+        {PROMOTE, "a7b8r", false, BOOK_NO_ENTRY},  {PASSANT, "e5d6", false, (36 << 6) | 43},
     };
     for (const auto &c : cases) {
         board *b = board_at(c.fen);
@@ -381,10 +377,21 @@ TEST(BookToolEntries, MoveForms) {
             if (uci_text(legal.move[i]) != c.uci) continue;
             found = true;
             EXPECT_EQ(book_raw_move(legal.move[i], c.rook), c.raw) << c.uci;
-            if (!c.rook) { EXPECT_EQ(book_raw_move_text(c.raw, b), c.uci); }
+            if (!c.rook && c.raw != BOOK_NO_ENTRY) { EXPECT_EQ(book_raw_move_text(c.raw, b), c.uci); }
         }
         EXPECT_TRUE(found) << c.uci;
     }
+}
+
+// Books made elsewhere may carry a promotion piece in bits 12-14.
+TEST(BookToolEntries, PromotionPieceText) {
+    board *b = board_at(PROMOTE);
+    const int a7a8 = (48 << 6) | 56;
+    EXPECT_EQ(book_raw_move_text(a7a8 | 0x1000, b), "a7a8n");
+    EXPECT_EQ(book_raw_move_text(a7a8 | 0x2000, b), "a7a8b");
+    EXPECT_EQ(book_raw_move_text(a7a8 | 0x3000, b), "a7a8r");
+    EXPECT_EQ(book_raw_move_text(a7a8 | 0x4000, b), "a7a8q");
+    EXPECT_EQ(book_raw_move_text((4 << 6) | 12, b), "e1e2"); // no pawn: no letter
 }
 
 // The queen promotion is written as the plain squares because the reader takes the first legal move

@@ -73,10 +73,8 @@ uint16_t book_raw_move(move m, bool castle_as_rook) {
         int rook = (to & 7) == 6 ? to + 1 : to - 2;
         return static_cast<uint16_t>((squares & 0xFC0) | rook);
     }
-    if (move_kind(m) == MOVE_PROMOTION) {
-        int piece = (m >> 12) & 3; // knight, bishop, rook, queen
-        if (piece != 3) return static_cast<uint16_t>(squares | ((piece + 1) << 12));
-    }
+    if (move_kind(m) == MOVE_PROMOTION && (m & MOVE_PROMOTE_QUEEN) != MOVE_PROMOTE_QUEEN)
+        return BOOK_NO_ENTRY;
     return squares;
 }
 

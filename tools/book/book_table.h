@@ -33,12 +33,15 @@ constexpr uint32_t BOOK_WEIGHT_MAX = 65535;
 //   `castle_as_rook` as the king moving onto its rook (e1h1), which the engine never plays;
 // - a queen promotion as the plain from and to squares: the engine plays the first legal move
 //   with those squares, and the generator lists the queen first among a pawn's promotions;
-// - an under-promotion with the piece in bits 12-14 (knight 1, bishop 2, rook 3), the usual
-//   field of this book format; the engine plays no entry with those bits set, so it never
-//   mistakes one for a queen promotion and searches instead.
+// - an under-promotion has no form the engine can play: the plain squares would be played as the
+//   queen, and an entry with a promotion piece in bits 12-14 is never played; worse, when the
+//   weighted choice lands on such an entry the engine searches, although the position has
+//   playable entries. Under-promotions are therefore left out: BOOK_NO_ENTRY.
+constexpr uint16_t BOOK_NO_ENTRY = 0;
 uint16_t book_raw_move(move m, bool castle_as_rook);
-// UCI text of a book move in position `b`: its squares, and the promotion letter, "q" for a plain
-// pawn move to the last rank (the move the engine would play).
+// UCI text of a book move in position `b`: its squares, and the promotion letter: from bits 12-14
+// (knight 1, bishop 2, rook 3, queen 4) in books made elsewhere, and "q" for a plain pawn move to
+// the last rank (the move the engine would play).
 std::string book_raw_move_text(uint16_t raw, const board *b);
 
 void book_table_add(book_table *t, uint64_t key, uint16_t raw_move, uint32_t weight);
