@@ -312,6 +312,8 @@ const pgn_case PGN_CASES[] = {
     {"[Result \"0-1\"]\n1. e4 e5\n", "e4 e5", "0-1", ""},     // the tag stands in for a missing end marker
     {"[Result \"0-1\"]\n1. e4 e5 1-0\n", "e4 e5", "1-0", ""}, // the movetext's marker wins
     {"%escaped line 1. d4\n1. e4 *", "e4", "*", ""},
+    {"\xEF\xBB\xBF[Event \"a\"]\n1. e4 *", "e4", "*", ""}, // a byte-order mark
+    {"{header}\n[Event \"a\"]\n{note}\n[Result \"1-0\"]\n1. e4 *\n{trailing}\n", "e4", "*", ""},
     {"1. e4 (1. d4 *) e5 *", "e4 e5", "*", ""}, // a result inside a variation ends nothing
     {"1. e4 e5 ) 2. Nf3 *", "e4 e5 Nf3", "*", "unmatched \")\""},
     {"1. e4 (1. d4 d5 *", "e4", "*", "unclosed variation"},

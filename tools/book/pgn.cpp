@@ -21,9 +21,9 @@ int next_char(pgn_reader *r) {
     }
     if (c == '\n') {
         r->line++;
-        r->last = 0;
+        r->column = 0;
     } else {
-        r->last++;
+        r->column++;
     }
     return c;
 }
@@ -31,7 +31,7 @@ int next_char(pgn_reader *r) {
 void give_back(pgn_reader *r, int c) {
     if (c == EOF) return;
     if (c == '\n') r->line--;
-    r->last--;
+    r->column--;
     r->pushed = c;
 }
 
@@ -124,8 +124,19 @@ void pgn_reader_init(pgn_reader *r, FILE *file) {
     r->file = file;
     r->line = 1;
     r->pushed = -1;
-    r->last = 0;
+    r->column = 0;
     r->games = 0;
+    // A byte-order mark, as some editors write at the start of a file.
+    int c = getc(file);
+    if (c == 0xEF) {
+        if ((c = getc(file)) == 0xBB) {
+            if ((c = getc(file)) != 0xBF) ungetc(c, file);
+        } else {
+            ungetc(c, file);
+        }
+    } else if (c != EOF) {
+        ungetc(c, file);
+    }
 }
 
 const std::string &pgn_result(const pgn_game *g) {
@@ -152,7 +163,28 @@ bool pgn_read_game(pgn_reader *r, pgn_game *g) {
         int c = next_char(r);
         if (c == EOF) break;
         if (is_space(c)) continue;
-        if (c == '%' && r->last == 1) { // an escape line: a '%' in the first column
+        if (c == '%' && r->column == 1) { // an escape line: a '%' in the first column
+            skip_line(r);
+            continue;
+        }
+        // Comments belong to no part of the game: one before the tags or between games neither
+        // starts a game nor ends the tags.
+        if (c == '{') {
+            int line = r->line;
+            std::string comment = "{";
+            do {
+                c = next_char(r);
+                if (comment.size() <= QUOTE_MAX && c != EOF) comment += static_cast<char>(c);
+            } while (c != '}' && c != EOF);
+            if (c == EOF) {
+                if (!started) g->first_line = line;
+                started = true;
+                note_error(g, "unclosed comment", comment);
+                break;
+            }
+            continue;
+        }
+        if (c == ';') {
             skip_line(r);
             continue;
         }
@@ -169,22 +201,6 @@ bool pgn_read_game(pgn_reader *r, pgn_game *g) {
             continue;
         }
         in_movetext = true;
-        if (c == '{') {
-            std::string comment = "{";
-            do {
-                c = next_char(r);
-                if (comment.size() <= QUOTE_MAX && c != EOF) comment += static_cast<char>(c);
-            } while (c != '}' && c != EOF);
-            if (c == EOF) {
-                note_error(g, "unclosed comment", comment);
-                break;
-            }
-            continue;
-        }
-        if (c == ';') {
-            skip_line(r);
-            continue;
-        }
         if (c == '(') {
             depth++;
             continue;

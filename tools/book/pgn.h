@@ -10,7 +10,7 @@ struct pgn_reader {
     FILE *file;
     int line;   // current line, from 1
     int pushed; // a character read ahead and given back, or -1
-    int last;   // the character before the current one ('\n' at the start of a line)
+    int column; // of the character read last, from 1 (0 after a line feed)
     int games;  // games returned so far
 };
 
