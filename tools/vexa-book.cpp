@@ -92,6 +92,12 @@ struct played_move {
     int side;
 };
 
+// Offending text for a message, cut short when it is long.
+std::string quoted(const std::string &text) {
+    constexpr size_t LIMIT = 100; // room for any FEN
+    return "\"" + (text.size() > LIMIT ? text.substr(0, LIMIT) + "..." : text) + "\"";
+}
+
 // The move number and dots that precede a move in a record ("12." or "12...").
 std::string move_label(int first_number, int first_side, size_t ply) {
     uint64_t half = static_cast<uint64_t>(first_side) + ply;
@@ -126,7 +132,7 @@ bool play_game(const pgn_game &g, const make_options &o, std::vector<played_move
     int first_number = 1;
     if (!g.fen.empty() && g.setup != "0") {
         if (!fen_check(g.fen.c_str())) {
-            *error = "bad FEN \"" + g.fen + "\"";
+            *error = "bad FEN " + quoted(g.fen);
             return false;
         }
         board_from_fen(b, g.fen.c_str());
@@ -151,7 +157,7 @@ bool play_game(const pgn_game &g, const make_options &o, std::vector<played_move
                                : status == SAN_AMBIGUOUS ? "ambiguous move"
                                                          : "unknown move";
             *error =
-                std::string(what) + " \"" + move_label(first_number, first_side, ply) + g.moves[ply] + "\"";
+                std::string(what) + " " + quoted(move_label(first_number, first_side, ply) + g.moves[ply]);
             return false;
         }
         if (ply < o.max_ply)
@@ -224,7 +230,6 @@ int run_make(int argc, char **argv) {
                 skipped++;
                 for (char &c : error)
                     if (static_cast<unsigned char>(c) < ' ') c = ' '; // one line per game
-
                 std::fprintf(stderr, "vexa-book: %s: game %d (line %d): %s; game skipped\n",
                              o.inputs[n].c_str(), game.number, game.first_line, error.c_str());
             }

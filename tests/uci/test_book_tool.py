@@ -195,6 +195,7 @@ class BookToolTest(unittest.TestCase):
             ("[Event \"bad fen\"]\n[SetUp \"1\"]\n[FEN \"8/8/8 w - - 0 1\"]\n1. Kd2 1-0\n\n", '"8/8/8 w'),
             ("[Event \"unmatched\"]\n1. e4 ) e5 1-0\n\n", '")"'),
             ("[Event \"bad tag\"]\n[Event \"no end]\n1. e4 1-0\n\n", "[Event"),
+            ("[Event \"long\"]\n1. e4 " + "Q" * 5000 + " 1-0\n\n", '"1...QQQQ'),
         ]
         good_2 = "[Event \"good 2\"]\n1. c4 c5 0-1\n\n"
         last = "[Event \"unclosed\"]\n1. g3 {the comment never ends\n"
@@ -207,10 +208,11 @@ class BookToolTest(unittest.TestCase):
             self.assertIn(name, line)
             self.assertIn(f"game {number} ", line)
             self.assertIn(offending, line)
-        self.assertIn("game 9 ", skip_lines[-1])
+            self.assertLess(len(line), 300)
+        self.assertIn("game 10 ", skip_lines[-1])
         self.assertIn("unclosed comment", skip_lines[-1])
         self.assertIn("ambiguous move", skip_lines[2])
-        self.assertIn("9 games read, 7 skipped, 4 moves counted", err)
+        self.assertIn("10 games read, 8 skipped, 4 moves counted", err)
         # Only the two good games count: the broken ones played e4 in games White won.
         self.assertEqual(self.show(book), [("e2e4", 2, "100.0%"), ("c2c4", 0, "0.0%")])
         self.assertEqual(self.show(book, moves=["e2e4"]), [("e7e5", 0, "0.0%")])

@@ -5,11 +5,14 @@
 #include "book/pgn.h"
 
 #include <cctype>
+#include <climits>
 #include <cstring>
 
 namespace {
 
-constexpr size_t QUOTE_MAX = 24; // characters of offending text quoted in an error
+constexpr size_t QUOTE_MAX = 24;   // characters of offending text quoted in an error
+constexpr size_t TOKEN_MAX = 64;   // characters kept of a token: no move is longer
+constexpr int COUNT_MAX = INT_MAX; // line and game counters saturate here
 
 int next_char(pgn_reader *r) {
     int c;
@@ -20,7 +23,7 @@ int next_char(pgn_reader *r) {
         c = getc(r->file);
     }
     if (c == '\n') {
-        r->line++;
+        if (r->line < COUNT_MAX) r->line++;
         r->column = 0;
     } else {
         r->column++;
@@ -219,7 +222,7 @@ bool pgn_read_game(pgn_reader *r, pgn_game *g) {
 
         token.clear();
         while (!ends_token(c)) {
-            token += static_cast<char>(c);
+            if (token.size() < TOKEN_MAX) token += static_cast<char>(c);
             c = next_char(r);
         }
         give_back(r, c);
@@ -246,6 +249,6 @@ bool pgn_read_game(pgn_reader *r, pgn_game *g) {
     }
     if (!started) return false;
     if (depth > 0) note_error(g, "unclosed variation", "(");
-    r->games++;
+    if (r->games < COUNT_MAX) r->games++;
     return true;
 }
