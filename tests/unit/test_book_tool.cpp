@@ -335,6 +335,15 @@ TEST(BookToolPgn, ReadsOneGame) {
     }
 }
 
+TEST(BookToolPgn, AnEndlessGameIsCutShort) {
+    std::string text;
+    for (int i = 0; i < 30000; i++) text += "Nf3 ";
+    std::vector<pgn_game> games = read_games(text);
+    ASSERT_EQ(games.size(), 1u);
+    EXPECT_EQ(games[0].moves.size(), 20000u);
+    EXPECT_EQ(games[0].error, "too many moves at \"Nf3\"");
+}
+
 TEST(BookToolPgn, CutsAStreamIntoGames) {
     std::vector<pgn_game> games =
         read_games("[Event \"1\"]\n[FEN \"4k3/8/8/8/8/8/8/4K3 w - - 0 1\"]\n[SetUp \"1\"]\n\n1. Kd2 *\n\n"

@@ -13,6 +13,9 @@ namespace {
 constexpr size_t QUOTE_MAX = 24;   // characters of offending text quoted in an error
 constexpr size_t TOKEN_MAX = 64;   // characters kept of a token: no move is longer
 constexpr int COUNT_MAX = INT_MAX; // line and game counters saturate here
+// More plies than any legal game can have (the fifty-move rule ends one within about 6000), so a
+// stream of text that never ends a game cannot fill the memory.
+constexpr size_t GAME_PLIES_MAX = 20000;
 
 int next_char(pgn_reader *r) {
     int c;
@@ -245,7 +248,10 @@ bool pgn_read_game(pgn_reader *r, pgn_game *g) {
         }
         if (token.find_first_not_of('.') == std::string::npos) continue;  // "..." for Black
         if (token.find_first_not_of("!?") == std::string::npos) continue; // a detached "!?"
-        g->moves.push_back(token);
+        if (g->moves.size() < GAME_PLIES_MAX)
+            g->moves.push_back(token);
+        else
+            note_error(g, "too many moves at", token);
     }
     if (!started) return false;
     if (depth > 0) note_error(g, "unclosed variation", "(");
