@@ -344,6 +344,18 @@ TEST(BookToolPgn, AnEndlessGameIsCutShort) {
     EXPECT_EQ(games[0].error, "too many moves at \"Nf3\"");
 }
 
+TEST(BookToolPgn, ANulByteIsPartOfAToken) {
+    std::vector<pgn_game> games = read_games(std::string("1. e4 e\0"
+                                                         "5 *\n1. d4 *",
+                                                         19));
+    ASSERT_EQ(games.size(), 2u);
+    ASSERT_EQ(games[0].moves.size(), 2u);
+    EXPECT_EQ(games[0].moves[1], std::string("e\0"
+                                             "5",
+                                             3));
+    EXPECT_EQ(joined(games[1].moves), "d4");
+}
+
 TEST(BookToolPgn, CutsAStreamIntoGames) {
     std::vector<pgn_game> games =
         read_games("[Event \"1\"]\n[FEN \"4k3/8/8/8/8/8/8/4K3 w - - 0 1\"]\n[SetUp \"1\"]\n\n1. Kd2 *\n\n"

@@ -46,8 +46,9 @@ bool is_space(int c) {
 }
 
 // Ends a token: white space, or a character that starts or ends something else.
+// (A NUL byte is no delimiter: strchr would find the string's own terminator.)
 bool ends_token(int c) {
-    return c == EOF || is_space(c) || std::strchr("{}();[]", c) != nullptr;
+    return c == EOF || is_space(c) || (c != '\0' && std::strchr("{}();[]", c) != nullptr);
 }
 
 void skip_line(pgn_reader *r) {
