@@ -3,7 +3,7 @@ BUILD_DIR ?= build
 JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 CMAKE_FLAGS ?=
 
-.PHONY: build run test bench bench-book clean deps configure
+.PHONY: build run test bench clean deps configure
 
 configure:
 	@cmake -S . -B $(BUILD_DIR) -DCMAKE_BUILD_TYPE=Release $(CMAKE_FLAGS) >/dev/null
@@ -24,6 +24,7 @@ test: deps build
 	@cd $(BUILD_DIR) && ctest --output-on-failure -j $(JOBS)
 
 # How long the book tool takes to make a book from 100000 generated games.
+.PHONY: bench-book
 bench-book: build
 	@bash tools/bench-book.sh $(BUILD_DIR)
 
