@@ -74,5 +74,10 @@ fuzz-smoke: fuzz-build
 fuzz: fuzz-build
 	$(call fuzz_run,$(FUZZ_SECONDS))
 
+# How long the book tool takes to make a book from 100000 generated games.
+.PHONY: bench-book
+bench-book: build
+	@bash tools/bench-book.sh $(BUILD_DIR)
+
 clean:
 	rm -rf $(BUILD_DIR)

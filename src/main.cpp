@@ -3,6 +3,7 @@
 #include <cstdlib>
 #include <ctime>
 
+#include "eval/king_safety.h"
 #include "uci/command.h"
 #include "uci/engine_hooks.h"
 #include "uci/option.h"
@@ -23,6 +24,7 @@ int main() {
     exchange_values_init();
     king_distance_init();
     attack_tables_init();
+    king_zone_init(); // the king-zone lists go with the attack tables
     castle_masks_init();
     tt_init();
     castle_keys_init();

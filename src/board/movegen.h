@@ -8,14 +8,14 @@
 #include "board/board.h"
 #include "board/move.h"
 
-// A move list nominally holds 256 moves, but positions the board accepts (up to
-// sixteen men a side, say a king and fifteen queens) can have more, so the
-// arrays are sized for the true maximum. A non-king man has at most 27 moves (a
-// central queen; a pawn has at most 12: three targets times four promotions),
-// the king 8 plus two castlings: 15 * 27 + 8 + 2 = 415 pseudo-legal moves. The
-// quiet-check generator may list a pawn push twice, which adds at most 2. 512
-// covers every generator with room to spare, so no generator tests the bound
-// and no move is ever dropped.
+// A move list nominally holds 256 moves, and nothing guarantees that bound for the
+// positions the board accepts (up to sixteen men a side, say a king and fifteen
+// queens; the most found in such a position is 242, too close for comfort). So the
+// arrays are sized for a proven maximum instead: a non-king man has at most 27
+// moves (a central queen; a pawn at most 12: three targets times four
+// promotions), the king 8 plus two castlings, so 15 * 27 + 8 + 2 = 415. The
+// quiet-check generator, which may repeat a pawn push, stays within the quiet
+// moves plus 4. With 512 no generator needs to test the bound and no move is lost.
 constexpr int MOVE_LIST_CAPACITY = 512;
 
 struct move_list {

@@ -6,8 +6,11 @@
 #include <algorithm>
 #include <limits>
 
+#include "eval/king_safety.h"
 #include "eval/material.h"
+#include "eval/passed.h"
 #include "eval/pawn.h"
+#include "eval/pieces.h"
 #include "uci/option.h"
 
 eval_weights eval_weight = {256, 256, 256, true, 200, 125};
@@ -23,7 +26,12 @@ int32_t eval_percent_weight(int32_t percent) {
 }
 
 int32_t eval_apply_weight(int64_t value, int32_t weight) {
-    return saturate_int32(value * weight / 256);
+    int64_t product;
+    // A product beyond 64 bits is far beyond 32 bits after the division too.
+    if (__builtin_mul_overflow(value, int64_t{weight}, &product))
+        return (value < 0) != (weight < 0) ? std::numeric_limits<int32_t>::min()
+                                           : std::numeric_limits<int32_t>::max();
+    return saturate_int32(product / 256);
 }
 
 void eval_read_options() {
@@ -84,7 +92,15 @@ int32_t evaluate(const board *b, int32_t alpha, int32_t beta, int thread_id, eva
     pawn_entry pe;
     pawn_probe(&pe, b, thread_id);
 
-    // 3. Endgame scales.
+    // 3. Endgame scales: per side the smaller of the entry's and the recogniser's.
+    int32_t recognised[2] = {scale[WHITE], scale[BLACK]};
+    eval_endgame_scales(b, &me, &pe, recognised);
+    scale[WHITE] = std::min(scale[WHITE], recognised[WHITE]);
+    scale[BLACK] = std::min(scale[BLACK], recognised[BLACK]);
+    if constexpr (TRACE) {
+        trace->scale[WHITE] = scale[WHITE];
+        trace->scale[BLACK] = scale[BLACK];
+    }
     if (scale[WHITE] == 0 && scale[BLACK] == 0) {
         if constexpr (TRACE) trace->exit = EVAL_EXIT_DRAWN;
         return 0;
@@ -101,6 +117,16 @@ int32_t evaluate(const board *b, int32_t alpha, int32_t beta, int thread_id, eva
     }
 
     // 5. Patterns.
+    {
+        int32_t o = 0, e = 0;
+        eval_patterns(b, &o, &e);
+        opening += o;
+        endgame += e;
+        if constexpr (TRACE) {
+            trace->patterns[0] = o;
+            trace->patterns[1] = e;
+        }
+    }
 
     // 6. First lazy cut-off: never with two or fewer pieces besides a king.
     const bool lazy = eval_weight.lazy_eval && b->piece_count[WHITE] > 3 && b->piece_count[BLACK] > 3;
@@ -124,9 +150,33 @@ int32_t evaluate(const board *b, int32_t alpha, int32_t beta, int thread_id, eva
         trace->pawns[1] = pe.endgame;
     }
 
-    // 8. King safety.
+    // 8. King safety, opening only.
+    {
+        int32_t o = 0;
+        eval_king_safety(b, &me, &o);
+        opening += o;
+        if constexpr (TRACE) trace->king_safety = o;
+    }
 
-    // 9. Passed pawns.
+    // 9. Passed pawns, weighted here.
+    {
+        int32_t sum_opening[2] = {0, 0}, sum_endgame[2] = {0, 0};
+        eval_passed_pawns(b, &pe, sum_opening, sum_endgame);
+        const int32_t o =
+            eval_apply_weight(int64_t{sum_opening[WHITE]} - sum_opening[BLACK], eval_weight.passed_pawns);
+        const int32_t e =
+            eval_apply_weight(int64_t{sum_endgame[WHITE]} - sum_endgame[BLACK], eval_weight.passed_pawns);
+        opening += o;
+        endgame += e;
+        if constexpr (TRACE) {
+            for (int c = WHITE; c <= BLACK; c++) {
+                trace->passed_sum[c][0] = sum_opening[c];
+                trace->passed_sum[c][1] = sum_endgame[c];
+            }
+            trace->passed[0] = o;
+            trace->passed[1] = e;
+        }
+    }
 
     // 10. Second lazy cut-off.
     if (lazy) {
@@ -142,6 +192,16 @@ int32_t evaluate(const board *b, int32_t alpha, int32_t beta, int thread_id, eva
     }
 
     // 11. Piece activity.
+    {
+        int32_t o = 0, e = 0;
+        eval_pieces(b, &me, &pe, &o, &e);
+        opening += o;
+        endgame += e;
+        if constexpr (TRACE) {
+            trace->pieces[0] = o;
+            trace->pieces[1] = e;
+        }
+    }
 
     // 12. Blend.
     int64_t s = blend(opening, endgame, me.phase);

@@ -43,8 +43,10 @@ int32_t eval_apply_weight(int64_t value, int32_t weight);
 // Reads the six options of the driver into eval_weight.
 void eval_read_options();
 
-// eval_read_options, then the constant tables of the piece-activity and
-// king-safety terms. Runs after the pawn, material and piece-square set-up.
+// The evaluation's option-dependent set-up, after the pawn, material and
+// piece-square set-up: eval_read_options. The piece-activity tables are
+// constants and the king-zone lists are built at start-up with the attack
+// tables, so nothing else is left to build here.
 void eval_init();
 
 // The static value of the position for the side to move. alpha and beta only
@@ -83,11 +85,6 @@ struct eval_trace {
 // eval_position that also fills *trace (which must not be null).
 int32_t eval_position_traced(const board *b, int32_t alpha, int32_t beta, int thread_id, eval_trace *trace);
 
-// The terms the driver calls, each at its step (their own headers declare them):
-//   eval_endgame_scales(const board *, const material_entry *, const pawn_entry *, int32_t scale[2])
-//   eval_patterns(const board *, int32_t *opening, int32_t *endgame)
-//   eval_king_safety(const board *, const material_entry *, int32_t *opening)
-//   eval_passed_pawns(const board *, const pawn_entry *, int32_t opening_sum[2], int32_t endgame_sum[2])
-//   eval_pieces(const board *, const material_entry *, const pawn_entry *, int32_t *opening, int32_t
-//   *endgame)
-// and eval_init builds their constant tables through pieces_init() and king_safety_init().
+// The terms the driver calls, each at its step: eval_endgame_scales and
+// eval_passed_pawns (passed.h), eval_patterns and eval_pieces (pieces.h),
+// eval_king_safety (king_safety.h).

@@ -30,8 +30,9 @@ void material_read_options() {
 
 void material_init() {
     material_read_options();
+    // Tables of an earlier set-up are released rather than forgotten.
+    material_free();
     for (material_table &t : material_tables) t = material_table{nullptr, 0, 0};
-    material_allocated = 0;
 }
 
 void material_alloc() {
@@ -185,8 +186,9 @@ void material_compute(material_entry *out, const int32_t kind_count[12]) {
         e.draw_scale[WHITE] = e.draw_scale[BLACK] = 0;
 
     const int32_t pv_white = piece_value(w), pv_black = piece_value(k);
-    int32_t opening = 75 * pawn_diff + pv_white - pv_black;
-    int32_t endgame =
+    // 64-bit sums: the two centipawn options are used unclamped.
+    int64_t opening = 75 * pawn_diff + pv_white - pv_black;
+    int64_t endgame =
         90 * pawn_diff + 310 * (w.n - k.n) + 320 * (w.b - k.b) + 510 * (w.r - k.r) + 1000 * (w.q - k.q);
     if (pv_white > pv_black && w.p < k.p) {
         opening += exchange_bonus;

@@ -90,8 +90,9 @@ void pawn_init() {
         connected_rank_bonus[FIRST_ROW + k] = connected_rank[k];
         connected_file_bonus[FIRST_ROW + k] = connected_file[k];
     }
+    // Tables of an earlier set-up are released rather than forgotten.
+    pawn_free();
     for (pawn_table &t : pawn_tables) t = pawn_table{nullptr, 0, 0};
-    pawn_allocated = 0;
 }
 
 void pawn_alloc() {

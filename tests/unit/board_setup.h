@@ -13,6 +13,7 @@
 #include "board/key.h"
 #include "board/make_move.h"
 #include "board/move.h"
+#include "eval/king_safety.h"
 #include "eval/piece_square.h"
 
 inline void board_tables_ready() {
@@ -20,6 +21,7 @@ inline void board_tables_ready() {
     if (done) return;
     square_tables_init();
     piece_tables_init();
+    king_distance_init();
     attack_tables_init();
     castle_masks_init();
     castle_keys_init();

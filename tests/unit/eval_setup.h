@@ -8,7 +8,9 @@
 #include <string>
 
 #include "board_setup.h"
+#include "board/exchange.h"
 #include "eval/eval.h"
+#include "eval/king_safety.h"
 #include "eval/material.h"
 #include "eval/pawn.h"
 #include "uci/option.h"
@@ -19,6 +21,8 @@ extern int thread_count;
 inline void eval_tables_ready() {
     board_tables_ready();
     pawn_bits_init();
+    exchange_values_init();
+    king_zone_init();
     option_defaults();
     pawn_init();
     thread_count = 1;

@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include "uci/command.h"
+#include "uci/engine_hooks.h"
 #include "uci/input.h"
 
 namespace {
@@ -60,6 +61,7 @@ TEST(InputTest, PipeReadiness) {
 TEST(InputTest, PollServesEveryWaitingLine) {
     StdinPipe input;
     input.write_text("isready\ndebug on\nno command\nisready\n");
+    search_clear();        // no stop request left over from an earlier test
     search_running = true; // as during a search
     ::testing::internal::CaptureStdout();
     poll_input();

@@ -161,4 +161,39 @@ TEST_F(PawnTest, TableKeepsEntriesAcrossWeightChanges) {
     EXPECT_EQ(e.opening, 0);
 }
 
+// One table per thread of the count, at most 64; freeing leaves every descriptor empty.
+TEST_F(PawnTest, PerThreadTables) {
+    const struct { int threads, tables; } cases[] = {{3, 3}, {1, 1}, {64, 64}, {100, 64}, {0, 1}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.threads);
+        thread_count = c.threads;
+        pawn_alloc();
+        material_alloc();
+        for (int i = 0; i < 64; i++) {
+            const bool used = i < c.tables;
+            EXPECT_EQ(pawn_tables[i].entries != nullptr, used);
+            EXPECT_EQ(pawn_tables[i].size, used ? 16384u : 0u);
+            EXPECT_EQ(pawn_tables[i].mask, used ? 16383u : 0u);
+            EXPECT_EQ(material_tables[i].entries != nullptr, used);
+            EXPECT_EQ(material_tables[i].size, used ? 256u : 0u);
+            EXPECT_EQ(material_tables[i].mask, used ? 255u : 0u);
+        }
+        // Each thread's table is its own.
+        test_board t("4k3/8/8/8/4P3/8/8/4K3 w - - 0 1");
+        pawn_entry e;
+        pawn_probe(&e, &t.b, c.tables - 1);
+        EXPECT_EQ(pawn_tables[c.tables - 1].entries[t.b.pawn_key & 16383].lock, e.lock);
+        if (c.tables > 1) { EXPECT_EQ(pawn_tables[0].entries[t.b.pawn_key & 16383].lock, 0u); }
+        pawn_free();
+        material_free();
+        for (int i = 0; i < 64; i++) {
+            EXPECT_EQ(pawn_tables[i].entries, nullptr);
+            EXPECT_EQ(material_tables[i].entries, nullptr);
+        }
+    }
+    thread_count = 1;
+    pawn_alloc();
+    material_alloc();
+}
+
 } // namespace

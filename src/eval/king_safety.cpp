@@ -1,0 +1,208 @@
+// King safety: shelter and storm lookups on the pawn rank masks, castling
+// prospects, and the king-zone attack count through precomputed offset lists.
+#include "eval/king_safety.h"
+
+#include "eval/eval.h"
+#include "eval/material.h"
+#include "eval/pawn.h"
+
+namespace {
+
+constexpr int ZONE_KNIGHT = 0, ZONE_BISHOP = 1, ZONE_ROOK = 2, ZONE_QUEEN = 3;
+constexpr int DIFFERENCES = 239; // -119..119
+
+// Per kind and difference: up to two offsets (0 = unused) and the unit step of
+// each offset (the jump itself for a knight).
+int32_t zone_offset[4][DIFFERENCES][2];
+int32_t zone_step[4][DIFFERENCES][2];
+
+// Shelter by the relative row of the lowest own pawn at or above the king's
+// rank; row 11 (rank 8) stands for "no such pawn", row 4 is never a pawn.
+constexpr int32_t SHELTER_KING_FILE[16] = {0, 0, 0, 0, 0, 0, 22, 40, 54, 64, 70, 72};
+constexpr int32_t SHELTER_TOWARD_CENTRE[16] = {0, 0, 0, 0, 0, 0, 14, 18, 26, 32, 35, 36};
+constexpr int32_t SHELTER_TOWARD_EDGE[16] = {0, 0, 0, 0, 0, 0, 9, 19, 27, 32, 35, 36};
+
+// Storm by the own relative row of the nearest enemy pawn on a file.
+constexpr int32_t STORM[16] = {0, 0, 0, 0, 0, 0, 40, 20, 10, 0, 0, 0};
+
+constexpr int32_t KING_ATTACK_WEIGHT[4] = {1, 1, 2, 4};
+constexpr int32_t ATTACK_SCALE[11] = {0, 0, 128, 192, 224, 240, 248, 252, 254, 255, 256};
+
+int zone_kind_index(int piece) {
+    switch (piece & ~3) {
+    case 16:
+        return ZONE_KNIGHT;
+    case 32:
+        return ZONE_BISHOP;
+    case 64:
+        return ZONE_ROOK;
+    case 96:
+        return ZONE_QUEEN;
+    default:
+        return -1;
+    }
+}
+
+void zone_append(int kind, int difference, int offset, int step) {
+    int32_t *list = zone_offset[kind][difference + 119];
+    for (int i = 0; i < 2; ++i) {
+        if (list[i] == offset) return;
+        if (list[i] == 0) {
+            list[i] = offset;
+            zone_step[kind][difference + 119][i] = step;
+            return;
+        }
+    }
+}
+
+constexpr int32_t KNIGHT_JUMPS[8] = {-33, -31, -18, -14, 14, 18, 31, 33};
+constexpr int32_t BISHOP_DIRS[4] = {-17, -15, 15, 17};
+constexpr int32_t ROOK_DIRS[4] = {-16, -1, 1, 16};
+constexpr int32_t QUEEN_DIRS[8] = {-17, -16, -15, -1, 1, 15, 16, 17};
+
+// First square from p along dir (empty board, passing over k) at king
+// distance exactly 1 from k; appended as an offset from p.
+void zone_walk(int kind, int k, int p, int dir) {
+    for (int x = p + dir; square_is_playing(x); x += dir) {
+        if (king_distance(x, k) == 1) {
+            zone_append(kind, k - p, x - p, dir);
+            return;
+        }
+    }
+}
+
+// Storm of the files around the king's column, for colour c.
+int32_t storm_around(const board *b, int column, int c) {
+    const int32_t *enemy = b->pawn_rank_bits[c ^ 1];
+    int32_t storm = 0;
+    for (int f = column - 1; f <= column + 1; ++f) {
+        if (f < 4 || f > 11) continue;
+        storm += STORM[first_bit[bit_reverse[enemy[f]]]];
+    }
+    return storm;
+}
+
+int32_t side_penalty(const board *b, int c) {
+    const int king = b->piece_list[c][0];
+    const int32_t now = king_shelter_at(b, king, c);
+    int32_t best = now;
+    const int king_side = c == WHITE ? 1 : 4, queen_side = c == WHITE ? 2 : 8;
+    if (b->castling & king_side) {
+        int32_t v = king_shelter_at(b, c == WHITE ? SQ_G1 : SQ_G8, c);
+        if (v < best) best = v;
+    }
+    if (b->castling & queen_side) {
+        int32_t v = king_shelter_at(b, c == WHITE ? SQ_B1 : SQ_B8, c);
+        if (v < best) best = v;
+    }
+    int32_t penalty = storm_around(b, king & 15, c) + (now + best) / 2;
+
+    const int enemy = c ^ 1;
+    int n = 0;
+    int32_t w = 0;
+    for (int i = 1; i < b->piece_count[enemy]; ++i) {
+        const int sq = b->piece_list[enemy][i];
+        const int piece = b->cell[sq];
+        if (piece_attacks_king_zone(b, piece, sq, king)) {
+            ++n;
+            w += KING_ATTACK_WEIGHT[zone_kind_index(piece)];
+        }
+    }
+    penalty += w * 20 * ATTACK_SCALE[n < 10 ? n : 10] / 256;
+    return penalty;
+}
+
+} // namespace
+
+int8_t king_distance_table[239];
+
+void king_distance_init() {
+    for (int rows = -7; rows <= 7; rows++)
+        for (int files = -7; files <= 7; files++) {
+            int r = rows < 0 ? -rows : rows, f = files < 0 ? -files : files;
+            king_distance_table[16 * rows + files + 119] = static_cast<int8_t>(r > f ? r : f);
+        }
+}
+
+void king_zone_init() {
+    for (auto &kind : zone_offset)
+        for (auto &list : kind) list[0] = list[1] = 0;
+    for (auto &kind : zone_step)
+        for (auto &list : kind) list[0] = list[1] = 0;
+    for (int ki = 0; ki < 64; ++ki) {
+        const int k = square_from_64[ki];
+        for (int pi = 0; pi < 64; ++pi) {
+            const int p = square_from_64[pi];
+            for (int jump : KNIGHT_JUMPS) {
+                const int x = p + jump;
+                if (square_is_playing(x) && king_distance(x, k) == 1)
+                    zone_append(ZONE_KNIGHT, k - p, jump, jump);
+            }
+            for (int dir : BISHOP_DIRS) zone_walk(ZONE_BISHOP, k, p, dir);
+            for (int dir : ROOK_DIRS) zone_walk(ZONE_ROOK, k, p, dir);
+            for (int dir : QUEEN_DIRS) zone_walk(ZONE_QUEEN, k, p, dir);
+        }
+    }
+}
+
+const int32_t *king_zone_offsets(int kind_index, int difference) {
+    if (kind_index < 0 || kind_index > 3 || difference < -119 || difference > 119) return nullptr;
+    return zone_offset[kind_index][difference + 119];
+}
+
+bool piece_attacks_king_zone(const board *b, int piece, int piece_square, int king_square) {
+    const int kind = zone_kind_index(piece);
+    const int difference = king_square - piece_square;
+    if (kind < 0 || difference < -119 || difference > 119) return false;
+    const int32_t *offsets = zone_offset[kind][difference + 119];
+    const int32_t *steps = zone_step[kind][difference + 119];
+    if (kind == ZONE_KNIGHT) {
+        for (int i = 0; i < 2 && offsets[i] != 0; ++i)
+            if (square_is_playing(piece_square + offsets[i])) return true;
+        return false;
+    }
+    for (int i = 0; i < 2 && offsets[i] != 0; ++i) {
+        const int step = steps[i];
+        for (int x = piece_square + step;; x += step) {
+            const int content = b->cell[x];
+            if (content != EDGE && king_distance(x, king_square) <= 2) return true;
+            if (content != EMPTY) break;
+        }
+    }
+    return false;
+}
+
+int32_t king_shelter_at(const board *b, int square, int colour) {
+    const int column = square & 15;
+    const int mask = ranks_at_or_above[(square >> 4) ^ rank_flip[colour]];
+    const int32_t *own = b->pawn_rank_bits[colour];
+    int32_t shelter = SHELTER_KING_FILE[first_bit[own[column] & mask]];
+    if (column > 4) {
+        const int32_t *row = column >= 9 ? SHELTER_TOWARD_CENTRE : SHELTER_TOWARD_EDGE;
+        shelter += row[first_bit[own[column - 1] & mask]];
+    }
+    if (column < 11) {
+        const int32_t *row = column <= 6 ? SHELTER_TOWARD_CENTRE : SHELTER_TOWARD_EDGE;
+        shelter += row[first_bit[own[column + 1] & mask]];
+    }
+    if (shelter == 0) shelter = 11;
+    return shelter + storm_around(b, column, colour);
+}
+
+void eval_king_safety(const board *b, const material_entry *me, int32_t *opening) {
+    int32_t value[2] = {0, 0};
+    for (int c = WHITE; c <= BLACK; ++c)
+        if (me->side_flags[c] & SIDE_KING_SHELTER) value[c] = -side_penalty(b, c);
+    *opening += eval_apply_weight(int64_t{value[WHITE]} - value[BLACK], eval_weight.king_safety);
+}
+
+bool king_zone_asymmetric(const board *b) {
+    for (int c = WHITE; c <= BLACK; ++c) {
+        const int king = b->piece_list[c][0];
+        const int queen = c == WHITE ? BLACK_QUEEN : WHITE_QUEEN;
+        const int row = king >> 4, column = king & 15;
+        if ((row == 11 || row == 4) && b->cell[king + 1] == queen) return true;
+        if (column == 11 && (b->cell[king + 16] == queen || b->cell[king - 16] == queen)) return true;
+    }
+    return false;
+}

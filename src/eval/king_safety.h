@@ -1,0 +1,42 @@
+// King safety: pawn shelter and pawn storm around each king, the castling
+// prospects, and the enemy pieces that reach the squares around the king.
+// Also owns the king-zone offset lists, built once at start-up.
+#pragma once
+
+#include <cstdint>
+
+#include "board/board.h"
+
+struct material_entry;
+
+// Larger of the file and rank distances of two squares, indexed by their
+// difference on the 16x16 board + 119 (filled once by king_distance_init).
+extern int8_t king_distance_table[239];
+void king_distance_init();
+
+inline int king_distance(int a, int b) { return king_distance_table[a - b + 119]; }
+
+// Builds the king-zone lists (at most two offsets per attacking kind and
+// king-minus-piece difference). Depends on nothing; called once at start-up,
+// right after the attack tables.
+void king_zone_init();
+
+// The list for an attacking kind (0 knight, 1 bishop, 2 rook, 3 queen) and a
+// difference king - piece in -119..119: unused entries are 0.
+const int32_t *king_zone_offsets(int kind_index, int difference);
+
+// Adds (White's value - Black's) x king-safety weight / 256 to the opening value.
+void eval_king_safety(const board *b, const material_entry *me, int32_t *opening);
+
+// Shelter plus storm of colour's king if it stood on square.
+int32_t king_shelter_at(const board *b, int square, int colour);
+
+// Does the piece (code) on piece_square reach the zone of the king on king_square?
+bool piece_attacks_king_zone(const board *b, int piece, int piece_square, int king_square);
+
+// The zone lists keep two offsets, so an enemy queen directly right of a king
+// on rank 8, or directly above a king on the h-file, is not counted, while
+// the mirror images (right of a king on rank 1, below a king on the h-file)
+// are. True when the board holds any of these four placements, that is when
+// the king-safety value of the board and of its mirror may differ.
+bool king_zone_asymmetric(const board *b);

@@ -1,0 +1,245 @@
+// Piece activity and fixed piece patterns. Mobility, attacks and pawn-attack
+// tests read cells of the 16x16 board directly; the border stops every ray.
+#include "eval/pieces.h"
+
+#include <array>
+#include <cstddef>
+#include <initializer_list>
+
+#include "eval/eval.h"
+#include "eval/material.h"
+#include "eval/pawn.h"
+
+namespace {
+
+// Square filter for mobility, per colour and cell content: empty squares,
+// pieces of either colour, enemy pawns and the enemy king count.
+constexpr std::array<std::array<uint8_t, 256>, 2> MOBILITY_FILTER = [] {
+    std::array<std::array<uint8_t, 256>, 2> t{};
+    for (int c = WHITE; c <= BLACK; ++c) {
+        auto &f = t[c];
+        f[EMPTY] = 1;
+        for (int code : {WHITE_KNIGHT, BLACK_KNIGHT, WHITE_BISHOP, BLACK_BISHOP, WHITE_ROOK, BLACK_ROOK,
+                         WHITE_QUEEN, BLACK_QUEEN})
+            f[code] = 1;
+        f[c == WHITE ? BLACK_PAWN : WHITE_PAWN] = 1;
+        f[c == WHITE ? BLACK_KING : WHITE_KING] = 1;
+    }
+    return t;
+}();
+
+// Attack weights of a piece against enemy men, per attacking colour; index
+// [colour][0] for knight, bishop and rook, [colour][1] for the queen.
+constexpr std::array<std::array<std::array<uint8_t, 256>, 2>, 2> ATTACK_WEIGHT = [] {
+    std::array<std::array<std::array<uint8_t, 256>, 2>, 2> t{};
+    for (int c = WHITE; c <= BLACK; ++c) {
+        const int e = c ^ 1; // enemy colour; enemy codes are white + e
+        for (int q = 0; q < 2; ++q) {
+            auto &w = t[c][q];
+            w[WHITE_PAWN + 5 * e] = 1;
+            w[WHITE_KNIGHT + e] = 6;
+            w[WHITE_BISHOP + e] = q ? 3 : 6;
+            w[WHITE_ROOK + e] = q ? 5 : 10;
+            w[WHITE_QUEEN + e] = 15;
+            w[WHITE_KING + e] = 30;
+        }
+    }
+    return t;
+}();
+
+constexpr int32_t QUEEN_ENDGAME_LOW[5] = {-24, -17, -11, -7, -3};
+
+// Knight outposts for White by 64-square index; Black reads the square XOR 56.
+constexpr int32_t OUTPOST[64] = {
+    0, 0, 0, 0,  0,  0, 0, 0, // rank 1
+    0, 0, 0, 0,  0,  0, 0, 0, // rank 2
+    0, 0, 0, 0,  0,  0, 0, 0, // rank 3
+    0, 2, 5, 10, 10, 5, 2, 0, // rank 4
+    0, 2, 5, 10, 10, 5, 2, 0, // rank 5
+    0, 0, 4, 5,  5,  4, 0, 0, // rank 6
+    0, 0, 0, 0,  0,  0, 0, 0, // rank 7
+    0, 0, 0, 0,  0,  0, 0, 0, // rank 8
+};
+
+constexpr int32_t ENEMY_HALF_FACTOR[7] = {0, 2, 5, 8, 12, 15, 20};
+
+constexpr int32_t KNIGHT_JUMPS[8] = {-33, -31, -18, -14, 14, 18, 31, 33};
+constexpr int32_t BISHOP_DIRS[4] = {-17, -15, 15, 17};
+constexpr int32_t ROOK_DIRS[4] = {-16, -1, 1, 16};
+constexpr int32_t QUEEN_DIRS[8] = {-17, -16, -15, -1, 1, 15, 16, 17};
+
+// Is square s attacked by a pawn of colour e?
+inline bool pawn_attacks(const board *b, int s, int e) {
+    const int from = s - pawn_step[e];
+    return b->cell[from + 1] == pawn_code[e] || b->cell[from - 1] == pawn_code[e];
+}
+
+struct slider_scan {
+    int32_t mobility;
+    int32_t attacks;
+};
+
+template <std::size_t N>
+inline slider_scan scan_lines(const board *b, int s, const int32_t (&dirs)[N], const uint8_t *filter,
+                              const uint8_t *weight) {
+    slider_scan r{0, 0};
+    for (int dir : dirs) {
+        int x = s + dir;
+        while (b->cell[x] == EMPTY) {
+            ++r.mobility;
+            x += dir;
+        }
+        r.mobility += filter[b->cell[x]];
+        r.attacks += weight[b->cell[x]];
+    }
+    return r;
+}
+
+void side_activity(const board *b, int c, const material_entry *me, const pawn_entry *pe, int32_t &op,
+                   int32_t &eg) {
+    const int e = c ^ 1;
+    const int flip = rank_flip[c];
+    const uint8_t *filter = MOBILITY_FILTER[c].data();
+    const uint8_t *weight = ATTACK_WEIGHT[c][0].data();
+    const uint8_t *queen_weight = ATTACK_WEIGHT[c][1].data();
+    const int enemy_king = b->piece_list[e][0];
+    const int enemy_pawns = b->pawn_count[e];
+    const bool enemy_king_shelter = (me->side_flags[e] & SIDE_KING_SHELTER) != 0;
+    // A rook or queen on the seventh is worth more while the enemy has pawns
+    // on its second rank or its king is on its back rank.
+    const bool seventh_target = pe->second_rank_flags[e] != 0 || ((enemy_king >> 4) ^ flip) == 11;
+    int32_t half_count = 0, half_weight = 0;
+
+    for (int i = 1; i < b->piece_count[c]; ++i) {
+        const int s = b->piece_list[c][i];
+        const int piece = b->cell[s];
+        const int row = (s >> 4) ^ flip; // own relative row, 4 = first rank
+        const int column = s & 15;
+        const bool hit_by_pawn = pawn_attacks(b, s, e);
+        if (hit_by_pawn) op -= 25, eg -= 25;
+
+        switch (piece & ~3) {
+        case 16: { // knight
+            int32_t m = 0, t = 0;
+            for (int jump : KNIGHT_JUMPS) {
+                const int x = s + jump;
+                const int content = b->cell[x];
+                t += weight[content];
+                if (filter[content] && !pawn_attacks(b, x, e)) ++m;
+            }
+            int32_t outpost = 0;
+            if (!hit_by_pawn) {
+                const int behind = s - pawn_step[c];
+                const int defenders =
+                    (b->cell[behind - 1] == pawn_code[c]) + (b->cell[behind + 1] == pawn_code[c]);
+                const int32_t value = OUTPOST[square_to_64[s] ^ (c == WHITE ? 0 : 56)];
+                if (defenders == 1) outpost = value;
+                if (defenders == 2) outpost = value + value / 2;
+                if (outpost > 0) outpost = outpost * (enemy_pawns + 6) / 10;
+            }
+            op += 4 * (m - 4) + outpost + t;
+            eg += 4 * (m - 4) + 2 * t;
+            if (row >= 8) ++half_count, half_weight += 1;
+            break;
+        }
+        case 32: { // bishop
+            const slider_scan r = scan_lines(b, s, BISHOP_DIRS, filter, weight);
+            op += 5 * (r.mobility - 6) + r.attacks;
+            eg += 5 * (r.mobility - 6) + 2 * r.attacks;
+            if (row >= 8) ++half_count, half_weight += 1;
+            break;
+        }
+        case 64: { // rook
+            const slider_scan r = scan_lines(b, s, ROOK_DIRS, filter, weight);
+            op += 2 * (r.mobility - 7) + r.attacks;
+            eg += 4 * (r.mobility - 7) + 2 * r.attacks;
+            if (b->pawn_rank_bits[c][column] != 0) {
+                op -= 10, eg -= 10;
+            } else {
+                if (b->pawn_rank_bits[e][column] == 0) op += 10, eg += 10;
+                if (enemy_king_shelter) {
+                    const int distance = column - (enemy_king & 15);
+                    if (distance == 0)
+                        op += 20;
+                    else if (distance == 1 || distance == -1)
+                        op += 10;
+                }
+            }
+            if (row == 10 && seventh_target) op += 20, eg += 40;
+            if (row >= 8) ++half_count, half_weight += 2;
+            break;
+        }
+        case 96: { // queen
+            const slider_scan r = scan_lines(b, s, QUEEN_DIRS, filter, queen_weight);
+            const int32_t m = r.mobility;
+            op += (m - 5) + r.attacks / 3;
+            eg += (m < 5 ? QUEEN_ENDGAME_LOW[m] : 2 * (m - 5)) + r.attacks;
+            if (row == 10 && seventh_target) eg += 20;
+            if (row >= 8) ++half_count, half_weight += 4;
+            break;
+        }
+        default:
+            break;
+        }
+    }
+    op += half_weight * ENEMY_HALF_FACTOR[half_count < 6 ? half_count : 6];
+}
+
+consteval int sq(const char *name) {
+    return square_at(name[0] - 'a', name[1] - '1');
+}
+
+struct bishop_trap {
+    int bishop, pawn;
+    int32_t value;
+};
+
+// Bishops shut in by an enemy pawn: White bishops first (value against White).
+constexpr bishop_trap BISHOP_TRAPS[] = {
+    {sq("a7"), sq("b6"), -100}, {sq("b8"), sq("c7"), -100}, {sq("h7"), sq("g6"), -100},
+    {sq("g8"), sq("f7"), -100}, {sq("a6"), sq("b5"), -50},  {sq("h6"), sq("g5"), -50},
+    {sq("a2"), sq("b3"), 100},  {sq("b1"), sq("c2"), 100},  {sq("h2"), sq("g3"), 100},
+    {sq("g1"), sq("f2"), 100},  {sq("a3"), sq("b4"), 50},   {sq("h3"), sq("g4"), 50},
+};
+
+} // namespace
+
+void eval_patterns(const board *b, int32_t *opening, int32_t *endgame) {
+    const int32_t *cell = b->cell;
+    int32_t op = 0, eg = 0;
+    for (const bishop_trap &t : BISHOP_TRAPS) {
+        const bool white = t.value < 0;
+        if (cell[t.bishop] == (white ? WHITE_BISHOP : BLACK_BISHOP) &&
+            cell[t.pawn] == (white ? BLACK_PAWN : WHITE_PAWN))
+            op += t.value, eg += t.value;
+    }
+    // Centre bishops walled in by their own blocked d- or e-pawn.
+    if (cell[sq("c1")] == WHITE_BISHOP && cell[sq("d2")] == WHITE_PAWN && cell[sq("d3")] != EMPTY) op -= 50;
+    if (cell[sq("f1")] == WHITE_BISHOP && cell[sq("e2")] == WHITE_PAWN && cell[sq("e3")] != EMPTY) op -= 50;
+    if (cell[sq("c8")] == BLACK_BISHOP && cell[sq("d7")] == BLACK_PAWN && cell[sq("d6")] != EMPTY) op += 50;
+    if (cell[sq("f8")] == BLACK_BISHOP && cell[sq("e7")] == BLACK_PAWN && cell[sq("e6")] != EMPTY) op += 50;
+    // Rooks shut in by their own uncastled king; each row scores once.
+    if ((cell[sq("b1")] == WHITE_KING || cell[sq("c1")] == WHITE_KING) &&
+        (cell[sq("a1")] == WHITE_ROOK || cell[sq("a2")] == WHITE_ROOK || cell[sq("b1")] == WHITE_ROOK))
+        op -= 50;
+    if ((cell[sq("f1")] == WHITE_KING || cell[sq("g1")] == WHITE_KING) &&
+        (cell[sq("g1")] == WHITE_ROOK || cell[sq("h1")] == WHITE_ROOK || cell[sq("h2")] == WHITE_ROOK))
+        op -= 50;
+    if ((cell[sq("b8")] == BLACK_KING || cell[sq("c8")] == BLACK_KING) &&
+        (cell[sq("a8")] == BLACK_ROOK || cell[sq("a7")] == BLACK_ROOK || cell[sq("b8")] == BLACK_ROOK))
+        op += 50;
+    if ((cell[sq("f8")] == BLACK_KING || cell[sq("g8")] == BLACK_KING) &&
+        (cell[sq("g8")] == BLACK_ROOK || cell[sq("h8")] == BLACK_ROOK || cell[sq("h7")] == BLACK_ROOK))
+        op += 50;
+    *opening += op;
+    *endgame += eg;
+}
+
+void eval_pieces(const board *b, const material_entry *me, const pawn_entry *pe, int32_t *opening,
+                 int32_t *endgame) {
+    int32_t op[2] = {0, 0}, eg[2] = {0, 0};
+    side_activity(b, WHITE, me, pe, op[WHITE], eg[WHITE]);
+    side_activity(b, BLACK, me, pe, op[BLACK], eg[BLACK]);
+    *opening += eval_apply_weight(int64_t{op[WHITE]} - op[BLACK], eval_weight.piece_activity);
+    *endgame += eval_apply_weight(int64_t{eg[WHITE]} - eg[BLACK], eval_weight.piece_activity);
+}

@@ -1,0 +1,365 @@
+// Iterative deepening, the root search, the info lines and the periodic check.
+// Thread 0 walks the principal variations, reports and decides when to stop;
+// the extra threads search the first variation silently until told to stop.
+#include "search/iterate.h"
+
+#include <algorithm>
+#include <cinttypes>
+#include <cstring>
+
+#include "board/make_move.h"
+#include "board/move.h"
+#include "board/attack.h"
+#include "search/node.h"
+#include "search/ordering.h"
+#include "search/pv.h"
+#include "search/thread.h"
+#include "search/tt.h"
+#include "uci/input.h"
+#include "uci/output.h"
+
+pv_report_line pv_report[10];
+
+bool score_is_mate(int v) {
+    return v < -SCORE_MATE_BOUND || v > SCORE_MATE_BOUND;
+}
+
+int score_mate_moves(int v) {
+    if (v > SCORE_MATE_BOUND) return (30001 - v) / 2;
+    if (v < -SCORE_MATE_BOUND) return -((v + SCORE_MATE + (v < -SCORE_MATE ? 1 : 0)) >> 1);
+    return 0;
+}
+
+void pv_report_clear() {
+    for (pv_report_line &line : pv_report) line = pv_report_line{};
+}
+
+void search_update_stats(int id) {
+    search_state &state = search_states[id];
+    double time = stopwatch_elapsed(&state.timer);
+    state.time = time;
+    state.nps = time >= 1.0 ? static_cast<double>(state.nodes.load(std::memory_order_relaxed)) / time : 0.0;
+    state.cpu_load = stopwatch_cpu_load(&state.timer);
+}
+
+int64_t search_total_nodes() {
+    int64_t total = 0;
+    for (int i = 0; i < thread_count; i++) total += search_states[i].nodes.load(std::memory_order_relaxed);
+    return total;
+}
+
+double search_total_nps() {
+    double total = 0.0;
+    for (int i = 0; i < thread_count; i++) total += search_states[i].nps.load(std::memory_order_relaxed);
+    return total;
+}
+
+static void emit_pv_line(int number, const pv_report_line &line, int bound) {
+    const char *bound_word = bound == 2 ? " lowerbound" : bound == 1 ? " upperbound" : "";
+    if (line.mate != 0)
+        emit_line("info multipv %d depth %d seldepth %d score mate %d%s time %.0f nodes %" PRId64 " pv %s",
+                  number, line.depth, line.seldepth, line.mate, bound_word, line.time_ms, line.nodes,
+                  line.pv_text);
+    else
+        emit_line("info multipv %d depth %d seldepth %d score cp %d%s time %.0f nodes %" PRId64 " pv %s",
+                  number, line.depth, line.seldepth, line.value, bound_word, line.time_ms, line.nodes,
+                  line.pv_text);
+}
+
+void report_pv(int id) {
+    search_update_stats(id);
+    std::lock_guard<std::mutex> hold(report_lock);
+    if (id != 0) return;
+
+    search_state &state = search_states[0];
+    root_state &root = root_states[0];
+    int k = state.pv_index;
+    const best_line &record = best_lines[0][k];
+
+    pv_report_line fresh{};
+    fresh.mate = score_mate_moves(record.value);
+    fresh.depth = record.depth;
+    fresh.seldepth = state.seldepth;
+    fresh.value = record.value;
+    fresh.time_ms = 1000.0 * state.time;
+    fresh.nodes = state.nodes.load(std::memory_order_relaxed);
+    pv_format(record.pv, fresh.pv_text, sizeof fresh.pv_text);
+
+    // Later variations are slotted in before the first shown line they beat.
+    int slot = k;
+    for (int j = 0; j < k; j++) {
+        if (pv_report[j].value < record.value) {
+            slot = j;
+            break;
+        }
+    }
+    for (int j = k; j > slot; j--) pv_report[j] = pv_report[j - 1];
+    pv_report[slot] = fresh;
+
+    // At depth 1 the lines appear only once every variation is known.
+    if ((record.depth > 1 || (record.depth == 1 && k == last_pv_index)) && record.bound != 0)
+        for (int s = 0; s <= last_pv_index; s++) emit_pv_line(s + 1, pv_report[s], record.bound);
+
+    if (record.depth > 1) {
+        if (record.value <= root.last_value - 50) {
+            root.bad = true;
+            root.easy = false;
+            root.time_up = false;
+        } else {
+            root.bad = false;
+        }
+    }
+}
+
+void report_currmove(int id) {
+    if (id != 0) return;
+    search_update_stats(0);
+    if (search_states[0].time < 1.0) return;
+    char text[8];
+    move_write_text(root_states[0].move, text, sizeof text);
+    emit_line("info currmove %s currmovenumber %d", text, root_states[0].move_index + 1);
+}
+
+void search_poll(int id) {
+    thread_control &control = thread_controls[id];
+    if (id != 0) {
+        if (control.stop) throw search_abandoned{};
+        return;
+    }
+    search_state &state = search_states[0];
+    root_state &root = root_states[0];
+    const search_limits &limits = search_input.limits;
+
+    search_update_stats(0);
+    double time = state.time;
+    if (time >= control.last_report_time + 1.0) {
+        control.last_report_time = time;
+        emit_line("info time %.0f nodes %" PRId64 " nps %.0f cpuload %.0f", 1000.0 * time,
+                  search_total_nodes(), search_total_nps(), 1000.0 * state.cpu_load);
+        tt_report_fullness();
+    }
+    poll_input();
+    if (limits.has_depth_limit && root.depth > limits.max_depth) root.time_up = true;
+    if (limits.has_time_limit) {
+        if (time >= limits.hard_time) root.time_up = true;
+        if (time >= limits.soft_time && !root.bad && !root.bad_previous && root.move_index == 0)
+            root.time_up = true;
+    }
+    if (control.can_stop && (control.stop || (root.time_up && !search_input.limits.infinite)))
+        throw search_abandoned{};
+}
+
+// The depth a root move is searched to, by the extension rules of a PV node
+// whose capture-extension flag is clear; *child_flag tells the child whether
+// it was extended as a capture.
+static int root_new_depth(board *b, move m, int depth, bool single_reply, bool *child_flag) {
+    return node_new_depth(b, m, depth, NODE_PV, false, single_reply, child_flag);
+}
+
+int root_search(move_list *list, board *b, int alpha, int beta, int depth, bool first_iteration, int id) {
+    search_state &state = search_states[id];
+    root_state &root = root_states[id];
+    thread_control &control = thread_controls[id];
+    const int k = state.pv_index;
+    const int alpha0 = alpha;
+
+    search_count_node(state);
+    state.in_verification = false;
+    state.null_allowed = true;
+    control.poll_countdown -= 1;
+
+    if (k == 0)
+        for (int i = 0; i < list->size; i++) list->value[i] = SCORE_UNKNOWN;
+    int best = SCORE_UNKNOWN;
+
+    checkers root_checkers;
+    find_king_checkers(&root_checkers, b);
+    const bool single_reply = root_checkers.count > 0 && list->size == 1;
+
+    for (int i = 0; i < list->size; i++) {
+        const move m = list->move[i];
+        if (k > 0) {
+            bool shown = false;
+            for (int j = 0; j < k && !shown; j++) shown = best_lines[id][j].pv[0] == m;
+            if (shown) continue;
+        }
+        root.depth = depth;
+        root.move = m;
+        root.move_index = i;
+        root.move_count = list->size;
+        report_currmove(id);
+
+        bool child_flag = false;
+        const int new_depth = root_new_depth(b, m, depth, single_reply, &child_flag);
+
+        pv_line child;
+        child[0] = MOVE_NONE;
+        undo_info undo;
+        board_play_move(b, m, &undo);
+        state.last_move = m;
+        int v;
+        if (first_iteration || best == SCORE_UNKNOWN) {
+            v = -node_search(b, -beta, -alpha, new_depth, 1, child, NODE_PV, child_flag, id);
+        } else {
+            v = -node_search(b, -alpha - 1, -alpha, new_depth, 1, child, NODE_CUT, child_flag, id);
+            if (v > alpha) {
+                root.changed = true;
+                root.easy = false;
+                root.time_up = false;
+                report_currmove(id);
+                state.last_move = m;
+                v = -node_search(b, -beta, -alpha, new_depth, 1, child, NODE_PV, child_flag, id);
+            }
+        }
+        board_take_back(b, m, &undo);
+
+        // Root scores live in 16-bit list values; a window edge beyond the
+        // score range is kept inside it.
+        int list_value = v <= alpha ? alpha0 : std::min(v, beta);
+        list->value[i] = static_cast<int16_t>(std::clamp(list_value, -32767, 32767));
+
+        if (v > best && (best == SCORE_UNKNOWN || v > alpha)) {
+            best_line &record = best_lines[id][k];
+            record.move = m;
+            record.value = v;
+            record.bound = v <= alpha ? 1 : v >= beta ? 2 : 3;
+            record.depth = depth;
+            pv_prepend(record.pv, child, m);
+            report_pv(id);
+        }
+        if (v > best) {
+            best = v;
+            if (v > alpha) {
+                if (!first_iteration) alpha = v;
+                if (v >= beta) break;
+            }
+        }
+    }
+    move_list_sort(list);
+
+    // Plant the variation so that the next iteration follows it.
+    if (alpha0 < best && best < beta) {
+        const best_line &record = best_lines[id][k];
+        if (move_valid(record.pv[0])) pv_to_tt(record.pv, b);
+    }
+    return best;
+}
+
+// Searches the current variation of thread id at one depth inside the
+// aspiration window, widening it until the result is accepted.
+static void search_aspiration(int id, int depth, int &alpha, int &beta, int &delta, move &previous_best) {
+    search_state &state = search_states[id];
+    root_state &root = root_states[id];
+    const best_line &first = best_lines[id][0];
+    if (depth <= 4) {
+        alpha = -SCORE_MATE;
+        beta = SCORE_MATE;
+    }
+    for (;;) {
+        root_search(&root.list, &state.board, alpha, beta, depth, depth <= 1, id);
+        const int v = first.value;
+        if (score_is_mate(v)) break;
+        if (v <= alpha) {
+            beta = (alpha + beta) / 2;
+            alpha = v - delta;
+            delta += delta / 4 + 5;
+            continue;
+        }
+        if (v >= beta) {
+            // One thread, one variation, the same best move: take the fail
+            // high as it is rather than search again.
+            if (id == 0 && last_pv_index == 0 && thread_count == 1 && first.move == previous_best) {
+                alpha = v - delta;
+                beta = v + delta;
+                break;
+            }
+            beta = v + delta;
+            delta += delta / 4 + 5;
+            continue;
+        }
+        alpha = v - delta;
+        beta = v + delta;
+        break;
+    }
+    previous_best = static_cast<move>(first.move);
+}
+
+static void iterate_main() {
+    search_state &state = search_states[0];
+    root_state &root = root_states[0];
+    thread_control &control = thread_controls[0];
+    const search_limits &limits = search_input.limits;
+    int alpha = -SCORE_MATE, beta = SCORE_MATE;
+    move previous_best = MOVE_NONE;
+
+    for (int depth = 1; depth <= MAX_ITERATION_DEPTH; depth++) {
+        state.pv_index = 0;
+        int delta = 16;
+        if (last_pv_index < 0) continue;
+        emit_line("info depth %d", depth);
+        for (int k = 0; k <= last_pv_index; k++) {
+            state.pv_index = k;
+            root.bad = false;
+            root.changed = false;
+            board_copy(&state.board, &search_input.board);
+            search_aspiration(0, depth, alpha, beta, delta, previous_best);
+
+            search_update_stats(0);
+            if (k == last_pv_index)
+                emit_line("info depth %d seldepth %d time %.0f nodes %" PRId64 " nps %.0f", depth,
+                          state.seldepth, 1000.0 * state.time, search_total_nodes(), search_total_nps());
+            control.can_stop = true;
+            const move_list &list = root.list;
+            if (depth == 1 && list.size >= 2 && list.value[0] >= list.value[1] + 150) root.easy = true;
+            if (depth >= 2) {
+                root.bad_previous = root.bad;
+                root.bad = false;
+            }
+            root.last_value = best_lines[0][0].value;
+            if (limits.has_depth_limit && k >= last_pv_index && depth >= limits.max_depth)
+                root.time_up = true;
+            if (limits.has_time_limit) {
+                const double t = state.time;
+                if (t >= limits.soft_time && !root.bad_previous) root.time_up = true;
+                if (t >= 0.2 * limits.soft_time && root.easy) root.time_up = true;
+                if (t >= 0.6 * limits.soft_time && !root.bad_previous && !root.changed) root.time_up = true;
+            }
+            if (control.stop) return;
+            if (root.time_up && !limits.infinite) return;
+        }
+    }
+}
+
+static void iterate_extra(int id) {
+    search_state &state = search_states[id];
+    int alpha = -SCORE_MATE, beta = SCORE_MATE;
+    move previous_best = MOVE_NONE;
+    for (int depth = 1; depth <= MAX_ITERATION_DEPTH; depth++) {
+        int delta = 16;
+        thread_controls[id].can_stop = true;
+        board_copy(&state.board, &search_input.board);
+        search_aspiration(id, depth, alpha, beta, delta, previous_best);
+        search_update_stats(id);
+    }
+}
+
+void search_iterate(int id) {
+    search_state &state = search_states[id];
+    root_state &root = root_states[id];
+    try {
+        move_list_copy(&root.list, &search_input.root_list);
+        board_copy(&state.board, &search_input.board);
+        stopwatch_reset(&state.timer);
+        stopwatch_start(&state.timer);
+        ordering_clear(id);
+        search_read_options(&root.list, &state.board, id);
+        if (id == 0)
+            iterate_main();
+        else
+            iterate_extra(id);
+    } catch (const search_abandoned &) {
+        // Nothing in the abandoned frames needs undoing: the board copy is
+        // refreshed before every iteration and the results are in best_lines.
+        search_update_stats(id);
+    }
+}

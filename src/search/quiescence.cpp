@@ -1,0 +1,185 @@
+// quiescence_search: stand pat, delta pruning, check evasions, the cornered lone king, and table use
+// with depth-0 results.
+#include "search/quiescence.h"
+
+#include <algorithm>
+
+#include "board/attack.h"
+#include "board/exchange.h"
+#include "board/legality.h"
+#include "board/make_move.h"
+#include "eval/eval.h"
+#include "search/draw.h"
+#include "search/iterate.h"
+#include "search/node.h"
+#include "search/ordering.h"
+#include "search/thread.h"
+#include "search/tt.h"
+
+namespace {
+
+inline int relative_row(int square, int colour) {
+    return (square >> 4) ^ rank_flip[colour];
+}
+
+constexpr int ROW_SEVENTH = 10; // rows seen from the mover's side: rank 1 is row 4
+constexpr int ROW_SECOND = 5;
+constexpr int CORNERS[4] = {SQ_A1, SQ_H1, SQ_A8, SQ_H8};
+
+// The side to move has a bare king in a corner and no king step to a square that is free (empty or
+// holding an enemy man) and not attacked: stalemate.
+bool cornered_lone_king(const board *b) {
+    int c = b->side_to_move, o = c ^ 1;
+    if (b->piece_count[c] != 1 || b->pawn_count[c] != 0) return false;
+    int king = b->piece_list[c][0];
+    if (std::find(std::begin(CORNERS), std::end(CORNERS), king) == std::end(CORNERS)) return false;
+    for (const int32_t *step = piece_steps[b->cell[king]]; *step != 0; step++) {
+        int to = king + *step;
+        int code = b->cell[to];
+        bool free = code == EMPTY || (code & (o + 1)) != 0;
+        if (free && !square_attacked_by(b, to, o)) return false;
+    }
+    return true;
+}
+
+// Delta pruning may skip this move (the other conditions are checked by the caller).
+bool delta_prunable(uint16_t m, board *b) {
+    int c = b->side_to_move;
+    int from = move_from(m), to = move_to(m);
+    if ((b->cell[from] & 0xC) != 0 && relative_row(to, c) >= ROW_SEVENTH) return false;
+    int victim = move_victim(m, b);
+    if ((victim & ~3) == (WHITE_QUEEN & ~3)) return false;
+    if (move_kind(m) != MOVE_EN_PASSANT && (victim & 0xC) != 0 && relative_row(to, c) <= ROW_SECOND)
+        return false;
+    return !move_checks_king(m, b);
+}
+
+inline int bound_of(int best, int old_alpha, int beta) {
+    return (best > old_alpha ? 2 : 0) + (best < beta ? 1 : 0);
+}
+
+} // namespace
+
+int quiescence_search(board *b, int alpha, int beta, int qdepth, int height, pv_line pv, int id) {
+    search_state &ss = search_states[id];
+
+    // 1. Statistics and the periodic check.
+    pv[0] = MOVE_NONE;
+    ss.seldepth = std::max(ss.seldepth, height);
+    search_count_node(ss);
+    thread_control &tc = thread_controls[id];
+    if (--tc.poll_countdown <= 0) {
+        tc.poll_countdown += tc.poll_interval;
+        search_poll(id);
+    }
+
+    // 2. Draws.
+    if (position_is_drawn(b) || recognised_draw(b, id)) return 0;
+
+    // 3. Mate-distance pruning.
+    if (alpha < height - (SCORE_MATE - 2)) {
+        if (!side_is_mated(b)) {
+            alpha = height - (SCORE_MATE - 2);
+            if (alpha >= beta) return alpha;
+        } else if (alpha < height - SCORE_MATE) {
+            alpha = height - SCORE_MATE;
+            if (alpha >= beta) return alpha;
+        }
+    }
+    if (SCORE_MATE - 1 - height < beta) {
+        if (alpha >= SCORE_MATE - 1 - height) return SCORE_MATE - 1 - height;
+        beta = SCORE_MATE - 1 - height;
+    }
+
+    // 4. The transposition table.
+    tt_hit hit;
+    const bool found = tt_probe(b->position_key, &hit);
+    const uint16_t table_move = found ? (uint16_t)hit.move : MOVE_NONE;
+    const int table_bound = found ? hit.bound : 0;
+    const int table_value = found ? score_from_tt(hit.value, height) : SCORE_UNKNOWN;
+    if (found && ((table_bound == 3 && table_value != SCORE_UNKNOWN) ||
+                  ((table_bound & 2) && table_value >= beta) || ((table_bound & 1) && table_value <= alpha)))
+        return table_value;
+
+    // 5. Check.
+    checkers chk;
+    find_king_checkers(&chk, b);
+    const bool in_check = chk.count > 0;
+
+    int old_alpha, best_value, futility_base;
+    uint16_t best_move = MOVE_NONE;
+    if (in_check) {
+        // 6. Evasions do not use up check plies.
+        qdepth++;
+        if (height >= HEIGHT_LIMIT) return eval_position(b, alpha, beta, id);
+        old_alpha = alpha;
+        best_value = SCORE_UNKNOWN;
+        futility_base = SCORE_MATE;
+    } else {
+        // 7. Stand pat.
+        if (height >= HEIGHT_LIMIT) return eval_position(b, alpha, beta, id);
+        old_alpha = alpha;
+        if (cornered_lone_king(b)) return 0;
+        int s = eval_position(b, alpha, beta, id);
+        if (found && table_move != MOVE_NONE && table_value != SCORE_UNKNOWN) {
+            if ((table_bound & 2) && table_value > s)
+                s = table_value;
+            else if ((table_bound & 1) && table_value < s)
+                s = table_value;
+        }
+        if (s > alpha) {
+            alpha = s;
+            if (s >= beta) {
+                tt_store(b->position_key, MOVE_NONE, 0, bound_of(s, old_alpha, beta), score_to_tt(s, height));
+                return s;
+            }
+        }
+        best_value = s;
+        futility_base = search_params.delta_pruning ? s + search_params.delta_margin : SCORE_MATE;
+    }
+
+    // 8. The move picker.
+    move_picker picker;
+    qs_picker_init(&picker, b, &chk, qdepth >= ss.qs_check_limit);
+
+    // 9. The moves.
+    const bool delta_window = search_params.delta_pruning && beta == old_alpha + 1 && !in_check;
+    pv_line child_pv;
+    uint16_t m;
+    while ((m = qs_picker_next(&picker)) != MOVE_NONE) {
+        if (delta_window && delta_prunable(m, b)) {
+            int value = futility_base +
+                        (move_kind(m) == MOVE_EN_PASSANT ? exchange_value[WHITE_PAWN]
+                                                         : exchange_value[b->cell[move_to(m)]]) +
+                        ((move_kind(m) == MOVE_PROMOTION) ? 900 : 0);
+            if (value <= alpha) {
+                if (value > best_value) {
+                    best_value = value;
+                    pv[0] = MOVE_NONE;
+                }
+                continue;
+            }
+        }
+        undo_info undo;
+        board_play_move(b, m, &undo);
+        int v = -quiescence_search(b, -beta, -alpha, qdepth - 1, height + 1, child_pv, id);
+        board_take_back(b, m, &undo);
+        if (v > best_value) {
+            best_value = v;
+            pv_prepend(pv, child_pv, m);
+            if (v > alpha) {
+                alpha = v;
+                best_move = m;
+                if (v >= beta) break;
+            }
+        }
+    }
+
+    // 10. Mated.
+    if (best_value == SCORE_UNKNOWN) return height - SCORE_MATE;
+
+    // 11. Store and return.
+    tt_store(b->position_key, best_move, 0, bound_of(best_value, old_alpha, beta),
+             score_to_tt(best_value, height));
+    return best_value;
+}
