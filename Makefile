@@ -32,7 +32,7 @@ deps:
 # multi-thread session on the thread sanitizer build and a short run of every fuzz program.
 test: deps build
 	@cd $(BUILD_DIR) && ctest --output-on-failure -j $(JOBS)
-	@$(MAKE) --no-print-directory test-asan fuzz-smoke
+	@$(MAKE) --no-print-directory test-asan test-tsan fuzz-smoke
 
 asan:
 	@cmake -S . -B $(BUILD_DIR)/asan $(SANITIZED_FLAGS) -DVEXA_SANITIZE=address,undefined >/dev/null

@@ -1,5 +1,10 @@
 """Every fatal end the engine can be driven to from outside: the message on standard error and
-nothing else, exit status 1, and no protocol line after the answers that came before it."""
+nothing else, exit status 1, and no protocol line after the answers that came before it.
+
+Not reachable from outside, so not here: an unknown option name (only a programming error; the
+option unit tests provoke it), a failing size query after a successful seek to the end of the book,
+a failing close of the book and a failing seek to one of its entries (a file that can be seeked to
+its end can be seeked inside it)."""
 
 import errno
 import os
@@ -122,25 +127,54 @@ class FatalTest(unittest.TestCase):
                 self.assertFatal(run(program, ["isready", "setoption name BookFile value /dev/stdin", "isready"]),
                                  f"book_open(): fseek(): {os.strerror(errno.ESPIPE)}\n", ["readyok"])
 
+    def test_missing_argument_of_go(self):
+        cases = ["go wtime", "go btime", "go winc", "go binc", "go movestogo", "go movetime", "go depth",
+                 "go mate", "go nodes", "go infinite depth 3 nodes", "go depth   ", "go searchmoves e2e4 movetime"]
+        for program in uci_engine.programs():
+            for line in cases:
+                with self.subTest(program=program, line=line):
+                    self.assertFatal(run(program, ["isready", line, "isready"]), "parse_go(): missing argument\n",
+                                     ["readyok"])
+
+    def test_book_cut_short_after_opening(self):
+        # The book is opened at setoption and read at go; a file that shrank meanwhile runs out.
+        # It is larger than the library's read-ahead block, so the entries are read from the file.
+        for program in uci_engine.programs():
+            with self.subTest(program=program), tempfile.TemporaryDirectory() as directory:
+                path = os.path.join(directory, "book.bin")
+                with open(path, "wb") as book:
+                    book.write(bytes(16 * 4096))
+                with uci_engine.Engine(program) as engine:
+                    engine.send(f"setoption name BookFile value {path}")
+                    self.assertEqual(engine.sync(), [BANNER])
+                    os.truncate(path, 0)
+                    engine.send("go depth 1")
+                    self.assertEqual(engine.wait(), 1)
+                    self.assertEqual(engine.read_rest(), [])
+                    self.assertEqual(engine.stderr(), "read_integer(): fgetc(): EOF reached\n")
+
     def test_directory_as_book(self):
         # Whether a directory can be seeked to its end depends on the file system: where it
-        # cannot, opening the book fails; where it can, the size is taken from the seek.
+        # cannot, opening the book fails at setoption; where it can, the size comes from the seek
+        # and the first read of an entry at go fails.
         with tempfile.TemporaryDirectory() as directory:
             fd = os.open(directory, os.O_RDONLY)
             try:
-                os.lseek(fd, 0, os.SEEK_END)
-                seek_error = None
+                size, seek_error = os.lseek(fd, 0, os.SEEK_END), None
             except OSError as error:
-                seek_error = error.errno
+                size, seek_error = 0, error.errno
             finally:
                 os.close(fd)
-            if seek_error is None:
-                self.skipTest("this file system seeks in directories; reading one needs a search")
             for program in uci_engine.programs():
                 with self.subTest(program=program):
-                    self.assertFatal(run(program, [f"setoption name BookFile value {directory}", "isready"]),
-                                     f"book_open(): fseek(): {os.strerror(seek_error)}\n")
-
+                    lines = [f"setoption name BookFile value {directory}", "isready", "go depth 1"]
+                    if seek_error is not None:
+                        self.assertFatal(run(program, lines), f"book_open(): fseek(): {os.strerror(seek_error)}\n")
+                    elif size >= 16:
+                        self.assertFatal(run(program, lines), f"read_integer(): fgetc(): {os.strerror(errno.EISDIR)}\n",
+                                         ["readyok"])
+                    else:
+                        self.skipTest("this directory seeks to an end below one entry: no book")
 
 if __name__ == "__main__":
     uci_engine.run_tests()
