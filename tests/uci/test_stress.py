@@ -37,6 +37,13 @@ POSITIONS = [
     "rnbq1k1r/pp1Pbppp/2p5/8/2B5/8/PPP1NnPP/RNBQK2R w KQ - 1 8",
     "4k3/1P6/8/8/8/8/6p1/4K3 b - - 0 1",
 ] + MOST_MOVES
+# The positions along the knights' out-and-back cycle, by ply modulo 4.
+KNIGHT_CYCLE = [
+    START,
+    "rnbqkbnr/pppppppp/8/8/8/5N2/PPPPPPPP/RNBQKB1R b KQkq - 1 1",
+    "rnbqkb1r/pppppppp/5n2/8/8/5N2/PPPPPPPP/RNBQKB1R w KQkq - 2 2",
+    "rnbqkb1r/pppppppp/5n2/8/8/8/PPPPPPPP/RNBQKBNR b KQkq - 3 2",
+]
 THREAD_COUNTS = [1, 1, 2, 3, 4, 7, 8, 16, 33, 64]
 HASH_SIZES = [1, 2, 4, 8, 16, 64, 128]
 REFERENCE = ["ucinewgame", "position fen " + KIWIPETE, "go depth 6"]
@@ -44,6 +51,7 @@ MOVE = re.compile(r"^[a-h][1-8][a-h][1-8][qrbn]?\b")
 BESTMOVE = re.compile(r"^bestmove [a-h][1-8][a-h][1-8][qrbn]?( ponder [a-h][1-8][a-h][1-8][qrbn]?)?$")
 
 SANITIZED = False
+THREAD_SANITIZER = False
 
 
 def scaled(count):
@@ -72,6 +80,18 @@ def legal_moves(fen):
     return _legal_cache[fen]
 
 
+def process_threads(engine):
+    """The number of threads of the engine's process (Linux), or None where it cannot be read."""
+    try:
+        with open(f"/proc/{engine.process.pid}/status", encoding="ascii") as status:
+            for line in status:
+                if line.startswith("Threads:"):
+                    return int(line.split()[1])
+    except OSError:
+        pass
+    return None
+
+
 class StressTest(unittest.TestCase):
     references = {}
 
@@ -91,6 +111,8 @@ class StressTest(unittest.TestCase):
         engine = uci_engine.Engine(program)
         self.addCleanup(engine.kill)
         self.assertEqual(engine.read_line(), "Vexa 4.01 by the Vexa developers")
+        engine.sync()
+        engine.baseline_threads = process_threads(engine)
         return engine
 
     def assertBestmove(self, lines, fen=None):
@@ -107,6 +129,10 @@ class StressTest(unittest.TestCase):
         engine.send("setoption name Number of Threads value 1", "setoption name Hash value 64")
         self.assertEqual(normalized(self.search(engine, REFERENCE)), self.references[program])
         self.assertEqual(engine.sync(), [])
+        # Every extra search thread of the earlier thread counts has ended. (The thread sanitizer
+        # starts a thread of its own along the way.)
+        if not THREAD_SANITIZER:
+            self.assertEqual(process_threads(engine), engine.baseline_threads)
         self.assertEqual(engine.quit(), 0)
         self.assertEqual(engine.stderr(), "")
 
@@ -165,11 +191,13 @@ class StressTest(unittest.TestCase):
                         engine.send("isready")
                         time.sleep(0.001)
                     count += scaled(50)
+                    engine.send("uci")
                     answered = 0
                     while answered < count:
                         line = engine.read_line()
                         self.assertFalse(line.startswith("bestmove"), "the search goes on")
                         answered += line == "readyok"
+                    engine.read_until("uciok")
                     engine.send("stop")
                     self.assertBestmove(engine.read_until(lambda line: line.startswith("bestmove")), KIWIPETE)
                     self.assertSound(engine, program)
@@ -201,8 +229,8 @@ class StressTest(unittest.TestCase):
     def test_quit_and_end_of_input_during_a_search(self):
         rng = random.Random(SEED + 2)
         for program in uci_engine.programs():
-            for attempt in range(scaled(12)):
-                ending = ("quit", "end of input")[attempt % 2]
+            for attempt in range(scaled(15)):
+                ending = ("quit", "end of input", "a cut line and end of input")[attempt % 3]
                 with self.subTest(program=program, attempt=attempt, ending=ending):
                     engine = self.start(program)
                     engine.send(f"setoption name Number of Threads value {rng.choice(THREAD_COUNTS)}",
@@ -211,6 +239,8 @@ class StressTest(unittest.TestCase):
                     if ending == "quit":
                         engine.send("quit")
                     else:
+                        if ending != "end of input":
+                            engine.send_raw("isre")
                         engine.close_input()
                     self.assertEqual(engine.wait(), 0)
                     self.assertFalse([line for line in engine.read_rest() if line.startswith("bestmove")])
@@ -246,6 +276,14 @@ class StressTest(unittest.TestCase):
                     time.sleep(0.02)
                     engine.send("stop")
                     self.assertBestmove(engine.read_until(lambda line: line.startswith("bestmove")), START)
+                # 14000 plies do not fit one line: the first piece is played up to its last whole
+                # move, the rest of the list comes as pieces that are no command.
+                prefix = "position startpos moves "
+                text = prefix + " ".join(["g1f3 g8f6 f3g1 f6g8"] * 3500)
+                words = text[:65535][len(prefix):].split(" ")
+                played = len(words) if len(words[-1]) == 4 else len(words) - 1
+                after = KNIGHT_CYCLE[played % 4]
+                self.assertBestmove(self.search(engine, [text, "go depth 3"]), after)
                 self.assertSound(engine, program)
 
     def test_positions_with_the_most_moves(self):
@@ -278,4 +316,5 @@ class StressTest(unittest.TestCase):
 if __name__ == "__main__":
     uci_engine.parse_args()
     SANITIZED = bool(build_info.sanitizers(uci_engine.BUILD_DIR))
+    THREAD_SANITIZER = "thread" in build_info.sanitizers(uci_engine.BUILD_DIR)
     uci_engine.run_tests()
