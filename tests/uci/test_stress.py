@@ -212,7 +212,9 @@ class StressTest(unittest.TestCase):
                     if change == 0:
                         engine.send(f"setoption name Hash value {rng.choice(HASH_SIZES)}")
                     elif change == 1:
-                        engine.send(f"setoption name Number of Threads value {rng.choice(THREAD_COUNTS)}")
+                        # Out of the declared range too: below 1 runs one thread, above 64 runs 64.
+                        threads = rng.choice(THREAD_COUNTS + [0, -3, 100])
+                        engine.send(f"setoption name Number of Threads value {threads}")
                     else:
                         engine.send("ucinewgame")
                     fen = rng.choice(POSITIONS)
@@ -299,6 +301,33 @@ class StressTest(unittest.TestCase):
                         time.sleep(0.02)
                         engine.send("stop")
                         self.assertBestmove(engine.read_until(lambda line: line.startswith("bestmove")), fen)
+                self.assertSound(engine, program)
+
+    def test_few_moves_and_many_variations(self):
+        # Mated, stalemated, one reply and two replies, under variation counts in and out of range.
+        cases = [
+            ("rnb1kbnr/pppp1ppp/8/4p3/6Pq/5P2/PPPPP2P/RNBQKBNR w KQkq - 1 3", 0),
+            ("7k/5Q2/6K1/8/8/8/8/8 b - - 0 1", 0),
+            ("7k/8/8/8/8/8/6R1/K5R1 b - - 0 1", 1),
+            ("k7/8/2Q5/8/8/8/8/7K b - - 0 1", 2),
+        ]
+        for program in uci_engine.programs():
+            with self.subTest(program=program):
+                engine = self.start(program)
+                for fen, count in cases:
+                    self.assertEqual(len(legal_moves(fen)), count)
+                    for multipv in ("0", "1", "2", "10", "99", "-7"):
+                        for threads in (1, 4):
+                            engine.send(f"setoption name MultiPV value {multipv}",
+                                        f"setoption name Number of Threads value {threads}", "position fen " + fen)
+                            for go in (["go depth 4"], ["go infinite", "stop"], ["go movetime 10"],
+                                       ["go ponder", "ponderhit", "stop"]):
+                                lines = self.search(engine, go)
+                                if count == 0:
+                                    self.assertEqual(lines[-1], "bestmove a1a1")
+                                else:
+                                    self.assertBestmove(lines, fen)
+                engine.send("setoption name MultiPV value 1")
                 self.assertSound(engine, program)
 
     def test_half_move_clocks_near_the_limit(self):
