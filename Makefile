@@ -35,7 +35,7 @@ test: deps build
 	@$(MAKE) --no-print-directory test-asan test-tsan fuzz-smoke
 
 asan:
-	@cmake -S . -B $(BUILD_DIR)/asan $(SANITIZED_FLAGS) -DVEXA_SANITIZE=address,undefined >/dev/null
+	@cmake -S . -B $(BUILD_DIR)/asan $(SANITIZED_FLAGS) -DVEXA_SANITIZE=address,undefined,float-cast-overflow >/dev/null
 	@cmake --build $(BUILD_DIR)/asan -j $(JOBS)
 
 tsan:
