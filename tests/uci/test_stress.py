@@ -250,16 +250,22 @@ class StressTest(unittest.TestCase):
 
     def test_megabyte_lines(self):
         megabyte = 1 << 20
+        # Binary junk with line feeds, NUL bytes and carriage returns, but no letters, so that no
+        # line can be a command.
+        rng = random.Random(SEED + 3)
+        alphabet = bytes(range(0, 32)) + b" 0123456789/-+" + bytes(range(128, 256))
+        junk = bytes(rng.choice(alphabet) for _ in range(scaled(1 << 16))).decode("latin-1")
         for program in uci_engine.programs():
             with self.subTest(program=program):
                 engine = self.start(program)
+                engine.send_raw(junk + "\n")
                 engine.send("y" * megabyte,
                             # One position piece, then pieces that are no command.
                             ("position startpos moves " + "e2e4 " * (megabyte // 5))[:megabyte],
                             "setoption name BookFile value " + "b" * megabyte)
                 self.assertEqual(engine.sync(), [])
                 engine.send("setoption name BookFile value performance.bin", "position fen " + KIWIPETE,
-                            "go infinite", "z" * megabyte, "isready")
+                            "go infinite", "z" * megabyte, junk, "isready")
                 engine.read_until("readyok")
                 engine.send("stop")
                 self.assertBestmove(engine.read_until(lambda line: line.startswith("bestmove")), KIWIPETE)
