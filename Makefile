@@ -3,7 +3,7 @@ BUILD_DIR ?= build
 JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 CMAKE_FLAGS ?=
 
-.PHONY: build run test bench clean deps configure
+.PHONY: build run test bench clean deps configure windows
 
 configure:
 	@cmake -S . -B $(BUILD_DIR) -DCMAKE_BUILD_TYPE=Release $(CMAKE_FLAGS) >/dev/null
@@ -20,7 +20,26 @@ run: configure
 deps:
 	@bash scripts/install-deps.sh
 
+# The Windows programs, cross-compiled with mingw-w64 and linked statically: engine64.exe for x86-64
+# and engine32.exe for i386, both in $(BUILD_DIR)/windows.
+WINDOWS_CMAKE_FLAGS = -DCMAKE_BUILD_TYPE=Release -DVEXA_BUILD_TESTS=OFF -DVEXA_BUILD_32=OFF
+
+windows:
+	@cmake -S . -B $(BUILD_DIR)/windows-64 -DCMAKE_TOOLCHAIN_FILE=$(CURDIR)/cmake/mingw-x86_64.cmake \
+		$(WINDOWS_CMAKE_FLAGS) >/dev/null
+	@cmake --build $(BUILD_DIR)/windows-64 -j $(JOBS)
+	@cmake -S . -B $(BUILD_DIR)/windows-32 -DCMAKE_TOOLCHAIN_FILE=$(CURDIR)/cmake/mingw-i686.cmake \
+		$(WINDOWS_CMAKE_FLAGS) >/dev/null
+	@cmake --build $(BUILD_DIR)/windows-32 -j $(JOBS)
+	@mkdir -p $(BUILD_DIR)/windows
+	@cp $(BUILD_DIR)/windows-64/engine64.exe $(BUILD_DIR)/windows-32/engine32.exe $(BUILD_DIR)/windows/
+
+# The Windows programs are built for the tests whenever the cross compilers are there (the
+# dependency step installs them where it can); their tests skip when they are missing.
 test: deps build
+	@if command -v x86_64-w64-mingw32-g++-posix >/dev/null && command -v i686-w64-mingw32-g++-posix >/dev/null; \
+	then $(MAKE) --no-print-directory windows; \
+	else echo "mingw-w64 compilers not found: the Windows programs are not built" >&2; fi
 	@cd $(BUILD_DIR) && ctest --output-on-failure -j $(JOBS)
 
 clean:

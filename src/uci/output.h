@@ -4,8 +4,13 @@
 
 constexpr int OUTPUT_LINE_SIZE = 4096;
 
-// Lets the compiler check the arguments against the format where it can.
-#if defined(__GNUC__)
+// Lets the compiler check the arguments against the format where it can. The Windows build uses
+// mingw-w64's standard-conforming printf (__USE_MINGW_ANSI_STDIO), so its formats are checked as
+// the GNU ones; plain "printf" would check them against the system runtime's older rules.
+#if defined(__MINGW32__) && defined(__USE_MINGW_ANSI_STDIO) && __USE_MINGW_ANSI_STDIO
+#define VEXA_PRINTF_FORMAT(format_index, first_argument)                                                     \
+    __attribute__((format(gnu_printf, format_index, first_argument)))
+#elif defined(__GNUC__)
 #define VEXA_PRINTF_FORMAT(format_index, first_argument)                                                     \
     __attribute__((format(printf, format_index, first_argument)))
 #else
