@@ -180,6 +180,17 @@ class WindowsEngineTest(unittest.TestCase):
                 self.assertEqual(comparable(windows), comparable(native))
                 self.assertGreater(int(re.search(r" nodes (\d+)", windows[-3]).group(1)), 10000)
 
+    def test_searches_on_several_threads_end(self):
+        # Each fresh engine wakes its three extra threads for the first time; a lost wake-up would
+        # leave the search waiting for a thread that never started.
+        for run in range(10):
+            with self.subTest(run=run), uci_engine.Engine(RELAYED, timeout=30) as engine:
+                engine.send("setoption name Number of Threads value 4", "position startpos moves g1f3", "go depth 8")
+                engine.read_until(starts_with("bestmove "))
+                engine.send("position startpos moves g1f3 g8f6", "go depth 6")
+                engine.read_until(starts_with("bestmove "))
+                self.assertEqual(engine.quit(), 0)
+
     def test_infinite_search_waits_for_stop_and_serves_isready(self):
         for program in (RELAYED, DIRECT):
             with self.subTest(program=os.path.basename(program)), uci_engine.Engine(program) as engine:
