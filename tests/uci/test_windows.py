@@ -14,6 +14,7 @@ import os
 import re
 import shlex
 import shutil
+import struct
 import subprocess
 import sys
 import unittest
@@ -179,6 +180,42 @@ class WindowsEngineTest(unittest.TestCase):
                 windows = search(RELAYED, commands)
                 self.assertEqual(comparable(windows), comparable(native))
                 self.assertGreater(int(re.search(r" nodes (\d+)", windows[-3]).group(1)), 10000)
+
+    def test_fatal_errors_are_the_native_ones(self):
+        # The message on standard error (ended by a carriage return and line feed on Windows), the
+        # exit status 1, and nothing more on standard output.
+        cases = [
+            ["position fen 8/8/8/8 w - - 0 1"],  # a FEN that cannot be read
+            ["position fen 4k3/8/8/8/8/8/8/4R1K1 w - - 0 1"],  # the side not to move is in check
+            ["position startpos", "go depth"],  # a keyword without its value
+        ]
+        for commands in cases:
+            with self.subTest(commands=commands):
+                native_out, native_err, native_status = uci_engine.run_lines(NATIVE, commands + ["quit"])
+                out, err, status = uci_engine.run_lines(RELAYED, commands + ["quit"])
+                self.assertEqual(unix_lines(out), native_out)
+                self.assertEqual(err.replace("\r\n", "\n"), native_err)
+                self.assertEqual(status, native_status)
+                self.assertEqual(status, 1)
+
+    def test_book_moves_are_the_native_ones(self):
+        # Two entries, for the start position and the position after e2e4: read as big-endian
+        # 64-bit keys from a binary file, and found by the position key the engine computes.
+        start_key, e4_key = 0x463B96181691FC9C, 0x823C9B50FD114196
+        e2e4, e7e5 = 12 << 6 | 28, 52 << 6 | 36
+        path = os.path.join(os.environ["WINEPREFIX"], "two-moves.bin")
+        with open(path, "wb") as book:
+            book.write(struct.pack(">QHHHH", start_key, e2e4, 1, 0, 0))
+            book.write(struct.pack(">QHHHH", e4_key, e7e5, 1, 0, 0))
+        for position, expected in (("position startpos", "bestmove e2e4"),
+                                   ("position startpos moves e2e4", "bestmove e7e5")):
+            with self.subTest(position=position):
+                lines = {}
+                for program, book_name in ((NATIVE, path), (RELAYED, windows_path(path))):
+                    lines[program] = comparable(search(program, [f"setoption name BookFile value {book_name}",
+                                                                 position, "go wtime 60000 btime 60000"]))
+                self.assertEqual(lines[RELAYED], lines[NATIVE])
+                self.assertEqual(lines[RELAYED][-1], expected)
 
     def test_searches_on_several_threads_end(self):
         # Each fresh engine wakes its three extra threads for the first time; a lost wake-up would
