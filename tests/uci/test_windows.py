@@ -222,7 +222,8 @@ class WindowsEngineTest(unittest.TestCase):
         # leave the search waiting for a thread that never started.
         for run in range(10):
             with self.subTest(run=run), uci_engine.Engine(RELAYED, timeout=30) as engine:
-                engine.send("setoption name Number of Threads value 4", "position startpos moves g1f3", "go depth 8")
+                engine.send("setoption name Number of Threads value 4", "position startpos moves g1f3",
+                            "go depth 8")
                 engine.read_until(starts_with("bestmove "))
                 engine.send("position startpos moves g1f3 g8f6", "go depth 6")
                 engine.read_until(starts_with("bestmove "))
@@ -258,7 +259,8 @@ class WindowsEngineTest(unittest.TestCase):
                 engine.read_until(is_line("info depth 8"))
                 engine.send_raw(burst)
                 lines = unix_lines(engine.read_until(starts_with(order[-1])))
-                answers = [line.split()[0] for line in lines if line == "readyok" or line.startswith("bestmove ")]
+                answers = [line.split()[0] for line in lines
+                           if line == "readyok" or line.startswith("bestmove ")]
                 self.assertEqual(answers, order)
                 self.assertEqual(engine.quit(), 0)
 
