@@ -1,0 +1,300 @@
+"""Whole games between two engine processes at fast clocks, refereed by the engine's own rules.
+
+Two engines (engine64 against engine64, and engine64 against engine32 when it is built) play
+complete games through UCI the way a match runner drives them: before every move the mover gets
+the whole game as "position startpos moves ..." (or "position fen ... moves ..."), then "go wtime
+.. btime .. winc .. binc ..", and its clock is charged with the wall time the move took and credited
+with the increment. The referee is build/vexa-legal, a persistent process that answers each game
+line with the legal moves and the state of the position, using the engine library's own generator
+and draw test. Every move is checked:
+
+  - the bestmove is one of the legal moves (so also never "a1a1" while moves exist);
+  - a ponder move is legal after the bestmove;
+  - the last principal variation before the bestmove is a legal sequence, and an exact "mate 1"
+    score for the move played really mates;
+  - the search answers within its remaining clock plus a 10 s guard (no hang), and never oversteps
+    its clock (no loss on time);
+  - nothing appears on standard error, and each engine exits with status 0 after quit.
+
+A game ends by checkmate, stalemate, threefold repetition, the fifty-move rule, bare kings (or a
+lone minor piece), or the ply cap. At a checkmate or stalemate the side left without moves is asked
+too and must answer "bestmove a1a1". Openings are fixed positions, some extended by a few random
+plies from a seeded generator, so the games differ but start the same way on every run; the
+searches themselves are timed and so vary from run to run.
+
+One summary line per game is printed. The default run is short (four games). As a longer soak, run
+by hand, e.g.
+
+    python3 tests/uci/test_selfplay.py --build build --games 40 --clock-ms 10000 --inc-ms 100 \\
+        --max-plies 300 --seed 7
+
+Options: --games N, --clock-ms M, --inc-ms I, --max-plies P, --seed S, --threads T (search threads
+of the first engine of every pair, default 2 in the second game only), --hash MB.
+"""
+
+import argparse
+import os
+import random
+import re
+import subprocess
+import sys
+import time
+import unittest
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+import uci_engine  # noqa: E402
+
+SETTINGS = argparse.Namespace(games=4, clock_ms=4000, inc_ms=50, max_plies=120, seed=1, threads=None,
+                              hash=32)
+
+START = None  # the start position
+KIWIPETE = "r3k2r/p1ppqpb1/bn2pnp1/3PN3/1p2P3/2N2Q1p/PPPBBPPP/R3K2R w KQkq - 0 1"
+ROOK_ENDGAME = "8/2p5/3p4/KP5r/1R3p1k/8/4P1P1/8 w - - 0 1"
+PROMOTION_RACE = "8/5k2/8/1P6/6p1/8/3K4/8 w - - 0 1"
+MIDDLEGAME = "r1bq1rk1/pp3pb1/3p1np1/2p1p2p/2BnP2P/2NP1N2/PPPBQPPR/R3K3 w Q - 2 7"
+
+# (opening FEN or START, random plies added to it). The games cycle through these.
+OPENINGS = [(START, 0), (KIWIPETE, 0), (START, 4), (ROOK_ENDGAME, 0), (MIDDLEGAME, 2),
+            (PROMOTION_RACE, 0), (START, 6)]
+
+MOVE = r"[a-h][1-8][a-h][1-8][nbrq]?"
+BESTMOVE = re.compile(rf"^bestmove ({MOVE})(?: ponder ({MOVE}))?$")
+PV_LINE = re.compile(r"^info multipv 1 depth \d+ seldepth \d+ score (cp|mate) (-?\d+)"
+                     r"( lowerbound| upperbound)? time \d+ nodes \d+ pv (.*)$")
+GUARD_S = 10.0  # beyond the remaining clock before a search counts as hung
+
+
+class GameFault(AssertionError):
+    pass
+
+
+class Referee:
+    """build/vexa-legal as a persistent subprocess."""
+
+    def __init__(self, path):
+        self.process = subprocess.Popen([path], stdin=subprocess.PIPE, stdout=subprocess.PIPE,
+                                        stderr=subprocess.PIPE, text=True, bufsize=1)
+
+    def ask(self, opening, moves):
+        line = ("startpos" if opening is START else "fen " + opening) + (
+            " moves " + " ".join(moves) if moves else "")
+        self.process.stdin.write(line + "\n")
+        self.process.stdin.flush()
+        answer = self.process.stdout.readline().split()
+        if not answer:
+            raise GameFault(f"referee gave no answer to {line!r}: {self.process.stderr.read()!r}")
+        if answer[0] == "illegal":
+            return {"illegal": int(answer[1]), "text": answer[2]}
+        legal_at = answer.index("legal")
+        return {"state": answer[0], "repeats": int(answer[2]), "fen": " ".join(answer[4:legal_at]),
+                "legal": answer[legal_at + 1:]}
+
+    def close(self):
+        self.process.stdin.write("quit\n")
+        self.process.stdin.flush()
+        status = self.process.wait(timeout=30)
+        for stream in (self.process.stdin, self.process.stdout, self.process.stderr):
+            stream.close()
+        if status != 0:
+            raise GameFault(f"referee exit status {status}")
+
+
+def position_command(opening, moves):
+    base = "position startpos" if opening is START else "position fen " + opening
+    return base + (" moves " + " ".join(moves) if moves else "")
+
+
+def material_draw(fen):
+    """Bare kings, or a lone knight or bishop against a bare king."""
+    men = [c for c in fen.split()[0] if c.isalpha() and c not in "Kk"]
+    return not men or (len(men) == 1 and men[0] in "NBnb")
+
+
+class Player:
+    """One engine process with the lines sent to it kept for fault reports."""
+
+    def __init__(self, path, threads):
+        self.path = path
+        self.name = os.path.basename(path) + (f"/{threads}t" if threads > 1 else "")
+        self.engine = uci_engine.Engine(path)
+        self.sent = []
+        self.send("uci")
+        self.engine.read_until("uciok")
+        self.send("setoption name OwnBook value false", f"setoption name Hash value {SETTINGS.hash}",
+                  f"setoption name Number of Threads value {threads}", "ucinewgame", "isready")
+        self.engine.read_until("readyok")
+
+    def send(self, *lines):
+        self.sent.extend(lines)
+        self.engine.send(*lines)
+
+    def search(self, position, go, timeout):
+        """Sends the position and go lines; returns (search output lines, seconds taken)."""
+        self.send(position, go)
+        started = time.monotonic()
+        lines = []
+        deadline = started + timeout
+        while True:
+            left = deadline - time.monotonic()
+            if left <= 0:
+                raise GameFault(f"{self.name}: no bestmove within {timeout:.1f} s after\n  {position}\n"
+                                f"  {go}\nlast output: {lines[-5:]}")
+            try:
+                line = self.engine.read_line(timeout=left)
+            except uci_engine.EngineError as error:
+                raise GameFault(f"{self.name}: {error}\nafter\n  {position}\n  {go}")
+            lines.append(line)
+            if line.startswith("bestmove"):
+                return lines, time.monotonic() - started
+
+    def finish(self):
+        status = self.engine.quit()
+        errors = self.engine.stderr()
+        self.engine.kill()
+        if status != 0 or errors:
+            raise GameFault(f"{self.name}: exit status {status} after quit, stderr {errors!r}")
+
+
+def check_search(referee, opening, moves, lines, legal, mover, position, go):
+    """The checks on one search's output; returns the move played."""
+    where = f"{mover.name} after\n  {position}\n  {go}\n"
+    found = BESTMOVE.match(lines[-1])
+    if not found:
+        raise GameFault(f"{where}malformed line {lines[-1]!r}")
+    best, ponder = found.group(1), found.group(2)
+    if best not in legal:
+        raise GameFault(f"{where}illegal {lines[-1]!r}; legal: {' '.join(legal)}\nlast lines: {lines[-4:]}")
+    if ponder is not None:
+        after = referee.ask(opening, moves + [best])
+        if "illegal" in after or ponder not in after["legal"]:
+            raise GameFault(f"{where}ponder move not legal after the bestmove: {lines[-1]!r}")
+    odd = [line for line in lines[:-1] if not line.startswith("info ")]
+    if odd:
+        raise GameFault(f"{where}unexpected lines during the search: {odd}")
+    pvs = [PV_LINE.match(line) for line in lines if PV_LINE.match(line)]
+    if pvs:
+        last = pvs[-1]
+        pv = last.group(4).split()
+        answer = referee.ask(opening, moves + pv)
+        if "illegal" in answer:
+            raise GameFault(f"{where}principal variation with an illegal move "
+                            f"{answer['text']!r} (ply {answer['illegal']}): {last.group(0)!r}")
+        if last.group(1) == "mate" and last.group(2) == "1" and not last.group(3) and pv[0] == best:
+            mated = referee.ask(opening, moves + [best])
+            if mated["state"] != "checkmate":
+                raise GameFault(f"{where}claims mate in 1 with {best} but the move does not mate")
+    return best
+
+
+def play_game(referee, white, black, opening, moves, clock_ms, inc_ms, max_plies):
+    """Plays one game from the opening and its first moves; returns (result, plies, how it ended,
+    the lowest clock reading in ms and the longest move in s)."""
+    players = [white, black]
+    lowest, longest = float(clock_ms), 0.0
+    clocks = [float(clock_ms), float(clock_ms)]
+    moves = list(moves)
+    first_side = 0 if (opening is START or opening.split()[1] == "w") else 1
+    while True:
+        answer = referee.ask(opening, moves)
+        if "illegal" in answer:
+            raise GameFault(f"game line illegal at move {answer['illegal']}: "
+                            f"{position_command(opening, moves)}")
+        side = (first_side + len(moves)) % 2
+        state = answer["state"]
+        if state in ("checkmate", "stalemate"):
+            # The side without moves answers the empty move.
+            lines, _ = players[side].search(position_command(opening, moves), "go depth 3", GUARD_S)
+            if lines[-1] != "bestmove a1a1":
+                raise GameFault(f"{players[side].name} at a {state}: {lines[-1]!r} after "
+                                f"{position_command(opening, moves)}")
+            result, how = ("0-1" if side == 0 else "1-0") if state == "checkmate" else "1/2-1/2", state
+        elif state == "fifty":
+            result, how = "1/2-1/2", "fifty-move rule"
+        elif answer["repeats"] >= 2:
+            result, how = "1/2-1/2", "threefold repetition"
+        elif material_draw(answer["fen"]):
+            result, how = "1/2-1/2", "insufficient material"
+        elif len(moves) >= max_plies:
+            result, how = "*", "ply cap"
+        else:
+            how = None
+        if how:
+            return result, len(moves), how, lowest, longest
+        mover = players[side]
+        position = position_command(opening, moves)
+        go = (f"go wtime {int(clocks[0])} btime {int(clocks[1])} winc {inc_ms} binc {inc_ms}")
+        lines, taken = mover.search(position, go, clocks[side] / 1000.0 + GUARD_S)
+        clocks[side] -= taken * 1000.0
+        lowest, longest = min(lowest, clocks[side]), max(longest, taken)
+        if clocks[side] < 0:
+            raise GameFault(f"{mover.name} lost on time ({taken:.3f} s used) after\n  {position}\n  {go}")
+        clocks[side] += inc_ms
+        moves.append(check_search(referee, opening, moves, lines, answer["legal"], mover, position, go))
+
+
+def random_plies(referee, opening, count, rng):
+    moves = []
+    for _ in range(count):
+        answer = referee.ask(opening, moves)
+        if answer["state"] != "ongoing" or not answer["legal"]:
+            break
+        moves.append(rng.choice(answer["legal"]))
+    return moves
+
+
+class SelfPlay(unittest.TestCase):
+    def test_games(self):
+        engines = uci_engine.programs()
+        engine64 = engines[0]
+        engine32 = engines[1] if len(engines) > 1 else engines[0]
+        referee_path = uci_engine.program_path("vexa-legal")
+        self.assertIsNotNone(referee_path, "vexa-legal not built")
+        referee = Referee(referee_path)
+        rng = random.Random(SETTINGS.seed)
+        try:
+            for game in range(SETTINGS.games):
+                opening, extra = OPENINGS[game % len(OPENINGS)]
+                # Pairs: engine64 twice, then engine64 against engine32; colours alternate.
+                pair = [engine64, engine64] if game % 4 < 2 else [engine64, engine32]
+                threads = [1, 1]
+                if SETTINGS.threads is not None:
+                    threads[0] = SETTINGS.threads
+                elif game == 1:
+                    threads[0] = 2
+                if game % 2 == 1:
+                    pair.reverse()
+                    threads.reverse()
+                start_moves = random_plies(referee, opening, extra, rng)
+                start = ("startpos" if opening is START else "fen " + opening) + (
+                    " moves " + " ".join(start_moves) if start_moves else "")
+                white = Player(pair[0], threads[0])
+                try:
+                    black = Player(pair[1], threads[1])
+                    try:
+                        outcome = play_game(referee, white, black, opening, start_moves, SETTINGS.clock_ms,
+                                            SETTINGS.inc_ms, SETTINGS.max_plies)
+                        white.finish()
+                        black.finish()
+                    finally:
+                        black.engine.kill()
+                finally:
+                    white.engine.kill()
+                result, plies, how, lowest, longest = outcome
+                print(f"game {game + 1}: {white.name} - {black.name} {result} in {plies} plies ({how}; "
+                      f"lowest clock {lowest:.0f} ms, longest move {longest:.2f} s) from {start}", flush=True)
+        finally:
+            referee.close()
+
+
+if __name__ == "__main__":
+    rest = uci_engine.parse_args()
+    parser = argparse.ArgumentParser()
+    parser.add_argument("--games", type=int, default=SETTINGS.games)
+    parser.add_argument("--clock-ms", type=int, default=SETTINGS.clock_ms)
+    parser.add_argument("--inc-ms", type=int, default=SETTINGS.inc_ms)
+    parser.add_argument("--max-plies", type=int, default=SETTINGS.max_plies)
+    parser.add_argument("--seed", type=int, default=SETTINGS.seed)
+    parser.add_argument("--threads", type=int, default=None)
+    parser.add_argument("--hash", type=int, default=SETTINGS.hash)
+    SETTINGS, rest = parser.parse_known_args(rest)
+    unittest.main(module="__main__", argv=[sys.argv[0]] + rest, verbosity=1)
