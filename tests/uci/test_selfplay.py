@@ -12,6 +12,8 @@ and draw test. Every move is checked:
   - a ponder move is legal after the bestmove;
   - the last principal variation before the bestmove is a legal sequence, and an exact "mate 1"
     score for the move played really mates;
+  - with one search thread, the bestmove and ponder move are the first two moves of that last
+    variation (with more threads the deepest thread's line wins, which thread 0 does not print);
   - the search answers within its remaining clock plus a 10 s guard (no hang), and never oversteps
     its clock (no loss on time);
   - nothing appears on standard error, and each engine exits with status 0 after quit.
@@ -51,11 +53,12 @@ START = None  # the start position
 KIWIPETE = "r3k2r/p1ppqpb1/bn2pnp1/3PN3/1p2P3/2N2Q1p/PPPBBPPP/R3K2R w KQkq - 0 1"
 ROOK_ENDGAME = "8/2p5/3p4/KP5r/1R3p1k/8/4P1P1/8 w - - 0 1"
 PROMOTION_RACE = "8/5k2/8/1P6/6p1/8/3K4/8 w - - 0 1"
+AFTER_E4 = "rnbqkbnr/pppppppp/8/8/4P3/8/PPPP1PPP/RNBQKBNR b KQkq e3 0 1"
 MIDDLEGAME = "r1bq1rk1/pp3pb1/3p1np1/2p1p2p/2BnP2P/2NP1N2/PPPBQPPR/R3K3 w Q - 2 7"
 
 # (opening FEN or START, random plies added to it). The games cycle through these.
 OPENINGS = [(START, 0), (KIWIPETE, 0), (START, 4), (ROOK_ENDGAME, 0), (MIDDLEGAME, 2),
-            (PROMOTION_RACE, 0), (START, 6)]
+            (PROMOTION_RACE, 0), (AFTER_E4, 3), (START, 6)]
 
 MOVE = r"[a-h][1-8][a-h][1-8][nbrq]?"
 BESTMOVE = re.compile(rf"^bestmove ({MOVE})(?: ponder ({MOVE}))?$")
@@ -116,6 +119,7 @@ class Player:
     def __init__(self, path, threads):
         self.path = path
         self.name = os.path.basename(path) + (f"/{threads}t" if threads > 1 else "")
+        self.threads = threads
         self.engine = uci_engine.Engine(path)
         self.sent = []
         self.send("uci")
@@ -179,6 +183,8 @@ def check_search(referee, opening, moves, lines, legal, mover, position, go):
         if "illegal" in answer:
             raise GameFault(f"{where}principal variation with an illegal move "
                             f"{answer['text']!r} (ply {answer['illegal']}): {last.group(0)!r}")
+        if mover.threads == 1 and (pv[0] != best or pv[1:2] != ([ponder] if ponder else [])):
+            raise GameFault(f"{where}{lines[-1]!r} is not the last variation {last.group(0)!r}")
         if last.group(1) == "mate" and last.group(2) == "1" and not last.group(3) and pv[0] == best:
             mated = referee.ask(opening, moves + [best])
             if mated["state"] != "checkmate":
