@@ -18,6 +18,8 @@ and draw test. Every move is checked:
     its clock (no loss on time);
   - nothing appears on standard error, and each engine exits with status 0 after quit.
 
+As with a match runner, an engine process plays game after game, told "ucinewgame" in between.
+
 A game ends by checkmate, stalemate, threefold repetition, the fifty-move rule, bare kings (or a
 lone minor piece), or the ply cap. At a checkmate or stalemate the side left without moves is asked
 too and must answer "bestmove a1a1". Openings are fixed positions, some extended by a few random
@@ -114,22 +116,23 @@ def material_draw(fen):
 
 
 class Player:
-    """One engine process with the lines sent to it kept for fault reports."""
+    """One engine process, kept for several games as a match runner keeps it."""
 
     def __init__(self, path, threads):
         self.path = path
         self.name = os.path.basename(path) + (f"/{threads}t" if threads > 1 else "")
         self.threads = threads
         self.engine = uci_engine.Engine(path)
-        self.sent = []
         self.send("uci")
         self.engine.read_until("uciok")
         self.send("setoption name OwnBook value false", f"setoption name Hash value {SETTINGS.hash}",
-                  f"setoption name Number of Threads value {threads}", "ucinewgame", "isready")
+                  f"setoption name Number of Threads value {threads}")
+
+    def new_game(self):
+        self.send("ucinewgame", "isready")
         self.engine.read_until("readyok")
 
     def send(self, *lines):
-        self.sent.extend(lines)
         self.engine.send(*lines)
 
     def search(self, position, go, timeout):
@@ -248,6 +251,16 @@ def random_plies(referee, opening, count, rng):
     return moves
 
 
+def take_player(idle, everyone, path, threads):
+    """An engine process of that program and thread count not in the current game."""
+    waiting = idle.get((path, threads))
+    if waiting:
+        return waiting.pop()
+    player = Player(path, threads)
+    everyone.append(player)
+    return player
+
+
 class SelfPlay(unittest.TestCase):
     def test_games(self):
         engines = uci_engine.programs()
@@ -257,6 +270,7 @@ class SelfPlay(unittest.TestCase):
         self.assertIsNotNone(referee_path, "vexa-legal not built")
         referee = Referee(referee_path)
         rng = random.Random(SETTINGS.seed)
+        idle, everyone = {}, []
         try:
             for game in range(SETTINGS.games):
                 opening, extra = OPENINGS[game % len(OPENINGS)]
@@ -273,22 +287,21 @@ class SelfPlay(unittest.TestCase):
                 start_moves = random_plies(referee, opening, extra, rng)
                 start = ("startpos" if opening is START else "fen " + opening) + (
                     " moves " + " ".join(start_moves) if start_moves else "")
-                white = Player(pair[0], threads[0])
-                try:
-                    black = Player(pair[1], threads[1])
-                    try:
-                        outcome = play_game(referee, white, black, opening, start_moves, SETTINGS.clock_ms,
-                                            SETTINGS.inc_ms, SETTINGS.max_plies)
-                        white.finish()
-                        black.finish()
-                    finally:
-                        black.engine.kill()
-                finally:
-                    white.engine.kill()
+                white, black = [take_player(idle, everyone, p, t) for p, t in zip(pair, threads)]
+                white.new_game()
+                black.new_game()
+                outcome = play_game(referee, white, black, opening, start_moves, SETTINGS.clock_ms,
+                                    SETTINGS.inc_ms, SETTINGS.max_plies)
+                idle.setdefault((white.path, white.threads), []).append(white)
+                idle.setdefault((black.path, black.threads), []).append(black)
                 result, plies, how, lowest, longest = outcome
                 print(f"game {game + 1}: {white.name} - {black.name} {result} in {plies} plies ({how}; "
                       f"lowest clock {lowest:.0f} ms, longest move {longest:.2f} s) from {start}", flush=True)
+            for player in everyone:
+                player.finish()
         finally:
+            for player in everyone:
+                player.engine.kill()
             referee.close()
 
 
