@@ -20,6 +20,10 @@ and draw test. Every move is checked:
 
 As with a match runner, an engine process plays game after game, told "ucinewgame" in between.
 
+Some games are played with pondering as a GUI does it: after its move the engine ponders on its
+ponder move ("go ponder ..."), gets "ponderhit" when the opponent plays that move and "stop" when it
+does not (the bestmove of a stopped ponder search must then suit the position it pondered).
+
 A game ends by checkmate, stalemate, threefold repetition, the fifty-move rule, bare kings (or a
 lone minor piece), or the ply cap. At a checkmate or stalemate the side left without moves is asked
 too and must answer "bestmove a1a1". Openings are fixed positions, some extended by a few random
@@ -33,7 +37,8 @@ by hand, e.g.
         --max-plies 300 --seed 7
 
 Options: --games N, --clock-ms M, --inc-ms I, --max-plies P, --seed S, --threads T (search threads
-of the first engine of every pair, default 2 in the second game only), --hash MB.
+of the first engine of every pair, default 2 in the second game only), --hash MB, --ponder
+never|some|always (default some: the engine64 against engine32 games).
 """
 
 import argparse
@@ -49,7 +54,7 @@ sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import uci_engine  # noqa: E402
 
 SETTINGS = argparse.Namespace(games=4, clock_ms=4000, inc_ms=50, max_plies=120, seed=1, threads=None,
-                              hash=32)
+                              ponder="some", hash=32)
 
 START = None  # the start position
 KIWIPETE = "r3k2r/p1ppqpb1/bn2pnp1/3PN3/1p2P3/2N2Q1p/PPPBBPPP/R3K2R w KQkq - 0 1"
@@ -128,28 +133,30 @@ class Player:
         self.send("setoption name OwnBook value false", f"setoption name Hash value {SETTINGS.hash}",
                   f"setoption name Number of Threads value {threads}")
 
-    def new_game(self):
-        self.send("ucinewgame", "isready")
+    def new_game(self, ponder):
+        self.ponder = ponder
+        self.pondering = None  # (moves, position, go) of a running ponder search
+        self.send(f"setoption name Ponder value {'true' if ponder else 'false'}", "ucinewgame", "isready")
         self.engine.read_until("readyok")
 
     def send(self, *lines):
         self.engine.send(*lines)
 
-    def search(self, position, go, timeout):
-        """Sends the position and go lines; returns (search output lines, seconds taken)."""
-        self.send(position, go)
+    def search(self, sent, timeout, context):
+        """Sends the lines, then reads to the bestmove; returns (search output lines, seconds taken)."""
+        self.send(*sent)
         started = time.monotonic()
         lines = []
         deadline = started + timeout
         while True:
             left = deadline - time.monotonic()
             if left <= 0:
-                raise GameFault(f"{self.name}: no bestmove within {timeout:.1f} s after\n  {position}\n"
-                                f"  {go}\nlast output: {lines[-5:]}")
+                raise GameFault(f"{self.name}: no bestmove within {timeout:.1f} s after\n{context}"
+                                f"last output: {lines[-5:]}")
             try:
                 line = self.engine.read_line(timeout=left)
             except uci_engine.EngineError as error:
-                raise GameFault(f"{self.name}: {error}\nafter\n  {position}\n  {go}")
+                raise GameFault(f"{self.name}: {error}\nafter\n{context}")
             lines.append(line)
             if line.startswith("bestmove"):
                 return lines, time.monotonic() - started
@@ -162,9 +169,9 @@ class Player:
             raise GameFault(f"{self.name}: exit status {status} after quit, stderr {errors!r}")
 
 
-def check_search(referee, opening, moves, lines, legal, mover, position, go):
-    """The checks on one search's output; returns the move played."""
-    where = f"{mover.name} after\n  {position}\n  {go}\n"
+def check_search(referee, opening, moves, lines, legal, mover, where):
+    """The checks on one search's output; returns the bestmove and the ponder move."""
+    where = f"{mover.name} after\n{where}"
     found = BESTMOVE.match(lines[-1])
     if not found:
         raise GameFault(f"{where}malformed line {lines[-1]!r}")
@@ -192,7 +199,21 @@ def check_search(referee, opening, moves, lines, legal, mover, position, go):
             mated = referee.ask(opening, moves + [best])
             if mated["state"] != "checkmate":
                 raise GameFault(f"{where}claims mate in 1 with {best} but the move does not mate")
-    return best
+    return best, ponder
+
+
+def end_ponder(referee, opening, player):
+    """Stops a ponder search that guessed wrong or outlived its game; its bestmove must suit the
+    position it pondered."""
+    moves, position, go = player.pondering
+    player.pondering = None
+    where = f"  {position}\n  {go}\n  stop\n"
+    lines, _ = player.search(["stop"], GUARD_S, where)
+    answer = referee.ask(opening, moves)
+    if answer["legal"]:
+        check_search(referee, opening, moves, lines, answer["legal"], player, where)
+    elif lines[-1] != "bestmove a1a1":
+        raise GameFault(f"{player.name} pondering a position without moves: {lines[-1]!r} after\n{where}")
 
 
 def play_game(referee, white, black, opening, moves, clock_ms, inc_ms, max_plies):
@@ -200,6 +221,7 @@ def play_game(referee, white, black, opening, moves, clock_ms, inc_ms, max_plies
     the lowest clock reading in ms and the longest move in s)."""
     players = [white, black]
     lowest, longest = float(clock_ms), 0.0
+    hits = [0, 0]  # ponder searches that went on as the real one, and all ponder searches
     clocks = [float(clock_ms), float(clock_ms)]
     moves = list(moves)
     first_side = 0 if (opening is START or opening.split()[1] == "w") else 1
@@ -211,11 +233,6 @@ def play_game(referee, white, black, opening, moves, clock_ms, inc_ms, max_plies
         side = (first_side + len(moves)) % 2
         state = answer["state"]
         if state in ("checkmate", "stalemate"):
-            # The side without moves answers the empty move.
-            lines, _ = players[side].search(position_command(opening, moves), "go depth 3", GUARD_S)
-            if lines[-1] != "bestmove a1a1":
-                raise GameFault(f"{players[side].name} at a {state}: {lines[-1]!r} after "
-                                f"{position_command(opening, moves)}")
             result, how = ("0-1" if side == 0 else "1-0") if state == "checkmate" else "1/2-1/2", state
         elif state == "fifty":
             result, how = "1/2-1/2", "fifty-move rule"
@@ -227,18 +244,50 @@ def play_game(referee, white, black, opening, moves, clock_ms, inc_ms, max_plies
             result, how = "*", "ply cap"
         else:
             how = None
-        if how:
-            return result, len(moves), how, lowest, longest
         mover = players[side]
-        position = position_command(opening, moves)
-        go = (f"go wtime {int(clocks[0])} btime {int(clocks[1])} winc {inc_ms} binc {inc_ms}")
-        lines, taken = mover.search(position, go, clocks[side] / 1000.0 + GUARD_S)
+        if mover.pondering and (how or mover.pondering[0] != moves):
+            hits[1] += 1
+            end_ponder(referee, opening, mover)
+        if how:
+            other = players[1 - side]
+            if other.pondering:
+                hits[1] += 1
+                end_ponder(referee, opening, other)
+            if not answer["legal"]:
+                # The side without moves answers the empty move.
+                position = position_command(opening, moves)
+                lines, _ = mover.search([position, "go depth 3"], GUARD_S, f"  {position}\n  go depth 3\n")
+                if lines[-1] != "bestmove a1a1":
+                    raise GameFault(f"{mover.name} at a {state}: {lines[-1]!r} after {position}")
+            if hits[1]:
+                how += f"; ponder hits {hits[0]} of {hits[1]}"
+            return result, len(moves), how, lowest, longest
+        timeout = clocks[side] / 1000.0 + GUARD_S
+        if mover.pondering:
+            # The opponent played the expected move: the ponder search goes on as the real one.
+            _, position, go = mover.pondering
+            mover.pondering = None
+            hits = [hits[0] + 1, hits[1] + 1]
+            where = f"  {position}\n  {go}\n  ponderhit\n"
+            lines, taken = mover.search(["ponderhit"], timeout, where)
+        else:
+            position = position_command(opening, moves)
+            go = f"go wtime {int(clocks[0])} btime {int(clocks[1])} winc {inc_ms} binc {inc_ms}"
+            where = f"  {position}\n  {go}\n"
+            lines, taken = mover.search([position, go], timeout, where)
         clocks[side] -= taken * 1000.0
         lowest, longest = min(lowest, clocks[side]), max(longest, taken)
         if clocks[side] < 0:
-            raise GameFault(f"{mover.name} lost on time ({taken:.3f} s used) after\n  {position}\n  {go}")
+            raise GameFault(f"{mover.name} lost on time ({taken:.3f} s used) after\n{where}")
         clocks[side] += inc_ms
-        moves.append(check_search(referee, opening, moves, lines, answer["legal"], mover, position, go))
+        best, ponder = check_search(referee, opening, moves, lines, answer["legal"], mover, where)
+        moves.append(best)
+        if mover.ponder and ponder:
+            pondered = moves + [ponder]
+            position = position_command(opening, pondered)
+            go = f"go ponder wtime {int(clocks[0])} btime {int(clocks[1])} winc {inc_ms} binc {inc_ms}"
+            mover.pondering = (pondered, position, go)
+            mover.send(position, go)
 
 
 def random_plies(referee, opening, count, rng):
@@ -288,8 +337,10 @@ class SelfPlay(unittest.TestCase):
                 start = ("startpos" if opening is START else "fen " + opening) + (
                     " moves " + " ".join(start_moves) if start_moves else "")
                 white, black = [take_player(idle, everyone, p, t) for p, t in zip(pair, threads)]
-                white.new_game()
-                black.new_game()
+                # Pondering, as a GUI does it: in the engine64 against engine32 games by default.
+                ponder = {"never": False, "always": True, "some": game % 4 >= 2}[SETTINGS.ponder]
+                white.new_game(ponder)
+                black.new_game(ponder)
                 outcome = play_game(referee, white, black, opening, start_moves, SETTINGS.clock_ms,
                                     SETTINGS.inc_ms, SETTINGS.max_plies)
                 idle.setdefault((white.path, white.threads), []).append(white)
@@ -315,5 +366,6 @@ if __name__ == "__main__":
     parser.add_argument("--seed", type=int, default=SETTINGS.seed)
     parser.add_argument("--threads", type=int, default=None)
     parser.add_argument("--hash", type=int, default=SETTINGS.hash)
+    parser.add_argument("--ponder", choices=("never", "some", "always"), default=SETTINGS.ponder)
     SETTINGS, rest = parser.parse_known_args(rest)
     unittest.main(module="__main__", argv=[sys.argv[0]] + rest, verbosity=1)
