@@ -311,6 +311,39 @@ def take_player(idle, everyone, path, threads):
 
 
 class SelfPlay(unittest.TestCase):
+    def test_referee_verdicts(self):
+        """The referee's answers on positions whose verdict is known, so that the games below are
+        judged by something that can tell a finished game and an illegal move."""
+        referee = Referee(uci_engine.program_path("vexa-legal"))
+        knight_dance = "g1f3 g8f6 f3g1 f6g8".split()
+        cases = [
+            # (opening, moves, state, repeats, number of legal moves, one legal move or None)
+            (START, [], "ongoing", 0, 20, "g1f3"),
+            (START, "f2f3 e7e5 g2g4 d8h4".split(), "checkmate", 0, 0, None),
+            ("7k/5Q2/6K1/8/8/8/8/8 b - - 0 1", [], "stalemate", 0, 0, None),
+            (START, knight_dance, "repetition", 1, 20, None),
+            (START, knight_dance * 2, "repetition", 2, 20, None),
+            ("7k/8/8/8/8/8/8/K5R1 w - - 99 80", ["g1h1"], "fifty", 0, 2, "h8g7"),
+            ("7k/8/8/8/8/8/6R1/K5R1 w - - 99 80", ["g1h1"], "checkmate", 0, 0, None),
+            ("4k3/8/8/8/8/8/8/4K2R w K - 0 1", [], "ongoing", 0, 15, "e1g1"),
+            ("8/P6k/8/8/8/8/8/K7 w - - 0 1", [], "ongoing", 0, 7, "a7a8n"),
+            (AFTER_E4, ["d7d5", "e4e5", "f7f5"], "ongoing", 0, 31, "e5f6"),
+        ]
+        try:
+            for opening, moves, state, repeats, count, example in cases:
+                answer = referee.ask(opening, moves)
+                with self.subTest(opening=opening, moves=moves):
+                    self.assertEqual((answer["state"], answer["repeats"], len(answer["legal"])),
+                                     (state, repeats, count))
+                    if example:
+                        self.assertIn(example, answer["legal"])
+            for moves, index in ((["e2e5"], 0), (["e2e4", "e7e5", "e1g1"], 2), (["e2e4", "xx"], 1)):
+                self.assertEqual(referee.ask(START, moves), {"illegal": index, "text": moves[index]})
+            promotion = "8/P6k/8/8/8/8/8/K7 w - - 0 1"
+            self.assertEqual(referee.ask(promotion, ["a7a8"]), {"illegal": 0, "text": "a7a8"})
+        finally:
+            referee.close()
+
     def test_games(self):
         engines = uci_engine.programs()
         engine64 = engines[0]
