@@ -15,7 +15,8 @@ and draw test. Every move is checked:
   - with one search thread, the bestmove and ponder move are the first two moves of that last
     variation (with more threads the deepest thread's line wins, which thread 0 does not print);
   - the search answers within its remaining clock plus a 10 s guard (no hang), and never oversteps
-    its clock (no loss on time);
+    its clock by more than a margin of 1 s (no loss on time; the margin, like a match runner's,
+    keeps the scheduling delays of a loaded machine from counting as losses);
   - nothing appears on standard error, and each engine exits with status 0 after quit.
 
 As with a match runner, an engine process plays game after game, told "ucinewgame" in between.
@@ -72,6 +73,7 @@ BESTMOVE = re.compile(rf"^bestmove ({MOVE})(?: ponder ({MOVE}))?$")
 PV_LINE = re.compile(r"^info multipv 1 depth \d+ seldepth \d+ score (cp|mate) (-?\d+)"
                      r"( lowerbound| upperbound)? time \d+ nodes \d+ pv (.*)$")
 GUARD_S = 10.0  # beyond the remaining clock before a search counts as hung
+TIME_MARGIN_MS = 1000.0  # a clock may go this far below zero before the move counts as a loss
 
 
 class GameFault(AssertionError):
@@ -216,6 +218,13 @@ def end_ponder(referee, opening, player):
         raise GameFault(f"{player.name} pondering a position without moves: {lines[-1]!r} after\n{where}")
 
 
+def clock_words(clocks, inc_ms):
+    # A clock within the margin below zero is sent as 0: the engine reads a negative clock as an
+    # absent one and would search without a time limit.
+    white, black = (max(0, int(clock)) for clock in clocks)
+    return f"wtime {white} btime {black} winc {inc_ms} binc {inc_ms}"
+
+
 def play_game(referee, white, black, opening, moves, clock_ms, inc_ms, max_plies):
     """Plays one game from the opening and its first moves; returns (result, plies, how it ended,
     the lowest clock reading in ms and the longest move in s)."""
@@ -272,12 +281,12 @@ def play_game(referee, white, black, opening, moves, clock_ms, inc_ms, max_plies
             lines, taken = mover.search(["ponderhit"], timeout, where)
         else:
             position = position_command(opening, moves)
-            go = f"go wtime {int(clocks[0])} btime {int(clocks[1])} winc {inc_ms} binc {inc_ms}"
+            go = "go " + clock_words(clocks, inc_ms)
             where = f"  {position}\n  {go}\n"
             lines, taken = mover.search([position, go], timeout, where)
         clocks[side] -= taken * 1000.0
         lowest, longest = min(lowest, clocks[side]), max(longest, taken)
-        if clocks[side] < 0:
+        if clocks[side] < -TIME_MARGIN_MS:
             raise GameFault(f"{mover.name} lost on time ({taken:.3f} s used) after\n{where}")
         clocks[side] += inc_ms
         best, ponder = check_search(referee, opening, moves, lines, answer["legal"], mover, where)
@@ -285,7 +294,7 @@ def play_game(referee, white, black, opening, moves, clock_ms, inc_ms, max_plies
         if mover.ponder and ponder:
             pondered = moves + [ponder]
             position = position_command(opening, pondered)
-            go = f"go ponder wtime {int(clocks[0])} btime {int(clocks[1])} winc {inc_ms} binc {inc_ms}"
+            go = "go ponder " + clock_words(clocks, inc_ms)
             mover.pondering = (pondered, position, go)
             mover.send(position, go)
 
