@@ -23,5 +23,20 @@ deps:
 test: deps build
 	@cd $(BUILD_DIR) && ctest --output-on-failure -j $(JOBS)
 
+# The search bench on one thread (its node total is the search's signature), then the speed of
+# move generation: leaves per second of two perft runs. BENCH_FLAGS passes --depth, --threads, --hash.
+BENCH_FLAGS ?=
+PERFT_RUNS = "6 startpos" \
+	"5 r3k2r/p1ppqpb1/bn2pnp1/3PN3/1p2P3/2N2Q1p/PPPBBPPP/R3K2R w KQkq - 0 1"
+
+bench: build
+	@$(BUILD_DIR)/vexa-bench --file bench/positions.txt $(BENCH_FLAGS)
+	@for run in $(PERFT_RUNS); do \
+		set -- $$run; depth=$$1; shift; \
+		start=$$(date +%s%N); leaves=$$($(BUILD_DIR)/vexa-perft $$depth "$$@") || exit 1; end=$$(date +%s%N); \
+		ms=$$(( (end - start) / 1000000 )); \
+		echo "perft $$depth $$*: leaves $$leaves time $$ms leaves/s $$(( leaves * 1000 / (ms > 0 ? ms : 1) ))"; \
+	done
+
 clean:
 	rm -rf $(BUILD_DIR)
