@@ -43,5 +43,10 @@ native:
 	@cmake -S . -B build-native -DCMAKE_BUILD_TYPE=Release -DVEXA_NATIVE=ON $(CMAKE_FLAGS) >/dev/null
 	@cmake --build build-native -j $(JOBS)
 
+# How long the book tool takes to make a book from 100000 generated games.
+.PHONY: bench-book
+bench-book: build
+	@bash tools/bench-book.sh $(BUILD_DIR)
+
 clean:
 	rm -rf $(BUILD_DIR) build-native
