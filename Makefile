@@ -3,7 +3,7 @@ BUILD_DIR ?= build
 JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 CMAKE_FLAGS ?=
 
-.PHONY: build run test bench native clean deps configure
+.PHONY: build run test bench clean deps configure
 
 configure:
 	@cmake -S . -B $(BUILD_DIR) -DCMAKE_BUILD_TYPE=Release $(CMAKE_FLAGS) >/dev/null
@@ -39,6 +39,7 @@ bench: build
 	done
 
 # Programs tuned for this machine's processor, in build-native/; they may not run on another one.
+.PHONY: native
 native:
 	@cmake -S . -B build-native -DCMAKE_BUILD_TYPE=Release -DVEXA_NATIVE=ON $(CMAKE_FLAGS) >/dev/null
 	@cmake --build build-native -j $(JOBS)
