@@ -42,10 +42,31 @@ test: deps build
 	else echo "mingw-w64 compilers not found: the Windows programs are not built" >&2; fi
 	@cd $(BUILD_DIR) && ctest --output-on-failure -j $(JOBS)
 
+# The search bench on one thread (its node total is the search's signature), then the speed of
+# move generation: leaves per second of two perft runs. BENCH_FLAGS passes --depth, --threads, --hash.
+BENCH_FLAGS ?=
+PERFT_RUNS = "6 startpos" \
+	"5 r3k2r/p1ppqpb1/bn2pnp1/3PN3/1p2P3/2N2Q1p/PPPBBPPP/R3K2R w KQkq - 0 1"
+
+bench: build
+	@$(BUILD_DIR)/vexa-bench --file bench/positions.txt $(BENCH_FLAGS)
+	@for run in $(PERFT_RUNS); do \
+		set -- $$run; depth=$$1; shift; \
+		start=$$(date +%s%N); leaves=$$($(BUILD_DIR)/vexa-perft $$depth "$$@") || exit 1; end=$$(date +%s%N); \
+		ms=$$(( (end - start) / 1000000 )); \
+		echo "perft $$depth $$*: leaves $$leaves time $$ms leaves/s $$(( leaves * 1000 / (ms > 0 ? ms : 1) ))"; \
+	done
+
+# Programs tuned for this machine's processor, in build-native/; they may not run on another one.
+.PHONY: native
+native:
+	@cmake -S . -B build-native -DCMAKE_BUILD_TYPE=Release -DVEXA_NATIVE=ON $(CMAKE_FLAGS) >/dev/null
+	@cmake --build build-native -j $(JOBS)
+
 # How long the book tool takes to make a book from 100000 generated games.
 .PHONY: bench-book
 bench-book: build
 	@bash tools/bench-book.sh $(BUILD_DIR)
 
 clean:
-	rm -rf $(BUILD_DIR)
+	rm -rf $(BUILD_DIR) build-native

@@ -20,6 +20,12 @@ constexpr int OUTPUT_LINE_SIZE = 4096;
 // Formats one line (at most 4095 characters) and writes it with a line feed to standard output.
 void emit_line(const char *format, ...) VEXA_PRINTF_FORMAT(1, 2);
 
+// Hands every line emit_line formats to sink instead of standard output; nullptr restores the
+// output. For tools that drive the engine and keep its protocol lines to themselves; set it only
+// while no search runs.
+using emit_line_sink = void (*)(const char *line);
+void emit_line_redirect(emit_line_sink sink);
+
 // Writes the formatted message to standard error and ends the process with status 1.
 [[noreturn]] void fatal_error(const char *format, ...) VEXA_PRINTF_FORMAT(1, 2);
 
