@@ -23,5 +23,10 @@ deps:
 test: deps build
 	@cd $(BUILD_DIR) && ctest --output-on-failure -j $(JOBS)
 
+# How long the book tool takes to make a book from 100000 generated games.
+.PHONY: bench-book
+bench-book: build
+	@bash tools/bench-book.sh $(BUILD_DIR)
+
 clean:
 	rm -rf $(BUILD_DIR)

@@ -2,9 +2,10 @@
 // initialisation.
 #pragma once
 
+#include "board/fen.h" // START_FEN
+
 constexpr const char *ENGINE_NAME = "Vexa 4.01";
 constexpr const char *ENGINE_AUTHORS = "the Vexa developers";
-constexpr const char *START_FEN = "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1";
 // A command line holds at most COMMAND_LINE_SIZE - 1 characters; longer lines come in pieces.
 constexpr int COMMAND_LINE_SIZE = 65536;
 

@@ -28,8 +28,6 @@ inline move text_move(const board *b, const char *text) {
     return move_read_text(text, b);
 }
 
-// move_text comes from board_setup.h.
-
 // The moves of a list as text separated by blanks, in list order.
 inline std::string list_text(const move_list &list) {
     std::string out;

@@ -1,0 +1,261 @@
+// PGN reader: a character stream cut into games. A game is its tag pairs and its movetext up to
+// the result that ends it (or up to the next tag pair or the end of the stream when that result
+// is missing). Comments ("{...}", ";..." to the end of the line), variations in parentheses (to
+// any depth), numeric annotations ("$n"), move numbers and "..." are dropped from the moves.
+#include "book/pgn.h"
+
+#include <cctype>
+#include <climits>
+#include <cstring>
+
+namespace {
+
+constexpr size_t QUOTE_MAX = 24;   // characters of offending text quoted in an error
+constexpr size_t TOKEN_MAX = 64;   // characters kept of a token: no move is longer
+constexpr int COUNT_MAX = INT_MAX; // line and game counters saturate here
+// More plies than any legal game can have (the fifty-move rule ends one within about 6000), so a
+// stream of text that never ends a game cannot fill the memory.
+constexpr size_t GAME_PLIES_MAX = 20000;
+
+int next_char(pgn_reader *r) {
+    int c;
+    if (r->pushed >= 0) {
+        c = r->pushed;
+        r->pushed = -1;
+    } else {
+        c = getc(r->file);
+    }
+    if (c == '\n') {
+        if (r->line < COUNT_MAX) r->line++;
+        r->column = 0;
+    } else {
+        r->column++;
+    }
+    return c;
+}
+
+void give_back(pgn_reader *r, int c) {
+    if (c == EOF) return;
+    if (c == '\n') r->line--;
+    r->column--;
+    r->pushed = c;
+}
+
+bool is_space(int c) {
+    return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f' || c == '\v';
+}
+
+// Ends a token: white space, or a character that starts or ends something else.
+// (A NUL byte is no delimiter: strchr would find the string's own terminator.)
+bool ends_token(int c) {
+    return c == EOF || is_space(c) || (c != '\0' && std::strchr("{}();[]", c) != nullptr);
+}
+
+void skip_line(pgn_reader *r) {
+    int c;
+    do c = next_char(r);
+    while (c != '\n' && c != EOF);
+}
+
+void note_error(pgn_game *g, const char *what, const std::string &text) {
+    if (!g->error.empty()) return;
+    g->error = what;
+    g->error += " \"";
+    g->error += text.size() > QUOTE_MAX ? text.substr(0, QUOTE_MAX) + "..." : text;
+    g->error += '"';
+}
+
+bool is_result(const std::string &t) {
+    return t == "1-0" || t == "0-1" || t == "1/2-1/2" || t == "*";
+}
+
+// After the opening "[": NAME "VALUE" ]. A broken pair is reported and skipped to the end of its
+// line.
+void read_tag(pgn_reader *r, pgn_game *g) {
+    std::string seen = "[", name, value;
+    int c = next_char(r);
+    while (c == ' ' || c == '\t') seen += static_cast<char>(c), c = next_char(r);
+    while (c != EOF && (std::isalnum(c) || c == '_')) {
+        name += static_cast<char>(c);
+        seen += static_cast<char>(c);
+        c = next_char(r);
+    }
+    while (c == ' ' || c == '\t') seen += static_cast<char>(c), c = next_char(r);
+    bool good = !name.empty() && c == '"';
+    if (good) {
+        seen += '"';
+        for (;;) {
+            c = next_char(r);
+            if (c == EOF || c == '\n') {
+                good = false;
+                break;
+            }
+            if (c == '"') break;
+            if (c == '\\') {
+                int escaped = next_char(r);
+                if (escaped == '"' || escaped == '\\') {
+                    c = escaped;
+                } else {
+                    give_back(r, escaped);
+                }
+            }
+            value += static_cast<char>(c);
+            seen += static_cast<char>(c);
+        }
+    }
+    if (good) {
+        seen += '"';
+        c = next_char(r);
+        while (c == ' ' || c == '\t') c = next_char(r);
+        good = c == ']';
+    }
+    if (!good) {
+        if (c != EOF && c != '\n') {
+            seen += static_cast<char>(c);
+            skip_line(r);
+        }
+        note_error(g, "bad tag pair", seen);
+        return;
+    }
+    if (name == "FEN")
+        g->fen = value;
+    else if (name == "SetUp")
+        g->setup = value;
+    else if (name == "Result")
+        g->result_tag = value;
+}
+
+} // namespace
+
+void pgn_reader_init(pgn_reader *r, FILE *file) {
+    r->file = file;
+    r->line = 1;
+    r->pushed = -1;
+    r->column = 0;
+    r->games = 0;
+    // A byte-order mark, as some editors write at the start of a file.
+    int c = getc(file);
+    if (c == 0xEF) {
+        if ((c = getc(file)) == 0xBB) {
+            if ((c = getc(file)) != 0xBF) ungetc(c, file);
+        } else {
+            ungetc(c, file);
+        }
+    } else if (c != EOF) {
+        ungetc(c, file);
+    }
+}
+
+const std::string &pgn_result(const pgn_game *g) {
+    static const std::string unknown = "*";
+    if (!g->termination.empty()) return g->termination;
+    if (is_result(g->result_tag)) return g->result_tag;
+    return unknown;
+}
+
+bool pgn_read_game(pgn_reader *r, pgn_game *g) {
+    g->number = r->games + 1;
+    g->first_line = r->line;
+    g->fen.clear();
+    g->setup.clear();
+    g->result_tag.clear();
+    g->termination.clear();
+    g->moves.clear();
+    g->error.clear();
+
+    bool started = false, in_movetext = false;
+    int depth = 0; // variation nesting
+    std::string token;
+    for (;;) {
+        int c = next_char(r);
+        if (c == EOF) break;
+        if (is_space(c)) continue;
+        if (c == '%' && r->column == 1) { // an escape line: a '%' in the first column
+            skip_line(r);
+            continue;
+        }
+        // Comments belong to no part of the game: one before the tags or between games neither
+        // starts a game nor ends the tags.
+        if (c == '{') {
+            int line = r->line;
+            std::string comment = "{";
+            do {
+                c = next_char(r);
+                if (comment.size() <= QUOTE_MAX && c != EOF) comment += static_cast<char>(c);
+            } while (c != '}' && c != EOF);
+            if (c == EOF) {
+                if (!started) g->first_line = line;
+                started = true;
+                note_error(g, "unclosed comment", comment);
+                break;
+            }
+            continue;
+        }
+        if (c == ';') {
+            skip_line(r);
+            continue;
+        }
+        if (!started) {
+            started = true;
+            g->first_line = r->line;
+        }
+        if (c == '[') {
+            if (in_movetext) { // the movetext ended without a result: the next game starts here
+                give_back(r, c);
+                break;
+            }
+            read_tag(r, g);
+            continue;
+        }
+        in_movetext = true;
+        if (c == '(') {
+            depth++;
+            continue;
+        }
+        if (c == ')') {
+            if (depth == 0)
+                note_error(g, "unmatched", ")");
+            else
+                depth--;
+            continue;
+        }
+        if (c == '}' || c == ']') {
+            note_error(g, "unexpected", std::string(1, static_cast<char>(c)));
+            continue;
+        }
+
+        token.clear();
+        while (!ends_token(c)) {
+            if (token.size() < TOKEN_MAX) token += static_cast<char>(c);
+            c = next_char(r);
+        }
+        give_back(r, c);
+        if (token[0] == '$') { // a numeric annotation
+            if (token.size() == 1 || token.find_first_not_of("0123456789", 1) != std::string::npos)
+                note_error(g, "bad annotation", token);
+            continue;
+        }
+        if (depth > 0) continue;
+        if (is_result(token)) {
+            g->termination = token;
+            break;
+        }
+        // A move number ("12." or "12...") may stand alone or be glued to the move.
+        size_t digits = token.find_first_not_of("0123456789");
+        if (digits != std::string::npos && digits > 0 && token[digits] == '.') {
+            size_t rest = token.find_first_not_of('.', digits);
+            if (rest == std::string::npos) continue;
+            token.erase(0, rest);
+        }
+        if (token.find_first_not_of('.') == std::string::npos) continue;  // "..." for Black
+        if (token.find_first_not_of("!?") == std::string::npos) continue; // a detached "!?"
+        if (g->moves.size() < GAME_PLIES_MAX)
+            g->moves.push_back(token);
+        else
+            note_error(g, "too many moves at", token);
+    }
+    if (!started) return false;
+    if (depth > 0) note_error(g, "unclosed variation", "(");
+    if (r->games < COUNT_MAX) r->games++;
+    return true;
+}

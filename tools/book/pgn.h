@@ -1,0 +1,34 @@
+// Reading game records in PGN, one game at a time from a stream: the tag pairs, the main line's
+// moves as text (move numbers, annotations, comments and variations removed) and the result.
+#pragma once
+
+#include <cstdio>
+#include <string>
+#include <vector>
+
+struct pgn_reader {
+    FILE *file;
+    int line;   // current line, from 1
+    int pushed; // a character read ahead and given back, or -1
+    int column; // of the character read last, from 1 (0 after a line feed)
+    int games;  // games returned so far
+};
+
+struct pgn_game {
+    int number;                     // 1 for the first game of the stream
+    int first_line;                 // the line where the game starts
+    std::string fen;                // the "FEN" tag's value, empty when absent
+    std::string setup;              // the "SetUp" tag's value, empty when absent
+    std::string result_tag;         // the "Result" tag's value, empty when absent
+    std::string termination;        // the result that ends the movetext, empty when it is missing
+    std::vector<std::string> moves; // main-line moves as written (with marks), in order
+    // The first fault found in the record's text, empty when there is none; the moves are then
+    // not to be trusted, but the reader has still moved on to the start of the next game.
+    std::string error;
+};
+
+void pgn_reader_init(pgn_reader *r, FILE *file);
+// Reads the next game into *g; false when the stream holds no more games.
+bool pgn_read_game(pgn_reader *r, pgn_game *g);
+// The game's result: the movetext's own end marker, else the "Result" tag, else "*".
+const std::string &pgn_result(const pgn_game *g);
