@@ -79,8 +79,9 @@ int text_to_int(const char *text) {
 }
 
 int random_below(int n) {
-    if (n <= 0) return 0;
-    // Keep 15 bits of each draw, whatever the width of the library's generator.
+    // Keep 15 bits of each draw, whatever the width of the library's generator. Every call draws,
+    // a bound of 0 included, so that the sequence of book choices does not depend on the weights.
     int r = std::rand() & 0x7FFF;
+    if (n <= 0) return 0;
     return static_cast<int>(r * 0.000030517578125 * n);
 }

@@ -158,6 +158,17 @@ TEST(RandomTest, KeepsFifteenBitsOfEachDraw) {
     EXPECT_EQ(random_below(-5), 0);
 }
 
+// The book draws one number per entry of a position, weight 0 included, so a bound of 0 must
+// still use up a draw: otherwise the choices after such an entry would follow another sequence.
+TEST(RandomTest, ZeroBoundStillDraws) {
+    std::srand(777u);
+    std::rand();
+    const int expected = static_cast<int>((std::rand() & 0x7FFF) * 1000LL / 32768);
+    std::srand(777u);
+    EXPECT_EQ(random_below(0), 0);
+    EXPECT_EQ(random_below(1000), expected);
+}
+
 TEST(RandomTest, SmallBoundsAreAllReached) {
     std::srand(1u);
     int seen[3] = {0, 0, 0};
