@@ -136,21 +136,6 @@ void detach_standard_input() {
     // ends[1] stays open for the life of the process: the pipe never reports its end.
 }
 
-// The fixed tables of the start-up sequence, in the engine's order.
-void engine_tables_init() {
-    square_tables_init();
-    piece_tables_init();
-    pawn_bits_init();
-    exchange_values_init();
-    king_distance_init();
-    attack_tables_init();
-    king_zone_init();
-    castle_masks_init();
-    tt_init();
-    castle_keys_init();
-    book_reset_state();
-}
-
 } // namespace
 
 int main(int argc, char **argv) {
@@ -179,7 +164,7 @@ int main(int argc, char **argv) {
 
     detach_standard_input();
     option_defaults();
-    engine_tables_init();
+    startup_tables_init();
     emit_line_redirect(capture_line);
     // The book would answer the start position without a search.
     command("setoption name OwnBook value false");

@@ -31,6 +31,7 @@
 #include "board/make_move.h"
 #include "board/move.h"
 #include "board/movegen.h"
+#include "uci/command.h"
 
 namespace {
 
@@ -112,12 +113,7 @@ bool answer(const std::string &line) {
 } // namespace
 
 int main() {
-    square_tables_init();
-    piece_tables_init();
-    exchange_values_init();
-    attack_tables_init();
-    castle_masks_init();
-    castle_keys_init();
+    startup_tables_init();
 
     for (std::string line; std::getline(std::cin, line);) {
         if (!line.empty() && line.back() == '\r') line.pop_back();
