@@ -11,7 +11,8 @@ SANITIZED_FLAGS = -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_CXX_FLAGS_RELWITHDEB
 FUZZ_DIR = $(BUILD_DIR)/fuzz
 FUZZ_TARGETS = $(patsubst fuzz/corpus/%,%,$(wildcard fuzz/corpus/*))
 
-.PHONY: build run test bench clean deps configure asan tsan test-asan test-tsan fuzz-build fuzz-smoke fuzz
+.PHONY: build run test bench clean deps configure windows
+.PHONY: asan tsan test-asan test-tsan fuzz-build fuzz-smoke fuzz
 
 configure:
 	@cmake -S . -B $(BUILD_DIR) -DCMAKE_BUILD_TYPE=Release $(CMAKE_FLAGS) >/dev/null
@@ -28,9 +29,28 @@ run: configure
 deps:
 	@bash scripts/install-deps.sh
 
-# The whole suite, then the same tests on the address and undefined-behaviour sanitizer build, a
+# The Windows programs, cross-compiled with mingw-w64 and linked statically: engine64.exe for x86-64
+# and engine32.exe for i386, both in $(BUILD_DIR)/windows.
+WINDOWS_CMAKE_FLAGS = -DCMAKE_BUILD_TYPE=Release -DVEXA_BUILD_TESTS=OFF -DVEXA_BUILD_32=OFF
+
+windows:
+	@cmake -S . -B $(BUILD_DIR)/windows-64 -DCMAKE_TOOLCHAIN_FILE=$(CURDIR)/cmake/mingw-x86_64.cmake \
+		$(WINDOWS_CMAKE_FLAGS) >/dev/null
+	@cmake --build $(BUILD_DIR)/windows-64 -j $(JOBS)
+	@cmake -S . -B $(BUILD_DIR)/windows-32 -DCMAKE_TOOLCHAIN_FILE=$(CURDIR)/cmake/mingw-i686.cmake \
+		$(WINDOWS_CMAKE_FLAGS) >/dev/null
+	@cmake --build $(BUILD_DIR)/windows-32 -j $(JOBS)
+	@mkdir -p $(BUILD_DIR)/windows
+	@cp $(BUILD_DIR)/windows-64/engine64.exe $(BUILD_DIR)/windows-32/engine32.exe $(BUILD_DIR)/windows/
+
+# The Windows programs are built for the tests whenever the cross compilers are there (the
+# dependency step installs them where it can); their tests skip when they are missing.
+# After the whole suite: the same tests on the address and undefined-behaviour sanitizer build, a
 # multi-thread session on the thread sanitizer build and a short run of every fuzz program.
 test: deps build
+	@if command -v x86_64-w64-mingw32-g++-posix >/dev/null && command -v i686-w64-mingw32-g++-posix >/dev/null; \
+	then $(MAKE) --no-print-directory windows; \
+	else echo "mingw-w64 compilers not found: the Windows programs are not built" >&2; fi
 	@cd $(BUILD_DIR) && ctest --output-on-failure -j $(JOBS)
 	@$(MAKE) --no-print-directory test-asan test-tsan fuzz-smoke
 
@@ -74,10 +94,31 @@ fuzz-smoke: fuzz-build
 fuzz: fuzz-build
 	$(call fuzz_run,$(FUZZ_SECONDS))
 
+# The search bench on one thread (its node total is the search's signature), then the speed of
+# move generation: leaves per second of two perft runs. BENCH_FLAGS passes --depth, --threads, --hash.
+BENCH_FLAGS ?=
+PERFT_RUNS = "6 startpos" \
+	"5 r3k2r/p1ppqpb1/bn2pnp1/3PN3/1p2P3/2N2Q1p/PPPBBPPP/R3K2R w KQkq - 0 1"
+
+bench: build
+	@$(BUILD_DIR)/vexa-bench --file bench/positions.txt $(BENCH_FLAGS)
+	@for run in $(PERFT_RUNS); do \
+		set -- $$run; depth=$$1; shift; \
+		start=$$(date +%s%N); leaves=$$($(BUILD_DIR)/vexa-perft $$depth "$$@") || exit 1; end=$$(date +%s%N); \
+		ms=$$(( (end - start) / 1000000 )); \
+		echo "perft $$depth $$*: leaves $$leaves time $$ms leaves/s $$(( leaves * 1000 / (ms > 0 ? ms : 1) ))"; \
+	done
+
+# Programs tuned for this machine's processor, in build-native/; they may not run on another one.
+.PHONY: native
+native:
+	@cmake -S . -B build-native -DCMAKE_BUILD_TYPE=Release -DVEXA_NATIVE=ON $(CMAKE_FLAGS) >/dev/null
+	@cmake --build build-native -j $(JOBS)
+
 # How long the book tool takes to make a book from 100000 generated games.
 .PHONY: bench-book
 bench-book: build
 	@bash tools/bench-book.sh $(BUILD_DIR)
 
 clean:
-	rm -rf $(BUILD_DIR)
+	rm -rf $(BUILD_DIR) build-native

@@ -12,7 +12,8 @@
 #include "board/key.h"
 #include "board/make_move.h"
 #include "board/movegen.h"
-#include "uci/engine_hooks.h"
+#include "eval/piece_square.h"
+#include "uci/command.h"
 #include "uci/option.h"
 
 void fuzz_engine_start() {
@@ -22,16 +23,7 @@ void fuzz_engine_start() {
     int null_fd = open("/dev/null", O_WRONLY);
     if (null_fd >= 0) dup2(null_fd, STDOUT_FILENO), close(null_fd);
     option_defaults();
-    square_tables_init();
-    piece_tables_init();
-    pawn_bits_init();
-    exchange_values_init();
-    king_distance_init();
-    attack_tables_init();
-    castle_masks_init();
-    tt_init();
-    castle_keys_init();
-    book_reset_state();
+    startup_tables_init();
     piece_square_init();
 }
 

@@ -23,14 +23,29 @@ fi
 for extra in ${VEXA_EXTRA_PACKAGES:-}; do
   dpkg -s "$extra" >/dev/null 2>&1 || need+=("$extra")
 done
+# The Windows programs: mingw-w64 with posix threads (for std::thread), and wine to test them.
+# Installed without the recommended packages, which would bring a whole desktop stack.
+windows_need=()
+for windows_package in g++-mingw-w64-x86-64-posix g++-mingw-w64-i686-posix wine64; do
+  dpkg -s "$windows_package" >/dev/null 2>&1 || windows_need+=("$windows_package")
+done
 
-[ ${#need[@]} -eq 0 ] && exit 0
+[ ${#need[@]} -eq 0 ] && [ ${#windows_need[@]} -eq 0 ] && exit 0
 if [ "$(id -u)" -eq 0 ] && have_cmd apt-get; then
-  echo "installing: ${need[*]}"
   export DEBIAN_FRONTEND=noninteractive
-  apt-get update -qq >/dev/null && apt-get install -y -qq "${need[@]}" >/dev/null || {
-    echo "apt-get could not install: ${need[*]}" >&2; exit 1; }
+  apt-get update -qq >/dev/null || { echo "apt-get update failed" >&2; exit 1; }
+  if [ ${#need[@]} -gt 0 ]; then
+    echo "installing: ${need[*]}"
+    apt-get install -y -qq "${need[@]}" >/dev/null || {
+      echo "apt-get could not install: ${need[*]}" >&2; exit 1; }
+  fi
+  if [ ${#windows_need[@]} -gt 0 ]; then
+    echo "installing: ${windows_need[*]}"
+    apt-get install -y -qq --no-install-recommends "${windows_need[@]}" >/dev/null || {
+      echo "apt-get could not install: ${windows_need[*]}" >&2; exit 1; }
+  fi
 else
-  echo "missing packages: ${need[*]} (install them, e.g. with: sudo apt-get install ${need[*]})" >&2
+  all=("${need[@]}" "${windows_need[@]}")
+  echo "missing packages: ${all[*]} (install them, e.g. with: sudo apt-get install ${all[*]})" >&2
   exit 1
 fi

@@ -13,6 +13,10 @@
 #include <string>
 #include <vector>
 
+#include "book/book_table.h"
+#include "book/fen_check.h"
+#include "book/pgn.h"
+#include "book/san.h"
 #include "board/attack.h"
 #include "board/board.h"
 #include "board/exchange.h"
@@ -22,11 +26,8 @@
 #include "board/make_move.h"
 #include "board/move.h"
 #include "board/movegen.h"
-#include "book/book_table.h"
-#include "book/fen_check.h"
-#include "book/pgn.h"
-#include "book/san.h"
 #include "uci/book.h"
+#include "uci/command.h"
 
 namespace {
 
@@ -64,12 +65,7 @@ bool read_count(const char *text, uint64_t limit, uint64_t *value) {
 }
 
 void tables_init() {
-    square_tables_init();
-    piece_tables_init();
-    exchange_values_init();
-    attack_tables_init();
-    castle_masks_init();
-    castle_keys_init();
+    startup_tables_init();
     board_from_fen(&start_board, START_FEN);
 }
 

@@ -19,6 +19,7 @@
 #include "eval/material.h"
 #include "eval/pawn.h"
 #include "eval/piece_square.h"
+#include "uci/command.h"
 #include "uci/engine_hooks.h"
 #include "uci/option.h"
 
@@ -42,15 +43,7 @@ bool apply_option(const char *text) {
 
 // The fixed tables and the option-dependent evaluation set-up for one thread.
 void engine_tables_init() {
-    square_tables_init();
-    piece_tables_init();
-    pawn_bits_init();
-    exchange_values_init();
-    king_distance_init();
-    attack_tables_init();
-    king_zone_init();
-    castle_masks_init();
-    castle_keys_init();
+    startup_tables_init();
     thread_count = 1;
     pawn_init();
     pawn_alloc();

@@ -15,6 +15,7 @@
 #include "board/make_move.h"
 #include "board/move.h"
 #include "board/movegen.h"
+#include "uci/command.h"
 
 namespace {
 
@@ -75,12 +76,7 @@ int main(int argc, char **argv) {
     }
     if (fen == "startpos") fen = START_FEN;
 
-    square_tables_init();
-    piece_tables_init();
-    exchange_values_init();
-    attack_tables_init();
-    castle_masks_init();
-    castle_keys_init();
+    startup_tables_init();
     board_from_fen(&root, fen.c_str());
 
     if (!divide) {

@@ -38,8 +38,12 @@ constexpr int WHITE_KING = 129;
 constexpr int BLACK_KING = 130;
 
 // Squares of the 16x16 mailbox: 68 + 16 * rank + file.
-constexpr int square_at(int file, int rank) { return 68 + 16 * rank + file; }
-constexpr bool square_is_playing(int sq) { return ((sq - 68) & ~0x77) == 0; }
+constexpr int square_at(int file, int rank) {
+    return 68 + 16 * rank + file;
+}
+constexpr bool square_is_playing(int sq) {
+    return ((sq - 68) & ~0x77) == 0;
+}
 constexpr int SQ_A1 = 68, SQ_B1 = 69, SQ_C1 = 70, SQ_D1 = 71, SQ_E1 = 72, SQ_F1 = 73, SQ_G1 = 74, SQ_H1 = 75;
 constexpr int SQ_A8 = 180, SQ_B8 = 181, SQ_C8 = 182, SQ_D8 = 183, SQ_E8 = 184, SQ_F8 = 185, SQ_G8 = 186,
               SQ_H8 = 187;

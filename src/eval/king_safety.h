@@ -14,7 +14,9 @@ struct material_entry;
 extern int8_t king_distance_table[239];
 void king_distance_init();
 
-inline int king_distance(int a, int b) { return king_distance_table[a - b + 119]; }
+inline int king_distance(int a, int b) {
+    return king_distance_table[a - b + 119];
+}
 
 // Builds the king-zone lists (at most two offsets per attacking kind and
 // king-minus-piece difference). Depends on nothing; called once at start-up,

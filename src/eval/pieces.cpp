@@ -95,8 +95,12 @@ inline slider_scan scan_lines(const board *b, int s, const int32_t (&dirs)[N], c
     return r;
 }
 
-void side_activity(const board *b, int c, const material_entry *me, const pawn_entry *pe, int32_t &op,
-                   int32_t &eg) {
+// Sums into locals and hands them back once: the sums are int32_t like the board's cells, so
+// writing them through references on the way would make the compiler reload the cells after
+// every addition.
+void side_activity(const board *b, int c, const material_entry *me, const pawn_entry *pe, int32_t &op_sum,
+                   int32_t &eg_sum) {
+    int32_t op = 0, eg = 0;
     const int e = c ^ 1;
     const int flip = rank_flip[c];
     const uint8_t *filter = MOBILITY_FILTER[c].data();
@@ -183,6 +187,8 @@ void side_activity(const board *b, int c, const material_entry *me, const pawn_e
         }
     }
     op += half_weight * ENEMY_HALF_FACTOR[half_count < 6 ? half_count : 6];
+    op_sum += op;
+    eg_sum += eg;
 }
 
 consteval int sq(const char *name) {

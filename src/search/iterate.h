@@ -8,6 +8,7 @@
 #include "board/board.h"
 #include "board/movegen.h"
 #include "search/pv.h"
+#include "search/thread.h"
 
 constexpr int MAX_ITERATION_DEPTH = 63;
 
@@ -37,6 +38,15 @@ void report_currmove(int id);
 // The periodic check, called every poll_interval nodes; may abandon the search
 // by throwing search_abandoned.
 void search_poll(int id);
+
+// Counts one node of the full-width or quiescence search down to the next periodic check.
+inline void search_poll_countdown(int id) {
+    thread_control &tc = thread_controls[id];
+    if (--tc.poll_countdown <= 0) {
+        tc.poll_countdown += tc.poll_interval;
+        search_poll(id);
+    }
+}
 void search_update_stats(int id);
 // Empties the table of shown variations.
 void pv_report_clear();

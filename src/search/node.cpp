@@ -135,29 +135,13 @@ int node_search(board *b, int alpha, int beta, int depth, int height, pv_line pv
     ss.seldepth = std::max(ss.seldepth, height);
     search_count_node(ss);
     pv[0] = MOVE_NONE;
-    thread_control &tc = thread_controls[id];
-    if (--tc.poll_countdown <= 0) {
-        tc.poll_countdown += tc.poll_interval;
-        search_poll(id);
-    }
+    search_poll_countdown(id);
 
     // 3. Draws.
     if (position_is_drawn(b) || recognised_draw(b, id)) return 0;
 
     // 4. Mate-distance pruning.
-    if (alpha < height - (SCORE_MATE - 2)) {
-        if (!side_is_mated(b)) {
-            alpha = height - (SCORE_MATE - 2);
-            if (alpha >= beta) return alpha;
-        } else if (alpha < height - SCORE_MATE) {
-            alpha = height - SCORE_MATE;
-            if (alpha >= beta) return alpha;
-        }
-    }
-    if (SCORE_MATE - 1 - height < beta) {
-        if (alpha >= SCORE_MATE - 1 - height) return SCORE_MATE - 1 - height;
-        beta = SCORE_MATE - 1 - height;
-    }
+    if (int cut; mate_distance_prune(b, height, &alpha, &beta, &cut)) return cut;
     const int old_alpha = alpha;
 
     // 5. The transposition table.

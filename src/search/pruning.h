@@ -6,7 +6,9 @@
 #include <cstdint>
 
 #include "board/board.h"
+#include "board/legality.h"
 #include "board/move.h"
+#include "search/node.h"
 
 constexpr int REDUCTION_SIZE = 64;
 
@@ -22,6 +24,26 @@ extern const int move_count_limit[MOVE_COUNT_MAX_DEPTH + 1];
 
 // Fills the reduction tables; safe to call from every thread, only the first call does the work.
 void reduction_tables_init();
+
+// Mate-distance pruning, shared by the full-width and the quiescence search: narrows the window
+// to the scores a mate can still give at this height. Returns true, with the value to return in
+// *cut, when nothing of the window is left.
+inline bool mate_distance_prune(const board *b, int height, int *alpha, int *beta, int *cut) {
+    if (*alpha < height - (SCORE_MATE - 2)) {
+        if (!side_is_mated(b)) {
+            *alpha = height - (SCORE_MATE - 2);
+            if (*alpha >= *beta) return *cut = *alpha, true;
+        } else if (*alpha < height - SCORE_MATE) {
+            *alpha = height - SCORE_MATE;
+            if (*alpha >= *beta) return *cut = *alpha, true;
+        }
+    }
+    if (SCORE_MATE - 1 - height < *beta) {
+        if (*alpha >= SCORE_MATE - 1 - height) return *cut = SCORE_MATE - 1 - height, true;
+        *beta = SCORE_MATE - 1 - height;
+    }
+    return false;
+}
 
 // What the transposition-table probe of a node found, with the value already converted for the height.
 struct node_entry {

@@ -13,6 +13,7 @@
 #include "search/iterate.h"
 #include "search/node.h"
 #include "search/ordering.h"
+#include "search/pruning.h"
 #include "search/thread.h"
 #include "search/tt.h"
 
@@ -67,29 +68,13 @@ int quiescence_search(board *b, int alpha, int beta, int qdepth, int height, pv_
     pv[0] = MOVE_NONE;
     ss.seldepth = std::max(ss.seldepth, height);
     search_count_node(ss);
-    thread_control &tc = thread_controls[id];
-    if (--tc.poll_countdown <= 0) {
-        tc.poll_countdown += tc.poll_interval;
-        search_poll(id);
-    }
+    search_poll_countdown(id);
 
     // 2. Draws.
     if (position_is_drawn(b) || recognised_draw(b, id)) return 0;
 
     // 3. Mate-distance pruning.
-    if (alpha < height - (SCORE_MATE - 2)) {
-        if (!side_is_mated(b)) {
-            alpha = height - (SCORE_MATE - 2);
-            if (alpha >= beta) return alpha;
-        } else if (alpha < height - SCORE_MATE) {
-            alpha = height - SCORE_MATE;
-            if (alpha >= beta) return alpha;
-        }
-    }
-    if (SCORE_MATE - 1 - height < beta) {
-        if (alpha >= SCORE_MATE - 1 - height) return SCORE_MATE - 1 - height;
-        beta = SCORE_MATE - 1 - height;
-    }
+    if (int cut; mate_distance_prune(b, height, &alpha, &beta, &cut)) return cut;
 
     // 4. The transposition table.
     tt_hit hit;

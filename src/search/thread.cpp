@@ -4,6 +4,7 @@
 // cannot be lost.
 #include "search/thread.h"
 
+#include <condition_variable>
 #include <system_error>
 #include <thread>
 
@@ -24,15 +25,34 @@ search_state search_states[THREAD_SLOTS];
 root_state root_states[THREAD_SLOTS];
 best_line best_lines[THREAD_SLOTS][PV_SLOTS];
 
-// One wake flag per extra thread: set by threads_resume, consumed by the
-// thread when it parks. Atomic waits need no destructor, so parked threads
-// never block the process exit.
-static std::atomic<int> wake_flags[THREAD_SLOTS];
+// One wake flag per extra thread, set by threads_resume and consumed by the
+// thread when it parks, guarded by the slot's lock. (std::atomic::wait is not
+// used: where the C++ library has no futex, as on Windows, it can miss a
+// notification that races with the wait, and the thread would never wake.)
+// The slots are never destroyed, so parked threads never block the process exit.
+struct park_slot {
+    std::mutex lock;
+    std::condition_variable wake;
+    bool flag = false;
+};
+static park_slot *const park_slots = new park_slot[THREAD_SLOTS];
 // The number of extra threads that exist now (threads 1 .. created_count - 1).
 static int created_count = 1;
 
 static void thread_park(int id) {
-    while (wake_flags[id].exchange(0) == 0) wake_flags[id].wait(0);
+    park_slot &slot = park_slots[id];
+    std::unique_lock<std::mutex> hold(slot.lock);
+    slot.wake.wait(hold, [&slot] { return slot.flag; });
+    slot.flag = false;
+}
+
+static void thread_wake(int id) {
+    park_slot &slot = park_slots[id];
+    {
+        std::lock_guard<std::mutex> hold(slot.lock);
+        slot.flag = true;
+    }
+    slot.wake.notify_one();
 }
 
 // Threads a search may involve: thread_count, and any extra thread that
@@ -97,7 +117,10 @@ void threads_create() {
     if (thread_count > THREAD_SLOTS) thread_count = THREAD_SLOTS;
     int created = 1;
     for (; created < thread_count; created++) {
-        wake_flags[created] = 0;
+        {
+            std::lock_guard<std::mutex> hold(park_slots[created].lock);
+            park_slots[created].flag = false;
+        }
         // Cleared here, before the thread runs, so that a shutdown right after
         // creation waits for this thread and not a stale flag of an earlier one.
         thread_controls[created].exited = false;
@@ -115,10 +138,7 @@ void threads_create() {
 }
 
 void threads_resume() {
-    for (int i = 1; i < created_count; i++) {
-        wake_flags[i] = 1;
-        wake_flags[i].notify_one();
-    }
+    for (int i = 1; i < created_count; i++) thread_wake(i);
 }
 
 void threads_shutdown() {

@@ -35,7 +35,9 @@ extern std::atomic<bool> threads_exit; // a woken extra thread that sees it set 
 extern int thread_count;               // 1 .. 64; written only while no search runs
 extern std::mutex report_lock;         // serialises report_pv
 
-struct thread_control {
+// Each thread counts down its poll_countdown at every node: one record per cache line, so that
+// neighbouring threads do not keep taking the line from each other.
+struct alignas(64) thread_control {
     bool can_stop;            // main thread: its first depth-1 variation is complete
     std::atomic<bool> stop;   // stop request
     std::atomic<bool> done;   // an extra thread finished its search for this go
@@ -45,7 +47,8 @@ struct thread_control {
     double last_report_time;  // main thread: elapsed time of the last periodic info time line
 };
 
-struct search_state {
+// One record per thread, aligned like thread_control so that no two threads write one line.
+struct alignas(64) search_state {
     ::board board;        // the thread's working copy of search_input.board
     stopwatch timer;      // started when the thread's search starts
     int seldepth;         // greatest height reached

@@ -5,6 +5,11 @@
 
 #include <algorithm>
 #include <cstddef>
+#include <cstdint>
+
+#if defined(__linux__)
+#include <sys/mman.h>
+#endif
 
 #include "board/make_move.h"
 #include "board/move.h"
@@ -16,6 +21,10 @@
 tt_table transposition_table;
 
 namespace {
+
+// The block my_malloc returned; entries starts at the first 2 MB boundary inside it.
+void *table_block = nullptr;
+constexpr size_t TABLE_ALIGNMENT = size_t{2} << 20;
 
 constexpr auto RELAXED = std::memory_order_relaxed;
 
@@ -79,13 +88,26 @@ void tt_allocate_megabytes(int megabytes) {
     const uint32_t p = tt_entry_count_for(megabytes);
     t.size = p + 3;
     t.mask = p - 1;
-    t.entries = static_cast<tt_entry *>(my_malloc(static_cast<size_t>(t.size) * sizeof(tt_entry)));
+    // Probes land anywhere in the array, so on a table of many megabytes nearly every probe
+    // misses the address-translation cache. Aligned to 2 MB, the array can be backed by large
+    // pages where the system offers them on request, which saves most of those misses. Only the
+    // pages that are touched become resident, so the slack costs address space, not memory.
+    const size_t bytes = static_cast<size_t>(t.size) * sizeof(tt_entry);
+    table_block = my_malloc(bytes + TABLE_ALIGNMENT);
+    const uintptr_t start =
+        (reinterpret_cast<uintptr_t>(table_block) + TABLE_ALIGNMENT - 1) & ~(TABLE_ALIGNMENT - 1);
+    t.entries = reinterpret_cast<tt_entry *>(start);
+#if defined(__linux__) && defined(MADV_HUGEPAGE)
+    // Only the whole large pages inside the array; a failure just leaves the small pages.
+    if (bytes >= TABLE_ALIGNMENT) madvise(t.entries, bytes & ~(TABLE_ALIGNMENT - 1), MADV_HUGEPAGE);
+#endif
     tt_clear();
 }
 
 void tt_release() {
     tt_table &t = transposition_table;
-    if (t.entries != nullptr) my_release(t.entries);
+    if (table_block != nullptr) my_release(table_block);
+    table_block = nullptr;
     t.entries = nullptr;
     t.size = 0;
     t.mask = 0;

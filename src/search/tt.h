@@ -40,7 +40,9 @@ struct tt_table {
     uint32_t mask; // the power of two minus 1
     std::atomic<int> generation;
     std::atomic<int> age[16];
-    std::atomic<int> used; // entries written or refreshed in this generation
+    // Entries written or refreshed in this generation. Every thread bumps it on its stores, so it
+    // has a cache line of its own, away from the fields every probe reads.
+    alignas(64) std::atomic<int> used;
 };
 
 extern tt_table transposition_table;

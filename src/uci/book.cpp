@@ -1,5 +1,9 @@
 // The opening book: opening and closing the file, reading entries straight
 // from it, the binary search for a position and the weighted move choice.
+// 64-bit file offsets on every target, so the size of a book of 2 GiB or more can be taken
+// (the entries read stay below 2 GiB).
+#define _FILE_OFFSET_BITS 64
+
 #include "uci/book.h"
 
 #include <cerrno>
@@ -14,6 +18,24 @@
 
 book_state opening_book;
 
+// The end and size of the book file with 64-bit offsets: the C library's long is 32 bits on
+// Windows and i386, where a plain ftell of a book of 2 GiB or more fails.
+static int book_seek_end(FILE *file) {
+#ifdef _WIN32
+    return _fseeki64(file, 0, SEEK_END);
+#else
+    return fseeko(file, 0, SEEK_END);
+#endif
+}
+
+static long long book_tell(FILE *file) {
+#ifdef _WIN32
+    return _ftelli64(file);
+#else
+    return static_cast<long long>(ftello(file));
+#endif
+}
+
 void book_reset_state() {
     opening_book.file = nullptr;
     opening_book.entry_count = 0;
@@ -24,12 +46,12 @@ void book_open(const char *file_name) {
     FILE *file = std::fopen(file_name, "rb");
     if (file == nullptr) return; // no book, silently
     opening_book.file = file;
-    if (std::fseek(file, 0, SEEK_END) != 0) fatal_error("book_open(): fseek(): %s\n", std::strerror(errno));
-    const long file_size = std::ftell(file);
+    if (book_seek_end(file) != 0) fatal_error("book_open(): fseek(): %s\n", std::strerror(errno));
+    const long long file_size = book_tell(file);
     if (file_size < 0) fatal_error("book_open(): ftell(): %s\n", std::strerror(errno));
     // Entry offsets are 32-bit signed: a larger file is read only up to the
     // last entry such an offset can reach.
-    const long count = file_size / 16;
+    const long long count = file_size / 16;
     opening_book.entry_count = count > BOOK_MAX_ENTRIES ? BOOK_MAX_ENTRIES : static_cast<int>(count);
 }
 

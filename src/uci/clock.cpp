@@ -46,9 +46,17 @@ void stopwatch_start(stopwatch *watch) {
     watch->cpu_start = cpu_seconds();
 }
 
+double wall_clock_span(double from, double to, double period) {
+    double span = to - from;
+    // A tick count that wrapped during the span: without this, a search running across the
+    // wrap would read no time at all and never stop on its clock.
+    if (span < 0.0 && period > 0.0) span += period;
+    return std::max(span, 0.0);
+}
+
 double stopwatch_elapsed(const stopwatch *watch) {
     double real = watch->real_total;
-    if (watch->running) real += wall_seconds() - watch->real_start;
+    if (watch->running) real += wall_clock_span(watch->real_start, wall_seconds(), WALL_CLOCK_PERIOD);
     return std::max(real, 0.0);
 }
 

@@ -10,8 +10,19 @@ struct stopwatch {
 };
 
 // Millisecond wall clock in seconds; it never goes backwards except across the 32-bit tick wrap
-// of the Windows form, which the stopwatch reads as no time at all.
+// of the Windows form, after about 49.7 days.
 double wall_seconds();
+
+// The period after which wall_seconds wraps: 2^32 ms on Windows, none (0) elsewhere.
+#ifdef _WIN32
+constexpr double WALL_CLOCK_PERIOD = 4294967.296;
+#else
+constexpr double WALL_CLOCK_PERIOD = 0.0;
+#endif
+
+// Wall seconds from `from` to `to` on a clock that wraps after `period` seconds (0: never): a
+// span across one wrap is counted in full; anything else that would be negative is 0.
+double wall_clock_span(double from, double to, double period);
 // Processor time of the process in seconds.
 double cpu_seconds();
 

@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "eval/king_safety.h"
 #include "uci/engine_hooks.h"
 #include "uci/go.h"
 #include "uci/option.h"
@@ -15,6 +16,20 @@ bool init_done = false;
 bool search_running = false;
 bool hold_bestmove = false;
 bool bestmove_pending = false;
+
+void startup_tables_init() {
+    square_tables_init();
+    piece_tables_init();
+    pawn_bits_init();
+    exchange_values_init();
+    king_distance_init();
+    attack_tables_init();
+    king_zone_init(); // the king-zone lists go with the attack tables
+    castle_masks_init();
+    tt_init();
+    castle_keys_init();
+    book_reset_state();
+}
 
 void engine_init_once() {
     if (init_done) return;

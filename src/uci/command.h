@@ -23,3 +23,5 @@ void command_step();
 void command_execute(char *line);
 // The option-dependent set-up, run on the first go, position or isready.
 void engine_init_once();
+// The fixed tables of the start-up sequence, which depend on no option, in their order.
+void startup_tables_init();

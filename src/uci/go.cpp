@@ -59,6 +59,14 @@ static char *argument_word(char **cursor) {
     return word;
 }
 
+// A clock that the GUI gives as negative (some send one after an overrun) means no time left:
+// read as 0, so the engine moves at once instead of searching without a limit as for a clock
+// that was not given at all.
+static double clock_seconds(const char *word) {
+    const int ms = text_to_int(word);
+    return (ms < 0 ? 0 : ms) / 1000.0;
+}
+
 go_parameters go_read_words(char *line) {
     go_parameters params{-1.0, -1.0, -1.0, -1.0, -1, -1.0, -1, -1, 0, false, false};
     char *cursor = line;
@@ -67,7 +75,7 @@ go_parameters go_read_words(char *line) {
         if (std::strcmp(word, "binc") == 0) {
             params.binc = text_to_int(argument_word(&cursor)) / 1000.0;
         } else if (std::strcmp(word, "btime") == 0) {
-            params.btime = text_to_int(argument_word(&cursor)) / 1000.0;
+            params.btime = clock_seconds(argument_word(&cursor));
         } else if (std::strcmp(word, "depth") == 0) {
             params.depth = text_to_int(argument_word(&cursor));
         } else if (std::strcmp(word, "infinite") == 0) {
@@ -85,7 +93,7 @@ go_parameters go_read_words(char *line) {
         } else if (std::strcmp(word, "winc") == 0) {
             params.winc = text_to_int(argument_word(&cursor)) / 1000.0;
         } else if (std::strcmp(word, "wtime") == 0) {
-            params.wtime = text_to_int(argument_word(&cursor)) / 1000.0;
+            params.wtime = clock_seconds(argument_word(&cursor));
         }
         // "searchmoves" and any other word: no effect; the moves after
         // "searchmoves" are skipped like any other word.

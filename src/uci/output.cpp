@@ -5,12 +5,22 @@
 #include <cstdio>
 #include <cstdlib>
 
+static emit_line_sink line_sink = nullptr;
+
+void emit_line_redirect(emit_line_sink sink) {
+    line_sink = sink;
+}
+
 void emit_line(const char *format, ...) {
     char line[OUTPUT_LINE_SIZE];
     va_list args;
     va_start(args, format);
     std::vsnprintf(line, sizeof line, format, args);
     va_end(args);
+    if (line_sink != nullptr) {
+        line_sink(line);
+        return;
+    }
     // One formatted write per line, so that a line is never split between two writes.
     std::fprintf(stdout, "%s\n", line);
 }

@@ -80,9 +80,7 @@ TEST_F(BookTest, EntryCountFromFileSize) {
         book_open(path.c_str());
         ASSERT_NE(opening_book.file, nullptr) << r.bytes;
         EXPECT_EQ(opening_book.entry_count, r.entries) << r.bytes;
-        if (r.entries == 0) {
-            EXPECT_EQ(pick(), MOVE_NONE);
-        }
+        if (r.entries == 0) { EXPECT_EQ(pick(), MOVE_NONE); }
         book_close();
         EXPECT_EQ(opening_book.file, nullptr);
     }

@@ -10,6 +10,10 @@
 #include <string>
 #include <vector>
 
+#include "book/book_table.h"
+#include "book/fen_check.h"
+#include "book/pgn.h"
+#include "book/san.h"
 #include "board/attack.h"
 #include "board/board.h"
 #include "board/exchange.h"
@@ -18,22 +22,14 @@
 #include "board/make_move.h"
 #include "board/move.h"
 #include "board/movegen.h"
-#include "book/book_table.h"
-#include "book/fen_check.h"
-#include "book/pgn.h"
-#include "book/san.h"
+#include "uci/command.h"
 
 namespace {
 
 void tables_ready() {
     static bool done = false;
     if (done) return;
-    square_tables_init();
-    piece_tables_init();
-    exchange_values_init();
-    attack_tables_init();
-    castle_masks_init();
-    castle_keys_init();
+    startup_tables_init();
     done = true;
 }
 

@@ -27,6 +27,9 @@ TEST(Exchange, Values) {
         {"8/4k3/8/3pP3/8/8/8/3RK3 w - d6 0 1", "e5d6", 100},        // the rook behind the captured pawn
         {"2B1k3/1P6/3n4/8/8/8/8/4K3 b - - 0 1", "d6c8", -900},      // the recapturing pawn promotes
         {"2Bk4/1P6/3n4/8/8/8/8/4K3 b - - 0 1", "d6c8", 100},        // ... and the king takes the queen
+        {"3r3k/1nP5/8/8/8/8/8/3R2K1 w - - 0 1", "d1d8", 500},       // a pawn taking back later promotes too
+        {"7k/2B5/3b4/5Q2/8/4bP2/8/K7 w - - 0 1", "f3f4", 0},        // d6, listed last, goes first: c7 joins
+        {"7k/8/2p5/3pK3/8/8/8/3R4 w - - 0 1", "e5d5", 100 - 10000}, // the king's own rook does not help it
     };
     for (const row &r : rows) {
         gen_board g(r.fen);

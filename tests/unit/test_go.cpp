@@ -39,7 +39,8 @@ TEST(GoTest, WordRules) {
         // Saturation instead of overflow.
         {"go depth 99999999999 nodes -99999999999999999999", -1, -1, -1, -1, -1, -1, 2147483647, -1,
          INT64_MIN, false, false},
-        {"go wtime -5000", -5, -1, -1, -1, -1, -1, -1, -1, 0, false, false},
+        // A clock given as negative means no time left (limits of 0), not an absent clock.
+        {"go wtime -5000", 0, -1, -1, -1, -1, -1, -1, -1, 0, false, false},
         // searchmoves has no effect; the moves after it are skipped like other words.
         {"go searchmoves e2e4 d2d4 movetime 100", -1, -1, -1, -1, -1, 0.1, -1, -1, 0, false, false},
     };

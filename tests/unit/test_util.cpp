@@ -188,11 +188,16 @@ TEST(StopwatchTest, ElapsedAndLoad) {
     EXPECT_GE(load, 0.0);
     EXPECT_LE(load, 1.0);
 
-    // A start time beyond the current clock (the Windows tick count wrapped) reads as no time.
+    // A start time beyond the current clock reads as no time on a clock that does not wrap.
     watch.real_start = wall_seconds() + 1000.0;
     watch.cpu_start = cpu_seconds() + 1000.0;
     EXPECT_EQ(stopwatch_elapsed(&watch), 0.0);
     EXPECT_EQ(stopwatch_cpu_load(&watch), 0.0);
+
+    // On the Windows tick count (2^32 ms) a span across the wrap counts in full.
+    EXPECT_NEAR(wall_clock_span(4294967.0, 1.5, 4294967.296), 1.796, 1e-6);
+    EXPECT_DOUBLE_EQ(wall_clock_span(10.0, 12.5, 4294967.296), 2.5);
+    EXPECT_EQ(wall_clock_span(12.5, 10.0, 0.0), 0.0);
 
     // Accumulated totals: processor time beyond wall time is capped at a load of 1.
     stopwatch_reset(&watch);

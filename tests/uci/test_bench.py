@@ -1,0 +1,87 @@
+#!/usr/bin/env python3
+"""The bench tool: the same nodes and best moves on every run, in the 64-bit and the i386 build,
+and the same as the engine itself gives for the same commands through its protocol."""
+
+import os
+import re
+import subprocess
+import sys
+import unittest
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+import uci_engine  # noqa: E402
+
+DEPTH = "6"
+POSITION_LINE = re.compile(r"^(\d+) nodes (\d+) bestmove (\S+) ; (.*)$")
+TOTAL_LINE = re.compile(r"^nodes (\d+) time (\d+) nps (\d+)$")
+CLOSING = re.compile(r"^info time \d+ nodes (\d+) nps \d+ cpuload \d+$")
+
+
+def bench_file():
+    return os.path.join(uci_engine.DATA_DIR, os.pardir, os.pardir, "bench", "positions.txt")
+
+
+def run_bench(program, *args):
+    done = subprocess.run([program, "--file", bench_file(), *args], capture_output=True, text=True,
+                          timeout=600, stdin=subprocess.DEVNULL)
+    if done.returncode != 0:
+        raise AssertionError(f"{program} failed ({done.returncode}): {done.stderr!r}")
+    lines = done.stdout.splitlines()
+    positions = [POSITION_LINE.match(line) for line in lines[:-1]]
+    total = TOTAL_LINE.match(lines[-1]) if lines else None
+    if total is None or not all(positions):
+        raise AssertionError(f"{program}: unexpected output {done.stdout!r}")
+    return [(int(m.group(2)), m.group(3)) for m in positions], int(total.group(1))
+
+
+def read_fens():
+    fens = []
+    with open(bench_file()) as f:
+        for line in f:
+            line = line.strip()
+            if line and not line.startswith("#"):
+                fens.append(line.split(";")[0].strip())
+    return fens
+
+
+class BenchTest(unittest.TestCase):
+    def setUp(self):
+        self.bench = uci_engine.program_path("vexa-bench")
+        if self.bench is None:
+            self.fail("build/vexa-bench is missing")
+
+    def test_repeats_exactly_in_both_builds(self):
+        first, first_total = run_bench(self.bench, "--depth", DEPTH)
+        self.assertEqual(len(first), len(read_fens()))
+        self.assertEqual(first_total, sum(nodes for nodes, _ in first))
+        self.assertEqual(run_bench(self.bench, "--depth", DEPTH), (first, first_total))
+        bench32 = uci_engine.program_path("vexa-bench-32")
+        if bench32 is not None:
+            self.assertEqual(run_bench(bench32, "--depth", DEPTH), (first, first_total))
+
+    def test_matches_the_engine_driven_through_its_commands(self):
+        results, _ = run_bench(self.bench, "--depth", DEPTH)
+        with uci_engine.Engine(uci_engine.program_path("engine64")) as engine:
+            engine.send("setoption name OwnBook value false")
+            engine.sync()
+            for fen, (nodes, best) in zip(read_fens(), results):
+                engine.send("ucinewgame", "position fen " + fen, "go depth " + DEPTH)
+                lines = engine.read_until(lambda line: line.startswith("bestmove"))
+                closing = [CLOSING.match(line) for line in lines if CLOSING.match(line)]
+                self.assertEqual((int(closing[-1].group(1)), lines[-1].split()[1]), (nodes, best), fen)
+            self.assertEqual(engine.quit(), 0)
+
+    def test_several_threads_complete(self):
+        results, total = run_bench(self.bench, "--depth", "4", "--threads", "3", "--hash", "8")
+        self.assertEqual(total, sum(nodes for nodes, _ in results))
+        self.assertTrue(all(nodes > 0 and best != "0000" for nodes, best in results))
+
+    def test_bad_arguments_are_refused(self):
+        for args in (["--depth"], ["--depth", "0"], ["--threads", "65"], ["--hash", "x"], ["--speed"]):
+            done = subprocess.run([self.bench, *args], capture_output=True, text=True, timeout=60)
+            self.assertEqual(done.returncode, 1, args)
+            self.assertIn("usage", done.stderr, args)
+
+
+if __name__ == "__main__":
+    uci_engine.run_tests()
