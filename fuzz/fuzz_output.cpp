@@ -7,6 +7,9 @@
 #include "fuzz_support.h"
 #include "uci/output.h"
 
+// Nothing is written anyway, so a sink changes nothing.
+void emit_line_redirect(emit_line_sink) {}
+
 void emit_line(const char *format, ...) {
     char line[OUTPUT_LINE_SIZE];
     va_list args;
