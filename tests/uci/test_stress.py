@@ -22,8 +22,8 @@ import uci_engine  # noqa: E402
 SEED = 20261222
 START = "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1"
 KIWIPETE = "r3k2r/p1ppqpb1/bn2pnp1/3PN3/1p2P3/2N2Q1p/PPPBBPPP/R3K2R w KQkq - 0 1"
-# Fifteen queens a side with 241 legal moves, White's and its mirror image for Black, and the
-# classic position with 218.
+# A king and fifteen queens with 241 legal moves, for White and in the mirror image for Black, and
+# the classic position with 218.
 MOST_MOVES = [
     "2QQ1Qrk/Q4Qpp/2Q4Q/4Q3/1Q4Q1/3Q4/Q4Q2/K1Q4Q w - - 0 1",
     "k1q4q/q4q2/3q4/1q4q1/4q3/2q4q/q4qPP/2qq1qRK b - - 0 1",
