@@ -333,6 +333,15 @@ class StressTest(unittest.TestCase):
                                     self.assertEqual(lines[-1], "bestmove a1a1")
                                 else:
                                     self.assertBestmove(lines, fen)
+                    # A forced move is searched to a small depth only, so an analysis of it ends by
+                    # itself and holds its bestmove: until stop, these are all ignored.
+                    if count == 1:
+                        engine.send("go infinite")
+                        time.sleep(0.2)
+                        engine.send("position startpos", "go depth 1", "setoption name MultiPV value 3",
+                                    "ucinewgame", "go infinite", "stop")
+                        self.assertBestmove(engine.read_until(lambda line: line.startswith("bestmove")), fen)
+                        self.assertEqual(engine.sync(), [])
                 engine.send("setoption name MultiPV value 1")
                 self.assertSound(engine, program)
 
