@@ -32,6 +32,7 @@ const char *book_path() {
         if (fd < 0) fuzz_fail("temporary book file");
         close(fd);
         made = true;
+        std::atexit([] { unlink(path); });
     }
     return path;
 }
