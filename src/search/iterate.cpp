@@ -344,6 +344,7 @@ static void iterate_extra(int id) {
 }
 
 void search_iterate(int id) {
+    tt_set_thread(id); // this thread's table stores are counted in its own slot
     search_state &state = search_states[id];
     root_state &root = root_states[id];
     try {

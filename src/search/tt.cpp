@@ -41,11 +41,18 @@ void compute_ages() {
     for (int i = 0; i < 16; ++i) t.age[i].store((g - i) & 15, RELAXED);
 }
 
-// Counts an entry as written in this generation. The counter only feeds the
-// fullness report, so an occasional lost update between threads is fine.
+// The search thread whose counter this system thread's stores bump.
+thread_local int counter_slot = 0;
+
+// Counts an entry as written in this generation. Only the counter's own thread writes it; the
+// counts feed the fullness report alone.
 inline void count_used() {
-    tt_table &t = transposition_table;
-    t.used.store(t.used.load(RELAXED) + 1, RELAXED);
+    std::atomic<int> &count = transposition_table.used[counter_slot].count;
+    count.store(count.load(RELAXED) + 1, RELAXED);
+}
+
+void clear_used() {
+    for (auto &counter : transposition_table.used) counter.count.store(0, RELAXED);
 }
 
 // The entry fields are 8 and 16 bits wide; values outside them are saturated
@@ -58,6 +65,16 @@ inline int16_t value_field(int value) {
 }
 
 } // namespace
+
+void tt_set_thread(int id) {
+    counter_slot = id >= 0 && id < TT_COUNTER_SLOTS ? id : 0;
+}
+
+int tt_used() {
+    int total = 0;
+    for (const auto &counter : transposition_table.used) total += counter.count.load(RELAXED);
+    return total;
+}
 
 uint32_t tt_entry_count_for(int megabytes) {
     if (megabytes < 4) megabytes = 16;
@@ -75,7 +92,7 @@ void tt_init() {
     t.mask = 0;
     t.generation.store(0, RELAXED);
     compute_ages();
-    t.used.store(0, RELAXED);
+    clear_used();
 }
 
 void tt_allocate() {
@@ -117,7 +134,7 @@ void tt_clear() {
     tt_table &t = transposition_table;
     t.generation.store(0, RELAXED);
     compute_ages();
-    t.used.store(0, RELAXED);
+    clear_used();
     // Runs only while no search does, so plain writes are safe here.
     const tt_entry cleared = {0, 0, TT_DEPTH_CLEARED, 0, 0};
     for (uint32_t i = 0; i < t.size; ++i) t.entries[i] = cleared;
@@ -127,7 +144,7 @@ void tt_next_generation() {
     tt_table &t = transposition_table;
     t.generation.store((t.generation.load(RELAXED) + 1) & 15, RELAXED);
     compute_ages();
-    t.used.store(0, RELAXED);
+    clear_used();
 }
 
 bool tt_probe(hash_key key, tt_hit *hit) {
@@ -196,7 +213,7 @@ void tt_store(hash_key key, int best_move, int depth, int bound, int value) {
 void tt_report_fullness() {
     const tt_table &t = transposition_table;
     // With no table yet there is nothing in it.
-    const double per_mille = t.size == 0 ? 0.0 : static_cast<double>(t.used.load(RELAXED)) / t.size * 1000.0;
+    const double per_mille = t.size == 0 ? 0.0 : static_cast<double>(tt_used()) / t.size * 1000.0;
     emit_line("info hashfull %.0f", per_mille);
 }
 

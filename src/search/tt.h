@@ -34,15 +34,21 @@ struct tt_entry {
 };
 static_assert(sizeof(tt_entry) == 16, "a table entry must stay 16 bytes");
 
+constexpr int TT_COUNTER_SLOTS = 64; // one per search thread
+
 struct tt_table {
     tt_entry *entries;
     uint32_t size; // a power of two plus 3
     uint32_t mask; // the power of two minus 1
     std::atomic<int> generation;
     std::atomic<int> age[16];
-    // Entries written or refreshed in this generation. Every thread bumps it on its stores, so it
-    // has a cache line of its own, away from the fields every probe reads.
-    alignas(64) std::atomic<int> used;
+    // Entries written or refreshed in this generation, counted per search thread and added up
+    // for the fullness report: one shared counter bumped by every thread's stores would bounce
+    // its cache line between the processors. Each counter has a line of its own.
+    struct alignas(64) used_counter {
+        std::atomic<int> count;
+    };
+    used_counter used[TT_COUNTER_SLOTS];
 };
 
 extern tt_table transposition_table;
@@ -69,6 +75,10 @@ void tt_next_generation();
 bool tt_probe(hash_key key, tt_hit *hit);
 void tt_store(hash_key key, int best_move, int depth, int bound, int value);
 void tt_report_fullness();
+// Entries written or refreshed in this generation, all threads together.
+int tt_used();
+// Names the search thread whose stores the calling system thread makes (0 until set).
+void tt_set_thread(int id);
 
 // Stores the moves of a principal variation, ended by 0, for the positions
 // they are played from, the deepest first. The board is restored on return.

@@ -167,7 +167,7 @@ TEST_F(TtTest, GenerationWrapsAfterSixteenSearches) {
     EXPECT_EQ(transposition_table.age[(start + 1) & 15].load(), 15);
     // The old entry counts as written in this generation already.
     tt_store(cluster_key(0), 0x31C, 5, TT_BOUND_EXACT, 0);
-    EXPECT_EQ(transposition_table.used.load(), 0);
+    EXPECT_EQ(tt_used(), 0);
 }
 
 TEST_F(TtTest, UsedCountsEachEntryOncePerGeneration) {
@@ -175,11 +175,11 @@ TEST_F(TtTest, UsedCountsEachEntryOncePerGeneration) {
     tt_store(cluster_key(0), 0, 1, 1, 0);
     tt_store(cluster_key(0), 0, 2, 1, 0); // same entry, same generation
     tt_store(cluster_key(1), 0, 1, 1, 0);
-    EXPECT_EQ(transposition_table.used.load(), 2);
+    EXPECT_EQ(tt_used(), 2);
     tt_next_generation();
-    EXPECT_EQ(transposition_table.used.load(), 0);
+    EXPECT_EQ(tt_used(), 0);
     tt_store(cluster_key(0), 0, 0, 1, 0); // shallower, but refreshed
-    EXPECT_EQ(transposition_table.used.load(), 1);
+    EXPECT_EQ(tt_used(), 1);
 }
 
 TEST_F(TtTest, FullnessReport) {
@@ -200,7 +200,7 @@ TEST_F(TtTest, ClearEmptiesEveryEntry) {
     tt_hit hit{};
     EXPECT_FALSE(tt_probe(cluster_key(0), &hit));
     EXPECT_EQ(transposition_table.generation.load(), 0);
-    EXPECT_EQ(transposition_table.used.load(), 0);
+    EXPECT_EQ(tt_used(), 0);
 }
 
 TEST_F(TtTest, OutOfRangeFieldsSaturate) {
