@@ -7,10 +7,6 @@
 #include <cstddef>
 #include <cstdint>
 
-#if defined(__linux__)
-#include <sys/mman.h>
-#endif
-
 #include "board/make_move.h"
 #include "board/move.h"
 #include "search/pv.h"
@@ -114,10 +110,8 @@ void tt_allocate_megabytes(int megabytes) {
     const uintptr_t start =
         (reinterpret_cast<uintptr_t>(table_block) + TABLE_ALIGNMENT - 1) & ~(TABLE_ALIGNMENT - 1);
     t.entries = reinterpret_cast<tt_entry *>(start);
-#if defined(__linux__) && defined(MADV_HUGEPAGE)
-    // Only the whole large pages inside the array; a failure just leaves the small pages.
-    if (bytes >= TABLE_ALIGNMENT) madvise(t.entries, bytes & ~(TABLE_ALIGNMENT - 1), MADV_HUGEPAGE);
-#endif
+    // Only the whole large pages inside the array.
+    if (bytes >= TABLE_ALIGNMENT) my_advise_large_pages(t.entries, bytes & ~(TABLE_ALIGNMENT - 1));
     tt_clear();
 }
 

@@ -1,10 +1,14 @@
-// Allocation, the line reader, text operations, text_to_int and random_below.
+// Allocation (with the large-page request of the Linux form), the line reader, text operations, text_to_int and random_below.
 #include "uci/util.h"
 
 #include <cerrno>
 #include <climits>
 #include <cstdlib>
 #include <cstring>
+
+#if defined(__linux__)
+#include <sys/mman.h>
+#endif
 
 #include "uci/output.h"
 
@@ -17,6 +21,15 @@ void *my_malloc(size_t size) {
 
 void my_release(void *block) {
     std::free(block);
+}
+
+void my_advise_large_pages(void *start, size_t bytes) {
+#if defined(__linux__) && defined(MADV_HUGEPAGE)
+    madvise(start, bytes, MADV_HUGEPAGE); // a refusal only leaves the small pages
+#else
+    (void)start;
+    (void)bytes;
+#endif
 }
 
 bool my_file_read_line(FILE *file, char *buffer, int size) {

@@ -9,6 +9,9 @@
 void *my_malloc(size_t size);
 // Returns a block of my_malloc (or nullptr) to the allocator.
 void my_release(void *block);
+// Asks the system to back [start, start + bytes) with large pages where it offers them on request
+// (Linux transparent huge pages); elsewhere, or when refused, the small pages stay.
+void my_advise_large_pages(void *start, size_t bytes);
 
 // Reads one line of at most size - 1 characters and removes its line feed. Returns false at the
 // end of the file; a read error is fatal. A longer line comes back in pieces.
