@@ -5,7 +5,7 @@
 #include <cstdio>
 
 #include "fuzz_support.h"
-#include "uci/output.h"
+#include "base/output.h"
 
 // Nothing is written anyway, so a sink changes nothing.
 void emit_line_redirect(emit_line_sink) {}

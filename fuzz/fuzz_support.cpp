@@ -12,7 +12,7 @@
 #include "board/key.h"
 #include "board/make_move.h"
 #include "board/movegen.h"
-#include "eval/piece_square.h"
+#include "board/piece_square.h"
 #include "uci/command.h"
 #include "uci/option.h"
 

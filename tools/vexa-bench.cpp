@@ -28,7 +28,7 @@
 #include "uci/command.h"
 #include "uci/engine_hooks.h"
 #include "uci/option.h"
-#include "uci/output.h"
+#include "base/output.h"
 
 #ifndef VEXA_BENCH_FILE
 #define VEXA_BENCH_FILE "bench/positions.txt"

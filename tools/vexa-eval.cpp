@@ -18,7 +18,7 @@
 #include "eval/king_safety.h"
 #include "eval/material.h"
 #include "eval/pawn.h"
-#include "eval/piece_square.h"
+#include "board/piece_square.h"
 #include "uci/command.h"
 #include "uci/engine_hooks.h"
 #include "uci/option.h"

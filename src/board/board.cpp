@@ -6,8 +6,8 @@
 
 #include "board/attack.h"
 #include "board/key.h"
-#include "uci/output.h"
-#include "eval/piece_square.h"
+#include "base/output.h"
+#include "board/piece_square.h"
 
 int32_t square_to_64[256];
 const int32_t square_from_64[64] = {

@@ -4,7 +4,7 @@
 #include <cstdio>
 
 #include "board/move.h"
-#include "uci/output.h"
+#include "base/output.h"
 
 int piece_from_letter(char letter) {
     // A loop rather than strchr, which would also find the terminating NUL.

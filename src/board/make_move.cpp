@@ -5,7 +5,7 @@
 #include "board/attack.h"
 #include "board/movegen.h"
 #include "board/key.h"
-#include "eval/piece_square.h"
+#include "board/piece_square.h"
 
 // The key history is a ring of HISTORY_SIZE slots: the key pushed as the n-th entry lives in slot
 // n % HISTORY_SIZE, so a game of any length never writes past the array (pushing costs one AND).

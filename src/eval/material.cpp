@@ -6,7 +6,7 @@
 
 #include "eval/eval.h"
 #include "uci/option.h"
-#include "uci/util.h"
+#include "base/util.h"
 
 // The number of search threads, owned by the search threads module.
 extern int thread_count;

@@ -16,7 +16,7 @@
 #include "search/thread.h"
 #include "search/tt.h"
 #include "uci/input.h"
-#include "uci/output.h"
+#include "base/output.h"
 
 pv_report_line pv_report[10];
 

@@ -17,7 +17,7 @@
 #include "search/thread.h"
 #include "search/tt.h"
 #include "uci/option.h"
-#include "uci/util.h"
+#include "base/util.h"
 
 search_params_record search_params;
 

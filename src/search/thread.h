@@ -11,7 +11,7 @@
 #include "board/move.h"
 #include "board/movegen.h"
 #include "search/pv.h"
-#include "uci/clock.h"
+#include "base/clock.h"
 #include "uci/go.h"
 
 constexpr int THREAD_SLOTS = 64; // thread ids 0 .. 63; thread 0 is the command thread

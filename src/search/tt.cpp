@@ -11,8 +11,8 @@
 #include "board/move.h"
 #include "search/pv.h"
 #include "uci/option.h"
-#include "uci/output.h"
-#include "uci/util.h"
+#include "base/output.h"
+#include "base/util.h"
 
 tt_table transposition_table;
 

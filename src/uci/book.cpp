@@ -13,8 +13,8 @@
 #include "board/movegen.h"
 #include "board/move.h"
 #include "uci/option.h"
-#include "uci/output.h"
-#include "uci/util.h"
+#include "base/output.h"
+#include "base/util.h"
 
 book_state opening_book;
 

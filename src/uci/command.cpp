@@ -8,9 +8,9 @@
 #include "uci/engine_hooks.h"
 #include "uci/go.h"
 #include "uci/option.h"
-#include "uci/output.h"
+#include "base/output.h"
 #include "uci/position.h"
-#include "uci/util.h"
+#include "base/util.h"
 
 bool init_done = false;
 bool search_running = false;

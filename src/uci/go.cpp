@@ -13,9 +13,9 @@
 #include "search/tt.h"
 #include "uci/command.h"
 #include "uci/option.h"
-#include "uci/output.h"
+#include "base/output.h"
 #include "uci/position.h"
-#include "uci/util.h"
+#include "base/util.h"
 
 // The standard text-to-integer rule for a signed 64-bit count, saturating at
 // the limits of the type instead of overflowing.

@@ -5,8 +5,8 @@
 
 #include "uci/command.h"
 #include "uci/engine_hooks.h"
-#include "uci/output.h"
-#include "uci/util.h"
+#include "base/output.h"
+#include "base/util.h"
 
 static_assert(HASH_MAX_MB == 16384 || HASH_MAX_MB == 1024);
 static constexpr const char *HASH_EXTRA = HASH_MAX_MB == 16384 ? "min 4 max 16384" : "min 4 max 1024";

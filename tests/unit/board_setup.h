@@ -14,7 +14,7 @@
 #include "board/make_move.h"
 #include "board/move.h"
 #include "eval/king_safety.h"
-#include "eval/piece_square.h"
+#include "board/piece_square.h"
 
 inline void board_tables_ready() {
     static bool done = false;

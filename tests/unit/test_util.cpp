@@ -7,9 +7,9 @@
 #include <string>
 #include <vector>
 
-#include "uci/clock.h"
-#include "uci/output.h"
-#include "uci/util.h"
+#include "base/clock.h"
+#include "base/output.h"
+#include "base/util.h"
 
 namespace {
 

@@ -1,5 +1,5 @@
 // Output to the controller and the fatal-error exit.
-#include "uci/output.h"
+#include "base/output.h"
 
 #include <cstdarg>
 #include <cstdio>

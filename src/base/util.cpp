@@ -1,5 +1,5 @@
 // Allocation (with the large-page request of the Linux form), the line reader, text operations, text_to_int and random_below.
-#include "uci/util.h"
+#include "base/util.h"
 
 #include <cerrno>
 #include <climits>
@@ -10,7 +10,7 @@
 #include <sys/mman.h>
 #endif
 
-#include "uci/output.h"
+#include "base/output.h"
 
 void *my_malloc(size_t size) {
     // A zero-byte request still gets a real block, so that the result is never empty.

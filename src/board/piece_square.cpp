@@ -1,5 +1,5 @@
 // Building the piece-square table from its file and rank profiles and the three weights.
-#include "eval/piece_square.h"
+#include "board/piece_square.h"
 
 #include <cstring>
 

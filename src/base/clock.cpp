@@ -1,5 +1,5 @@
 // Clocks (Windows and Linux forms) and the stopwatch.
-#include "uci/clock.h"
+#include "base/clock.h"
 
 #include <algorithm>
 #include <ctime>
