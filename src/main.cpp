@@ -4,7 +4,6 @@
 #include <ctime>
 
 #include "uci/command.h"
-#include "uci/option.h"
 
 int main() {
     // No library buffers: the input poll looks at the operating system's pipe, so no command
@@ -13,8 +12,7 @@ int main() {
     std::setvbuf(stdout, nullptr, _IONBF, 0);
     std::srand(static_cast<unsigned>(std::time(nullptr)));
     std::printf("%s by %s\n", ENGINE_NAME, ENGINE_AUTHORS);
-    option_defaults();
-    startup_tables_init();
+    engine_startup();
 
     command_loop();
 }

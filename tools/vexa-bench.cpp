@@ -26,7 +26,8 @@
 #include "eval/king_safety.h"
 #include "search/iterate.h"
 #include "uci/command.h"
-#include "uci/engine_hooks.h"
+#include "search/thread.h"
+#include "search/tt.h"
 #include "uci/option.h"
 #include "base/output.h"
 
@@ -150,9 +151,9 @@ int main(int argc, char **argv) {
         if (std::strcmp(argv[i], "--depth") == 0)
             ok = read_count(value, MAX_ITERATION_DEPTH, &depth);
         else if (std::strcmp(argv[i], "--threads") == 0)
-            ok = read_count(value, THREADS_MAX, &threads);
+            ok = read_count(value, THREAD_SLOTS, &threads);
         else if (std::strcmp(argv[i], "--hash") == 0)
-            ok = read_count(value, HASH_MAX_MB, &hash_mb);
+            ok = read_count(value, TT_MAX_MB, &hash_mb);
         else if (std::strcmp(argv[i], "--file") == 0) {
             path = value;
             path_given = ok = value != nullptr;
@@ -163,8 +164,7 @@ int main(int argc, char **argv) {
     std::vector<bench_position> positions = read_positions(path, path_given, argv[0]);
 
     detach_standard_input();
-    option_defaults();
-    startup_tables_init();
+    engine_startup();
     emit_line_redirect(capture_line);
     // The book would answer the start position without a search.
     command("setoption name OwnBook value false");

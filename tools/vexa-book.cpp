@@ -65,7 +65,7 @@ bool read_count(const char *text, uint64_t limit, uint64_t *value) {
 }
 
 void tables_init() {
-    startup_tables_init();
+    engine_startup();
     board_from_fen(&start_board, START_FEN);
 }
 
@@ -318,7 +318,7 @@ int run_show(int argc, char **argv) {
     }
 
     // The engine's own reader finds the entries, so a book that it cannot search shows nothing.
-    book_reset_state();
+    book_close();
     book_open(book_name.c_str());
     if (!opening_book.file) return fail("cannot open " + book_name);
     std::vector<book_entry> found;

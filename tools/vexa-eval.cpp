@@ -20,7 +20,6 @@
 #include "eval/pawn.h"
 #include "board/piece_square.h"
 #include "uci/command.h"
-#include "uci/engine_hooks.h"
 #include "uci/option.h"
 
 namespace {
@@ -41,17 +40,8 @@ bool apply_option(const char *text) {
     return true;
 }
 
-// The fixed tables and the option-dependent evaluation set-up for one thread.
-void engine_tables_init() {
-    startup_tables_init();
-    thread_count = 1;
-    pawn_init();
-    pawn_alloc();
-    material_init();
-    material_alloc();
-    piece_square_init();
-    eval_init();
-}
+// The caches the printed evaluations use, as one search thread's.
+eval_cache tool_cache;
 
 std::string files_text(int files) {
     std::string s;
@@ -75,11 +65,11 @@ void print_position(const char *fen_text) {
     board_from_fen(&b, fen_text);
 
     material_entry me;
-    material_probe(&me, &b, 0);
+    material_probe(&me, &b, tool_cache.materials);
     pawn_entry pe;
-    pawn_probe(&pe, &b, 0);
+    pawn_probe(&pe, &b, tool_cache.pawns);
     eval_trace t;
-    const int32_t value = eval_position_traced(&b, -30000, 30000, 0, &t);
+    const int32_t value = eval_position_traced(&b, -30000, 30000, tool_cache, &t);
 
     std::printf("position %s\n", fen_text);
     std::printf("side to move     %s\n", b.side_to_move == WHITE ? "white" : "black");
@@ -122,7 +112,7 @@ void print_position(const char *fen_text) {
 } // namespace
 
 int main(int argc, char **argv) {
-    option_defaults();
+    engine_startup();
     std::vector<const char *> positions;
     for (int i = 1; i < argc; i++) {
         if (std::strcmp(argv[i], "--option") == 0) {
@@ -139,7 +129,7 @@ int main(int argc, char **argv) {
         usage();
         return 2;
     }
-    engine_tables_init();
+    eval_cache_alloc(&tool_cache);
     for (size_t i = 0; i < positions.size(); i++) {
         if (i > 0) std::printf("\n");
         print_position(positions[i]);

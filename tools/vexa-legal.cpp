@@ -113,7 +113,7 @@ bool answer(const std::string &line) {
 } // namespace
 
 int main() {
-    startup_tables_init();
+    engine_startup();
 
     for (std::string line; std::getline(std::cin, line);) {
         if (!line.empty() && line.back() == '\r') line.pop_back();

@@ -76,7 +76,7 @@ int main(int argc, char **argv) {
     }
     if (fen == "startpos") fen = START_FEN;
 
-    startup_tables_init();
+    engine_startup();
     board_from_fen(&root, fen.c_str());
 
     if (!divide) {

@@ -3,7 +3,6 @@
 
 #include <cstring>
 
-#include "uci/option.h"
 
 int16_t piece_square_table[12][64][2];
 
@@ -84,10 +83,4 @@ void piece_square_build(int64_t activity_weight, int64_t king_safety_weight, int
             for (int phase = 0; phase < 2; phase++)
                 piece_square_table[kind + 1][sq][phase] =
                     static_cast<int16_t>(-piece_square_table[kind][sq ^ 56][phase]);
-}
-
-void piece_square_init() {
-    piece_square_build(piece_square_weight(option_int("Piece Square Activity")),
-                       piece_square_weight(option_int("King Safety")),
-                       piece_square_weight(option_int("Pawn Structure")));
 }

@@ -14,5 +14,3 @@ extern int16_t piece_square_table[12][64][2];
 int64_t piece_square_weight(int percent);
 // Rebuilds the table from fixed-point weights (256 = 100 %).
 void piece_square_build(int64_t activity_weight, int64_t king_safety_weight, int64_t pawn_structure_weight);
-// Rebuilds the table from the options "Piece Square Activity", "King Safety" and "Pawn Structure".
-void piece_square_init();

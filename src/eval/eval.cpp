@@ -11,9 +11,8 @@
 #include "eval/passed.h"
 #include "eval/pawn.h"
 #include "eval/pieces.h"
-#include "uci/option.h"
 
-eval_weights eval_weight = {256, 256, 256, true, 200, 125};
+eval_weights eval_weight;
 
 static int32_t saturate_int32(int64_t v) {
     if (v > std::numeric_limits<int32_t>::max()) return std::numeric_limits<int32_t>::max();
@@ -34,17 +33,23 @@ int32_t eval_apply_weight(int64_t value, int32_t weight) {
     return saturate_int32(product / 256);
 }
 
-void eval_read_options() {
-    eval_weight.piece_activity = eval_percent_weight(option_int("Piece Activity"));
-    eval_weight.king_safety = eval_percent_weight(option_int("King Safety"));
-    eval_weight.passed_pawns = eval_percent_weight(option_int("Passed Pawns"));
-    eval_weight.lazy_eval = option_bool("Vexa Lazy Eval");
-    eval_weight.lazy_margin = option_int("Vexa Lazy Eval Margin");
-    eval_weight.lazy_mobility_margin = option_int("Vexa Lazy Eval Mobility Margin");
+void eval_set_weights(const eval_weights &weights) {
+    eval_weight = weights;
 }
 
-void eval_init() {
-    eval_read_options();
+void eval_cache_alloc(eval_cache *cache) {
+    eval_key_cache_alloc(cache->pawns);
+    eval_key_cache_alloc(cache->materials);
+}
+
+void eval_cache_free(eval_cache *cache) {
+    eval_key_cache_free(cache->pawns);
+    eval_key_cache_free(cache->materials);
+}
+
+void eval_cache_clear(eval_cache *cache) {
+    eval_key_cache_clear(cache->pawns);
+    eval_key_cache_clear(cache->materials);
 }
 
 namespace {
@@ -68,12 +73,12 @@ inline int32_t lazy_result(int64_t s) {
 // The driver's sums are 64-bit, so that no weight, however extreme, can
 // overflow them; each term adds into a 32-bit pair of its own.
 template <bool TRACE>
-int32_t evaluate(const board *b, int32_t alpha, int32_t beta, int thread_id, eval_trace *trace) {
+int32_t evaluate(const board *b, int32_t alpha, int32_t beta, eval_cache &cache, eval_trace *trace) {
     const bool black_to_move = b->side_to_move == BLACK;
 
     // 1. Material and the piece-square sums.
     material_entry me;
-    material_probe(&me, b, thread_id);
+    material_probe(&me, b, cache.materials);
     int64_t opening = int64_t{me.opening} + b->psq_opening;
     int64_t endgame = int64_t{me.endgame} + b->psq_endgame;
     int32_t scale[2] = {me.draw_scale[WHITE], me.draw_scale[BLACK]};
@@ -90,7 +95,7 @@ int32_t evaluate(const board *b, int32_t alpha, int32_t beta, int thread_id, eva
 
     // 2. The pawn entry.
     pawn_entry pe;
-    pawn_probe(&pe, b, thread_id);
+    pawn_probe(&pe, b, cache.pawns);
 
     // 3. Endgame scales: per side the smaller of the entry's and the recogniser's.
     int32_t recognised[2] = {scale[WHITE], scale[BLACK]};
@@ -233,10 +238,10 @@ int32_t evaluate(const board *b, int32_t alpha, int32_t beta, int thread_id, eva
 
 } // namespace
 
-int32_t eval_position(const board *b, int32_t alpha, int32_t beta, int thread_id) {
-    return evaluate<false>(b, alpha, beta, thread_id, nullptr);
+int32_t eval_position(const board *b, int32_t alpha, int32_t beta, eval_cache &cache) {
+    return evaluate<false>(b, alpha, beta, cache, nullptr);
 }
 
-int32_t eval_position_traced(const board *b, int32_t alpha, int32_t beta, int thread_id, eval_trace *trace) {
-    return evaluate<true>(b, alpha, beta, thread_id, trace);
+int32_t eval_position_traced(const board *b, int32_t alpha, int32_t beta, eval_cache &cache, eval_trace *trace) {
+    return evaluate<true>(b, alpha, beta, cache, trace);
 }

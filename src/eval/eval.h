@@ -1,16 +1,14 @@
 // The evaluation driver: eval_position, which runs the evaluation terms in a
 // fixed order, blends opening and endgame by the game phase and applies the
-// draw scales; and the evaluation weights that the terms share.
-//
-// The weights are plain globals. They are written only by the command thread
-// (eval_read_options, material_read_options, pawn_read_options) while no
-// search runs, and the search threads are woken through a lock after that, so
-// every thread sees the values last read without any atomics on the hot path.
+// draw scales; and the per-thread caches the terms share.
 #pragma once
 
 #include <cstdint>
 
 #include "board/board.h"
+#include "eval/material.h"
+#include "eval/pawn.h"
+#include "eval/weights.h"
 
 // Scores beyond this are mate scores; the evaluation never returns them.
 constexpr int32_t EVAL_LIMIT = 29744;
@@ -19,40 +17,20 @@ constexpr int32_t EVAL_LIMIT = 29744;
 constexpr int32_t TEMPO_OPENING = 20;
 constexpr int32_t TEMPO_ENDGAME = 10;
 
-// Weights read by eval_read_options. The three percentages are fixed-point
-// factors with 256 meaning 100 %.
-struct eval_weights {
-    int32_t piece_activity;       // "Piece Activity": scales eval_pieces
-    int32_t king_safety;          // "King Safety": scales eval_king_safety
-    int32_t passed_pawns;         // "Passed Pawns": scales the passed-pawn sums
-    bool lazy_eval;               // "Vexa Lazy Eval": enables both lazy cut-offs
-    int32_t lazy_margin;          // "Vexa Lazy Eval Margin", centipawns
-    int32_t lazy_mobility_margin; // "Vexa Lazy Eval Mobility Margin", centipawns
+// What one search thread's evaluations keep: its pawn and material caches.
+struct eval_cache {
+    pawn_cache pawns;
+    material_cache materials;
 };
-
-extern eval_weights eval_weight;
-
-// A percentage option as a fixed-point factor: (percent * 256 + 50) / 100,
-// truncating toward zero; a result beyond the int32 range saturates.
-int32_t eval_percent_weight(int32_t percent);
-
-// value * weight / 256, truncating toward zero, saturated to the int32 range
-// so that an extreme weight cannot overflow. Every weighted term uses it.
-int32_t eval_apply_weight(int64_t value, int32_t weight);
-
-// Reads the six options of the driver into eval_weight.
-void eval_read_options();
-
-// The evaluation's option-dependent set-up, after the pawn, material and
-// piece-square set-up: eval_read_options. The piece-activity tables are
-// constants and the king-zone lists are built at start-up with the attack
-// tables, so nothing else is left to build here.
-void eval_init();
+// Allocates both caches, empty; eval_cache_free releases them. A cache that holds no tables
+// computes every entry afresh.
+void eval_cache_alloc(eval_cache *cache);
+void eval_cache_free(eval_cache *cache);
+void eval_cache_clear(eval_cache *cache);
 
 // The static value of the position for the side to move. alpha and beta only
-// serve the lazy cut-offs; thread_id selects the thread's material and pawn
-// tables. The board is not changed.
-int32_t eval_position(const board *b, int32_t alpha, int32_t beta, int thread_id);
+// serve the lazy cut-offs. The board is not changed.
+int32_t eval_position(const board *b, int32_t alpha, int32_t beta, eval_cache &cache);
 
 // How the driver reached its value, for the printout tool and the tests.
 // Every pair is (opening, endgame) from White's point of view.
@@ -83,7 +61,7 @@ struct eval_trace {
 };
 
 // eval_position that also fills *trace (which must not be null).
-int32_t eval_position_traced(const board *b, int32_t alpha, int32_t beta, int thread_id, eval_trace *trace);
+int32_t eval_position_traced(const board *b, int32_t alpha, int32_t beta, eval_cache &cache, eval_trace *trace);
 
 // The terms the driver calls, each at its step: eval_endgame_scales and
 // eval_passed_pawns (passed.h), eval_patterns and eval_pieces (pieces.h),

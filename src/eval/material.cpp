@@ -4,63 +4,7 @@
 
 #include <cstring>
 
-#include "eval/eval.h"
-#include "uci/option.h"
-#include "base/util.h"
-
-// The number of search threads, owned by the search threads module.
-extern int thread_count;
-
-material_table material_tables[64];
-
-int32_t material_weight = 256;
-int32_t exchange_bonus = 20;
-int32_t rook_pawn_endgame_penalty = 10;
-int32_t king_pawn_endgame_bonus = 30;
-
-// Number of tables material_alloc made, so that material_free knows them all.
-static int material_allocated = 0;
-
-void material_read_options() {
-    material_weight = eval_percent_weight(option_int("Material"));
-    exchange_bonus = option_int("Vexa Exchange Bonus");
-    rook_pawn_endgame_penalty = option_int("Vexa Rook Pawn Endgame Penalty");
-    king_pawn_endgame_bonus = option_int("Vexa King Pawn Endgame Bonus");
-}
-
-void material_init() {
-    material_read_options();
-    // Tables of an earlier set-up are released rather than forgotten.
-    material_free();
-    for (material_table &t : material_tables) t = material_table{nullptr, 0, 0};
-}
-
-void material_alloc() {
-    // The count is bounded to 1..64 so that the descriptor array is never overrun.
-    const int count = thread_count < 1 ? 1 : thread_count > 64 ? 64 : thread_count;
-    material_free();
-    for (int i = 0; i < count; i++) {
-        material_tables[i].size = MATERIAL_TABLE_SIZE;
-        material_tables[i].mask = MATERIAL_TABLE_SIZE - 1;
-        material_tables[i].entries =
-            static_cast<material_entry *>(my_malloc(MATERIAL_TABLE_SIZE * sizeof(material_entry)));
-        material_clear(i);
-    }
-    material_allocated = count;
-}
-
-void material_clear(int thread_id) {
-    material_table &t = material_tables[thread_id];
-    if (t.entries != nullptr) std::memset(t.entries, 0, t.size * sizeof(material_entry));
-}
-
-void material_free() {
-    for (int i = 0; i < material_allocated; i++) {
-        if (material_tables[i].entries != nullptr) my_release(material_tables[i].entries);
-        material_tables[i] = material_table{nullptr, 0, 0};
-    }
-    material_allocated = 0;
-}
+#include "eval/weights.h"
 
 namespace {
 
@@ -191,12 +135,12 @@ void material_compute(material_entry *out, const int32_t kind_count[12]) {
     int64_t endgame =
         90 * pawn_diff + 310 * (w.n - k.n) + 320 * (w.b - k.b) + 510 * (w.r - k.r) + 1000 * (w.q - k.q);
     if (pv_white > pv_black && w.p < k.p) {
-        opening += exchange_bonus;
-        endgame += exchange_bonus;
+        opening += eval_weight.exchange_bonus;
+        endgame += eval_weight.exchange_bonus;
     }
     if (pv_black > pv_white && k.p < w.p) {
-        opening -= exchange_bonus;
-        endgame -= exchange_bonus;
+        opening -= eval_weight.exchange_bonus;
+        endgame -= eval_weight.exchange_bonus;
     }
     if (w.b >= 2) {
         opening += 45;
@@ -212,8 +156,8 @@ void material_compute(material_entry *out, const int32_t kind_count[12]) {
         break;
     case 1:
         if (w.r == 1 && k.pieces() == 1 && k.r == 1) {
-            if (w.p > k.p) endgame -= rook_pawn_endgame_penalty;
-            if (k.p > w.p) endgame += rook_pawn_endgame_penalty;
+            if (w.p > k.p) endgame -= eval_weight.rook_pawn_endgame_penalty;
+            if (k.p > w.p) endgame += eval_weight.rook_pawn_endgame_penalty;
         }
         break;
     case 2:
@@ -226,8 +170,8 @@ void material_compute(material_entry *out, const int32_t kind_count[12]) {
         break;
     }
     // Stored as 16 bits: an extreme weight wraps as the conversion does.
-    e.opening = static_cast<int16_t>(eval_apply_weight(opening, material_weight));
-    e.endgame = static_cast<int16_t>(eval_apply_weight(endgame, material_weight));
+    e.opening = static_cast<int16_t>(eval_apply_weight(opening, eval_weight.material));
+    e.endgame = static_cast<int16_t>(eval_apply_weight(endgame, eval_weight.material));
 
     int32_t p = 24 - (w.n + w.b + k.n + k.b) - 2 * (w.r + k.r) - 4 * (w.q + k.q);
     if (p < 0) p = 0;
@@ -236,21 +180,7 @@ void material_compute(material_entry *out, const int32_t kind_count[12]) {
     *out = e;
 }
 
-void material_probe(material_entry *out, const board *b, int thread_id) {
-    const material_table &t = material_tables[thread_id];
-    const uint32_t lock = static_cast<uint32_t>(b->material_key >> 32);
-    // Without a table (before material_alloc) the entry is computed every time.
-    if (t.entries == nullptr) {
-        material_compute(out, b->kind_count);
-        out->lock = lock;
-        return;
-    }
-    material_entry *slot = &t.entries[b->material_key & t.mask];
-    if (slot->lock == lock) {
-        *out = *slot;
-        return;
-    }
-    material_compute(out, b->kind_count);
-    out->lock = lock;
-    *slot = *out;
+void material_probe(material_entry *out, const board *b, material_cache &cache) {
+    eval_key_cache_probe(cache, b->material_key, out,
+                         [b](material_entry *entry) { material_compute(entry, b->kind_count); });
 }

@@ -6,6 +6,7 @@
 #include <cstdint>
 
 #include "board/board.h"
+#include "eval/cache.h"
 
 // endgame_kind codes: White's men first, then Black's, kings implied.
 enum : uint8_t {
@@ -62,34 +63,11 @@ struct material_entry {
 };
 static_assert(sizeof(material_entry) == 16);
 
-struct material_table {
-    material_entry *entries;
-    uint32_t size;
-    uint32_t mask;
-};
-
 constexpr uint32_t MATERIAL_TABLE_SIZE = 256;
+using material_cache = eval_key_cache<material_entry, MATERIAL_TABLE_SIZE>;
 
-// One descriptor per possible thread, indexed by thread_id.
-extern material_table material_tables[64];
-
-// Weights read from the options by material_read_options.
-extern int32_t material_weight;           // "Material", fixed point, 256 = 100 %
-extern int32_t exchange_bonus;            // "Vexa Exchange Bonus", centipawns
-extern int32_t rook_pawn_endgame_penalty; // "Vexa Rook Pawn Endgame Penalty", centipawns
-extern int32_t king_pawn_endgame_bonus;   // "Vexa King Pawn Endgame Bonus": stored, scores nothing
-
-void material_read_options();
-// material_read_options, then every descriptor empty.
-void material_init();
-// Tables for threads 0 .. thread_count - 1 (thread_count of the search threads), each empty.
-void material_alloc();
-void material_clear(int thread_id);
-// Releases every table allocated and leaves its descriptor empty.
-void material_free();
-
-// The entry for the board's material, from the thread's table or computed.
-void material_probe(material_entry *out, const board *b, int thread_id);
+// The entry for the board's material, from the cache or computed.
+void material_probe(material_entry *out, const board *b, material_cache &cache);
 
 // The entry for the material counts (indexed by kind12; kings ignored),
 // computed afresh; lock is left 0.

@@ -4,12 +4,7 @@
 
 #include <cstring>
 
-#include "eval/eval.h"
-#include "uci/option.h"
-#include "base/util.h"
-
-// The number of search threads, owned by the search threads module.
-extern int thread_count;
+#include "eval/weights.h"
 
 // rank_bit belongs to the board's square tables; pawn_bits_init fills it too.
 int32_t ranks_below[16];
@@ -28,11 +23,6 @@ int32_t passer_rank_factor[16];
 int32_t connected_rank_bonus[16];
 int32_t connected_file_bonus[16];
 
-pawn_table pawn_tables[64];
-int32_t pawn_structure_weight = 256;
-
-// Number of tables pawn_alloc made, so that pawn_free knows them all.
-static int pawn_allocated = 0;
 
 // Board rows 4..11 are ranks 1..8 (or files a..h for columns).
 constexpr int FIRST_ROW = 4;
@@ -74,12 +64,7 @@ void pawn_bits_init() {
     }
 }
 
-void pawn_read_options() {
-    pawn_structure_weight = eval_percent_weight(option_int("Pawn Structure"));
-}
-
 void pawn_init() {
-    pawn_read_options();
     static constexpr int32_t passer[8] = {0, 0, 0, 26, 77, 154, 256, 0};
     static constexpr int32_t connected_rank[8] = {0, 0, 0, 2, 4, 8, 20, 0};
     static constexpr int32_t connected_file[8] = {0, 0, 1, 2, 2, 1, 0, 0};
@@ -90,35 +75,6 @@ void pawn_init() {
         connected_rank_bonus[FIRST_ROW + k] = connected_rank[k];
         connected_file_bonus[FIRST_ROW + k] = connected_file[k];
     }
-    // Tables of an earlier set-up are released rather than forgotten.
-    pawn_free();
-    for (pawn_table &t : pawn_tables) t = pawn_table{nullptr, 0, 0};
-}
-
-void pawn_alloc() {
-    // The count is bounded to 1..64 so that the descriptor array is never overrun.
-    const int count = thread_count < 1 ? 1 : thread_count > 64 ? 64 : thread_count;
-    pawn_free();
-    for (int i = 0; i < count; i++) {
-        pawn_tables[i].size = PAWN_TABLE_SIZE;
-        pawn_tables[i].mask = PAWN_TABLE_SIZE - 1;
-        pawn_tables[i].entries = static_cast<pawn_entry *>(my_malloc(PAWN_TABLE_SIZE * sizeof(pawn_entry)));
-        pawn_clear(i);
-    }
-    pawn_allocated = count;
-}
-
-void pawn_clear(int thread_id) {
-    pawn_table &t = pawn_tables[thread_id];
-    if (t.entries != nullptr) std::memset(t.entries, 0, t.size * sizeof(pawn_entry));
-}
-
-void pawn_free() {
-    for (int i = 0; i < pawn_allocated; i++) {
-        if (pawn_tables[i].entries != nullptr) my_release(pawn_tables[i].entries);
-        pawn_tables[i] = pawn_table{nullptr, 0, 0};
-    }
-    pawn_allocated = 0;
 }
 
 void pawn_compute(pawn_entry *out, const board *b) {
@@ -218,27 +174,12 @@ void pawn_compute(pawn_entry *out, const board *b) {
     }
 
     e.opening =
-        static_cast<int16_t>(eval_apply_weight(opening[WHITE] - opening[BLACK], pawn_structure_weight));
+        static_cast<int16_t>(eval_apply_weight(opening[WHITE] - opening[BLACK], eval_weight.pawn_structure));
     e.endgame =
-        static_cast<int16_t>(eval_apply_weight(endgame[WHITE] - endgame[BLACK], pawn_structure_weight));
+        static_cast<int16_t>(eval_apply_weight(endgame[WHITE] - endgame[BLACK], eval_weight.pawn_structure));
     *out = e;
 }
 
-void pawn_probe(pawn_entry *out, const board *b, int thread_id) {
-    const pawn_table &t = pawn_tables[thread_id];
-    const uint32_t lock = static_cast<uint32_t>(b->pawn_key >> 32);
-    // Without a table (before pawn_alloc) the entry is computed every time.
-    if (t.entries == nullptr) {
-        pawn_compute(out, b);
-        out->lock = lock;
-        return;
-    }
-    pawn_entry *slot = &t.entries[b->pawn_key & t.mask];
-    if (slot->lock == lock) {
-        *out = *slot;
-        return;
-    }
-    pawn_compute(out, b);
-    out->lock = lock;
-    *slot = *out;
+void pawn_probe(pawn_entry *out, const board *b, pawn_cache &cache) {
+    eval_key_cache_probe(cache, b->pawn_key, out, [b](pawn_entry *entry) { pawn_compute(entry, b); });
 }

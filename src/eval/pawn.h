@@ -13,6 +13,7 @@
 #include <cstdint>
 
 #include "board/board.h"
+#include "eval/cache.h"
 
 // Rank-mask tables, filled by pawn_bits_init (rank_bit is declared in board.h).
 // Entries outside rows 4..11 are 0.
@@ -50,32 +51,15 @@ struct pawn_entry {
 };
 static_assert(sizeof(pawn_entry) == 16);
 
-struct pawn_table {
-    pawn_entry *entries;
-    uint32_t size;
-    uint32_t mask;
-};
-
 constexpr uint32_t PAWN_TABLE_SIZE = 16384;
-
-// One descriptor per possible thread, indexed by thread_id.
-extern pawn_table pawn_tables[64];
-
-// "Pawn Structure", fixed point, 256 = 100 %.
-extern int32_t pawn_structure_weight;
+using pawn_cache = eval_key_cache<pawn_entry, PAWN_TABLE_SIZE>;
 
 void pawn_bits_init();
-void pawn_read_options();
-// pawn_read_options, the bonus tables, every descriptor empty.
+// The bonus tables.
 void pawn_init();
-// Tables for threads 0 .. thread_count - 1 (thread_count of the search threads), each empty.
-void pawn_alloc();
-void pawn_clear(int thread_id);
-// Releases every table allocated and leaves its descriptor empty.
-void pawn_free();
 
-// The entry for the board's pawns, from the thread's table or computed.
-void pawn_probe(pawn_entry *out, const board *b, int thread_id);
+// The entry for the board's pawns, from the cache or computed.
+void pawn_probe(pawn_entry *out, const board *b, pawn_cache &cache);
 
 // The entry for the board's pawns, computed afresh; lock is left 0.
 void pawn_compute(pawn_entry *out, const board *b);

@@ -4,7 +4,8 @@
 #pragma once
 
 #include "board/board.h"
+#include "eval/material.h"
 
 // True only for a position drawn with correct play; false means "not
-// recognised". Uses the material table of thread id.
-bool recognised_draw(const board *b, int id);
+// recognised". Reads the material entry through the cache.
+bool recognised_draw(const board *b, material_cache &cache);

@@ -15,47 +15,47 @@
 #include "search/pv.h"
 #include "search/thread.h"
 #include "search/tt.h"
-#include "uci/input.h"
 #include "base/output.h"
 
-pv_report_line pv_report[10];
+namespace {
 
-bool score_is_mate(int v) {
-    return v < -SCORE_MATE_BOUND || v > SCORE_MATE_BOUND;
-}
+// The shown variations, in display order; thread 0's alone.
+pv_report_line pv_report[PV_SLOTS];
 
-int score_mate_moves(int v) {
-    if (v > SCORE_MATE_BOUND) return (30001 - v) / 2;
-    if (v < -SCORE_MATE_BOUND) return -((v + SCORE_MATE + (v < -SCORE_MATE ? 1 : 0)) >> 1);
-    return 0;
+// What thread 0 calls at each periodic check to serve waiting commands; none by default.
+void (*poll_hook)() = nullptr;
+
+} // namespace
+
+void search_set_poll_hook(void (*poll)()) {
+    poll_hook = poll;
 }
 
 void pv_report_clear() {
     for (pv_report_line &line : pv_report) line = pv_report_line{};
 }
 
-void search_update_stats(int id) {
-    search_state &state = search_states[id];
-    double time = stopwatch_elapsed(&state.timer);
-    state.time = time;
-    state.nps = time >= 1.0 ? static_cast<double>(state.nodes.load(std::memory_order_relaxed)) / time : 0.0;
-    state.cpu_load = stopwatch_cpu_load(&state.timer);
+void search_update_stats(search_thread &t) {
+    double time = stopwatch_elapsed(&t.timer);
+    t.time = time;
+    t.nps = time >= 1.0 ? static_cast<double>(t.nodes.load(std::memory_order_relaxed)) / time : 0.0;
+    t.cpu_load = stopwatch_cpu_load(&t.timer);
 }
 
 int64_t search_total_nodes() {
     int64_t total = 0;
-    for (int i = 0; i < thread_count; i++) total += search_states[i].nodes.load(std::memory_order_relaxed);
+    for (int i = 0; i < threads_count(); i++) total += search_threads[i].nodes.load(std::memory_order_relaxed);
     return total;
 }
 
 double search_total_nps() {
     double total = 0.0;
-    for (int i = 0; i < thread_count; i++) total += search_states[i].nps.load(std::memory_order_relaxed);
+    for (int i = 0; i < threads_count(); i++) total += search_threads[i].nps.load(std::memory_order_relaxed);
     return total;
 }
 
 static void emit_pv_line(int number, const pv_report_line &line, int bound) {
-    const char *bound_word = bound == 2 ? " lowerbound" : bound == 1 ? " upperbound" : "";
+    const char *bound_word = bound == TT_BOUND_LOWER ? " lowerbound" : bound == TT_BOUND_UPPER ? " upperbound" : "";
     if (line.mate != 0)
         emit_line("info multipv %d depth %d seldepth %d score mate %d%s time %.0f nodes %" PRId64 " pv %s",
                   number, line.depth, line.seldepth, line.mate, bound_word, line.time_ms, line.nodes,
@@ -66,23 +66,22 @@ static void emit_pv_line(int number, const pv_report_line &line, int bound) {
                   line.pv_text);
 }
 
-void report_pv(int id) {
-    search_update_stats(id);
-    std::lock_guard<std::mutex> hold(report_lock);
-    if (id != 0) return;
+void report_pv(search_thread &t) {
+    search_update_stats(t);
+    if (t.id != 0) return;
 
-    search_state &state = search_states[0];
-    root_state &root = root_states[0];
-    int k = state.pv_index;
-    const best_line &record = best_lines[0][k];
+    root_state &root = t.root;
+    const int k = t.pv_index;
+    const int last_pv_index = search_input.last_pv_index;
+    const best_line &record = t.best[k];
 
     pv_report_line fresh{};
     fresh.mate = score_mate_moves(record.value);
     fresh.depth = record.depth;
-    fresh.seldepth = state.seldepth;
+    fresh.seldepth = t.seldepth;
     fresh.value = record.value;
-    fresh.time_ms = 1000.0 * state.time;
-    fresh.nodes = state.nodes.load(std::memory_order_relaxed);
+    fresh.time_ms = 1000.0 * t.time;
+    fresh.nodes = t.nodes.load(std::memory_order_relaxed);
     pv_format(record.pv, fresh.pv_text, sizeof fresh.pv_text);
 
     // Later variations are slotted in before the first shown line they beat.
@@ -97,7 +96,7 @@ void report_pv(int id) {
     pv_report[slot] = fresh;
 
     // At depth 1 the lines appear only once every variation is known.
-    if ((record.depth > 1 || (record.depth == 1 && k == last_pv_index)) && record.bound != 0)
+    if ((record.depth > 1 || (record.depth == 1 && k == last_pv_index)) && record.bound != TT_BOUND_NONE)
         for (int s = 0; s <= last_pv_index; s++) emit_pv_line(s + 1, pv_report[s], record.bound);
 
     if (record.depth > 1) {
@@ -111,41 +110,39 @@ void report_pv(int id) {
     }
 }
 
-void report_currmove(int id) {
-    if (id != 0) return;
-    search_update_stats(0);
-    if (search_states[0].time < 1.0) return;
+void report_currmove(search_thread &t) {
+    if (t.id != 0) return;
+    search_update_stats(t);
+    if (t.time < 1.0) return;
     char text[8];
-    move_write_text(root_states[0].move, text, sizeof text);
-    emit_line("info currmove %s currmovenumber %d", text, root_states[0].move_index + 1);
+    move_write_text(t.root.move, text, sizeof text);
+    emit_line("info currmove %s currmovenumber %d", text, t.root.move_index + 1);
 }
 
-void search_poll(int id) {
-    thread_control &control = thread_controls[id];
-    if (id != 0) {
-        if (control.stop) throw search_abandoned{};
+void search_poll(search_thread &t) {
+    if (t.id != 0) {
+        if (t.stop) throw search_abandoned{};
         return;
     }
-    search_state &state = search_states[0];
-    root_state &root = root_states[0];
+    root_state &root = t.root;
     const search_limits &limits = search_input.limits;
 
-    search_update_stats(0);
-    double time = state.time;
-    if (time >= control.last_report_time + 1.0) {
-        control.last_report_time = time;
+    search_update_stats(t);
+    double time = t.time;
+    if (time >= t.last_report_time + 1.0) {
+        t.last_report_time = time;
         emit_line("info time %.0f nodes %" PRId64 " nps %.0f cpuload %.0f", 1000.0 * time,
-                  search_total_nodes(), search_total_nps(), 1000.0 * state.cpu_load);
+                  search_total_nodes(), search_total_nps(), 1000.0 * t.cpu_load);
         tt_report_fullness();
     }
-    poll_input();
+    if (poll_hook != nullptr) poll_hook();
     if (limits.has_depth_limit && root.depth > limits.max_depth) root.time_up = true;
     if (limits.has_time_limit) {
         if (time >= limits.hard_time) root.time_up = true;
         if (time >= limits.soft_time && !root.bad && !root.bad_previous && root.move_index == 0)
             root.time_up = true;
     }
-    if (control.can_stop && (control.stop || (root.time_up && !search_input.limits.infinite)))
+    if (t.can_stop && (t.stop || (root.time_up && !search_input.limits.infinite)))
         throw search_abandoned{};
 }
 
@@ -156,17 +153,15 @@ static int root_new_depth(board *b, move m, int depth, bool single_reply, bool *
     return node_new_depth(b, m, depth, NODE_PV, false, single_reply, child_flag);
 }
 
-int root_search(move_list *list, board *b, int alpha, int beta, int depth, bool first_iteration, int id) {
-    search_state &state = search_states[id];
-    root_state &root = root_states[id];
-    thread_control &control = thread_controls[id];
-    const int k = state.pv_index;
+int root_search(search_thread &t, move_list *list, board *b, int alpha, int beta, int depth, bool first_iteration) {
+    root_state &root = t.root;
+    const int k = t.pv_index;
     const int alpha0 = alpha;
 
-    search_count_node(state);
-    state.in_verification = false;
-    state.null_allowed = true;
-    control.poll_countdown -= 1;
+    search_count_node(t);
+    t.in_verification = false;
+    t.null_allowed = true;
+    t.poll_countdown -= 1;
 
     if (k == 0)
         for (int i = 0; i < list->size; i++) list->value[i] = SCORE_UNKNOWN;
@@ -180,14 +175,14 @@ int root_search(move_list *list, board *b, int alpha, int beta, int depth, bool 
         const move m = list->move[i];
         if (k > 0) {
             bool shown = false;
-            for (int j = 0; j < k && !shown; j++) shown = best_lines[id][j].pv[0] == m;
+            for (int j = 0; j < k && !shown; j++) shown = t.best[j].pv[0] == m;
             if (shown) continue;
         }
         root.depth = depth;
         root.move = m;
         root.move_index = i;
         root.move_count = list->size;
-        report_currmove(id);
+        report_currmove(t);
 
         bool child_flag = false;
         const int new_depth = root_new_depth(b, m, depth, single_reply, &child_flag);
@@ -196,19 +191,19 @@ int root_search(move_list *list, board *b, int alpha, int beta, int depth, bool 
         child[0] = MOVE_NONE;
         undo_info undo;
         board_play_move(b, m, &undo);
-        state.last_move = m;
+        t.last_move = m;
         int v;
         if (first_iteration || best == SCORE_UNKNOWN) {
-            v = -node_search(b, -beta, -alpha, new_depth, 1, child, NODE_PV, child_flag, id);
+            v = -node_search(t, b, -beta, -alpha, new_depth, 1, child, NODE_PV, child_flag);
         } else {
-            v = -node_search(b, -alpha - 1, -alpha, new_depth, 1, child, NODE_CUT, child_flag, id);
+            v = -node_search(t, b, -alpha - 1, -alpha, new_depth, 1, child, NODE_CUT, child_flag);
             if (v > alpha) {
                 root.changed = true;
                 root.easy = false;
                 root.time_up = false;
-                report_currmove(id);
-                state.last_move = m;
-                v = -node_search(b, -beta, -alpha, new_depth, 1, child, NODE_PV, child_flag, id);
+                report_currmove(t);
+                t.last_move = m;
+                v = -node_search(t, b, -beta, -alpha, new_depth, 1, child, NODE_PV, child_flag);
             }
         }
         board_take_back(b, m, &undo);
@@ -219,13 +214,13 @@ int root_search(move_list *list, board *b, int alpha, int beta, int depth, bool 
         list->value[i] = static_cast<int16_t>(std::clamp(list_value, -32767, 32767));
 
         if (v > best && (best == SCORE_UNKNOWN || v > alpha)) {
-            best_line &record = best_lines[id][k];
+            best_line &record = t.best[k];
             record.move = m;
             record.value = v;
-            record.bound = v <= alpha ? 1 : v >= beta ? 2 : 3;
+            record.bound = v <= alpha ? TT_BOUND_UPPER : v >= beta ? TT_BOUND_LOWER : TT_BOUND_EXACT;
             record.depth = depth;
             pv_prepend(record.pv, child, m);
-            report_pv(id);
+            report_pv(t);
         }
         if (v > best) {
             best = v;
@@ -239,24 +234,22 @@ int root_search(move_list *list, board *b, int alpha, int beta, int depth, bool 
 
     // Plant the variation so that the next iteration follows it.
     if (alpha0 < best && best < beta) {
-        const best_line &record = best_lines[id][k];
+        const best_line &record = t.best[k];
         if (move_valid(record.pv[0])) pv_to_tt(record.pv, b);
     }
     return best;
 }
 
-// Searches the current variation of thread id at one depth inside the
+// Searches the thread's current variation at one depth inside the
 // aspiration window, widening it until the result is accepted.
-static void search_aspiration(int id, int depth, int &alpha, int &beta, int &delta, move &previous_best) {
-    search_state &state = search_states[id];
-    root_state &root = root_states[id];
-    const best_line &first = best_lines[id][0];
+static void search_aspiration(search_thread &t, int depth, int &alpha, int &beta, int &delta, move &previous_best) {
+    const best_line &first = t.best[0];
     if (depth <= 4) {
         alpha = -SCORE_MATE;
         beta = SCORE_MATE;
     }
     for (;;) {
-        root_search(&root.list, &state.board, alpha, beta, depth, depth <= 1, id);
+        root_search(t, &t.root.list, &t.board, alpha, beta, depth, depth <= 1);
         const int v = first.value;
         if (score_is_mate(v)) break;
         if (v <= alpha) {
@@ -268,7 +261,8 @@ static void search_aspiration(int id, int depth, int &alpha, int &beta, int &del
         if (v >= beta) {
             // One thread, one variation, the same best move: take the fail
             // high as it is rather than search again.
-            if (id == 0 && last_pv_index == 0 && thread_count == 1 && first.move == previous_best) {
+            if (t.id == 0 && search_input.last_pv_index == 0 && search_input.thread_count == 1 &&
+                first.move == previous_best) {
                 alpha = v - delta;
                 beta = v + delta;
                 break;
@@ -281,86 +275,83 @@ static void search_aspiration(int id, int depth, int &alpha, int &beta, int &del
         beta = v + delta;
         break;
     }
-    previous_best = static_cast<move>(first.move);
+    previous_best = first.move;
 }
 
-static void iterate_main() {
-    search_state &state = search_states[0];
-    root_state &root = root_states[0];
-    thread_control &control = thread_controls[0];
+static void iterate_main(search_thread &t) {
+    root_state &root = t.root;
     const search_limits &limits = search_input.limits;
+    const int last_pv_index = search_input.last_pv_index;
     int alpha = -SCORE_MATE, beta = SCORE_MATE;
     move previous_best = MOVE_NONE;
 
     for (int depth = 1; depth <= MAX_ITERATION_DEPTH; depth++) {
-        state.pv_index = 0;
+        t.pv_index = 0;
         int delta = 16;
         if (last_pv_index < 0) continue;
         emit_line("info depth %d", depth);
         for (int k = 0; k <= last_pv_index; k++) {
-            state.pv_index = k;
+            t.pv_index = k;
             root.bad = false;
             root.changed = false;
-            board_copy(&state.board, &search_input.board);
-            search_aspiration(0, depth, alpha, beta, delta, previous_best);
+            board_copy(&t.board, &search_input.board);
+            search_aspiration(t, depth, alpha, beta, delta, previous_best);
 
-            search_update_stats(0);
+            search_update_stats(t);
             if (k == last_pv_index)
                 emit_line("info depth %d seldepth %d time %.0f nodes %" PRId64 " nps %.0f", depth,
-                          state.seldepth, 1000.0 * state.time, search_total_nodes(), search_total_nps());
-            control.can_stop = true;
+                          t.seldepth, 1000.0 * t.time, search_total_nodes(), search_total_nps());
+            t.can_stop = true;
             const move_list &list = root.list;
             if (depth == 1 && list.size >= 2 && list.value[0] >= list.value[1] + 150) root.easy = true;
             if (depth >= 2) {
                 root.bad_previous = root.bad;
                 root.bad = false;
             }
-            root.last_value = best_lines[0][0].value;
+            root.last_value = t.best[0].value;
             if (limits.has_depth_limit && k >= last_pv_index && depth >= limits.max_depth)
                 root.time_up = true;
             if (limits.has_time_limit) {
-                const double t = state.time;
-                if (t >= limits.soft_time && !root.bad_previous) root.time_up = true;
-                if (t >= 0.2 * limits.soft_time && root.easy) root.time_up = true;
-                if (t >= 0.6 * limits.soft_time && !root.bad_previous && !root.changed) root.time_up = true;
+                const double time = t.time;
+                if (time >= limits.soft_time && !root.bad_previous) root.time_up = true;
+                if (time >= 0.2 * limits.soft_time && root.easy) root.time_up = true;
+                if (time >= 0.6 * limits.soft_time && !root.bad_previous && !root.changed) root.time_up = true;
             }
-            if (control.stop) return;
+            if (t.stop) return;
             if (root.time_up && !limits.infinite) return;
         }
     }
 }
 
-static void iterate_extra(int id) {
-    search_state &state = search_states[id];
+static void iterate_extra(search_thread &t) {
     int alpha = -SCORE_MATE, beta = SCORE_MATE;
     move previous_best = MOVE_NONE;
     for (int depth = 1; depth <= MAX_ITERATION_DEPTH; depth++) {
         int delta = 16;
-        thread_controls[id].can_stop = true;
-        board_copy(&state.board, &search_input.board);
-        search_aspiration(id, depth, alpha, beta, delta, previous_best);
-        search_update_stats(id);
+        t.can_stop = true;
+        board_copy(&t.board, &search_input.board);
+        search_aspiration(t, depth, alpha, beta, delta, previous_best);
+        search_update_stats(t);
     }
 }
 
 void search_iterate(int id) {
+    search_thread &t = search_threads[id];
     tt_set_thread(id); // this thread's table stores are counted in its own slot
-    search_state &state = search_states[id];
-    root_state &root = root_states[id];
     try {
-        move_list_copy(&root.list, &search_input.root_list);
-        board_copy(&state.board, &search_input.board);
-        stopwatch_reset(&state.timer);
-        stopwatch_start(&state.timer);
-        ordering_clear(id);
-        search_read_options(&root.list, &state.board, id);
+        move_list_copy(&t.root.list, &search_input.root_list);
+        board_copy(&t.board, &search_input.board);
+        stopwatch_reset(&t.timer);
+        stopwatch_start(&t.timer);
+        ordering_clear(t.ordering);
+        search_thread_begin(t);
         if (id == 0)
-            iterate_main();
+            iterate_main(t);
         else
-            iterate_extra(id);
+            iterate_extra(t);
     } catch (const search_abandoned &) {
         // Nothing in the abandoned frames needs undoing: the board copy is
-        // refreshed before every iteration and the results are in best_lines.
-        search_update_stats(id);
+        // refreshed before every iteration and the results are in t.best.
+        search_update_stats(t);
     }
 }

@@ -7,7 +7,9 @@
 
 #include "board/board.h"
 #include "board/movegen.h"
+#include "search/params.h"
 #include "search/pv.h"
+#include "search/score.h"
 #include "search/thread.h"
 
 constexpr int MAX_ITERATION_DEPTH = 63;
@@ -22,34 +24,28 @@ struct pv_report_line {
     int64_t nodes;
     char pv_text[PV_TEXT_MIN];
 };
-extern pv_report_line pv_report[10];
 
-bool score_is_mate(int v);
-// Moves to mate: positive when the side to move mates, negative when it is mated.
-int score_mate_moves(int v);
-
-// Runs one thread's whole search.
+// Runs the whole search of thread id.
 void search_iterate(int id);
 // Searches the root moves for the thread's current variation; returns the best
 // value found, or SCORE_UNKNOWN when no move was searched.
-int root_search(move_list *list, board *b, int alpha, int beta, int depth, bool first_iteration, int id);
-void report_pv(int id);
-void report_currmove(int id);
+int root_search(search_thread &t, move_list *list, board *b, int alpha, int beta, int depth, bool first_iteration);
+void report_pv(search_thread &t);
+void report_currmove(search_thread &t);
 // The periodic check, called every poll_interval nodes; may abandon the search
 // by throwing search_abandoned.
-void search_poll(int id);
+void search_poll(search_thread &t);
 
 // Counts one node of the full-width or quiescence search down to the next periodic check.
-inline void search_poll_countdown(int id) {
-    thread_control &tc = thread_controls[id];
-    if (--tc.poll_countdown <= 0) {
-        tc.poll_countdown += tc.poll_interval;
-        search_poll(id);
+inline void search_poll_countdown(search_thread &t) {
+    if (--t.poll_countdown <= 0) {
+        t.poll_countdown += t.poll_interval;
+        search_poll(t);
     }
 }
-void search_update_stats(int id);
+void search_update_stats(search_thread &t);
 // Empties the table of shown variations.
 void pv_report_clear();
-// Sums over the threads below thread_count.
+// Sums over the threads of the search.
 int64_t search_total_nodes();
 double search_total_nps();

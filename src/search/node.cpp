@@ -16,10 +16,6 @@
 #include "search/quiescence.h"
 #include "search/thread.h"
 #include "search/tt.h"
-#include "uci/option.h"
-#include "base/util.h"
-
-search_params_record search_params;
 
 namespace {
 
@@ -33,51 +29,23 @@ inline bool counts_are(const board *b, int small) {
     return (a == small && c == small + 1) || (a == small + 1 && c == small);
 }
 
-// The option table stores values unchecked; the search uses them within the ranges it declares, so
-// that no depth or margin can index past a table or reverse a test.
-int option_in_range(const char *name, int low, int high) {
-    return std::clamp(option_int(name), low, high);
-}
-
 } // namespace
 
-void search_params_read() {
-    search_params.hash_pruning = option_bool("Hash Pruning");
-    search_params.hash_pruning_depth = option_in_range("Hash Pruning Depth", 0, 6);
-    search_params.hash_pruning_margin = option_in_range("Hash Pruning Margin", 0, 1000);
-    const char *null_mode = option_text("NullMove Pruning");
-    bool never = text_equal_nocase(null_mode, "Never");
-    search_params.null_move = !never;
-    search_params.null_fail_high_only = !never && !text_equal_nocase(null_mode, "Always");
-    search_params.null_reduction = option_in_range("NullMove Reduction", 1, 4);
-    search_params.razoring = option_bool("Razoring");
-    search_params.razor_depth = option_in_range("Razoring Depth", 0, 6);
-    search_params.razor_margin = option_in_range("Razoring Margin", 0, 1000);
-    search_params.eval_pruning = option_bool("Evaluation Pruning");
-    search_params.eval_pruning_depth = option_in_range("Evaluation Pruning Depth", 0, EVAL_PRUNE_MAX_DEPTH);
-    search_params.history_pruning = option_bool("History Pruning");
-    search_params.history_threshold = (option_in_range("History Threshold", 0, 100) * 16384 + 50) / 100;
-    search_params.delta_pruning = option_bool("Delta Pruning");
-    search_params.delta_margin = option_in_range("Delta Margin", 0, 500);
-}
-
-void search_read_options(move_list *root_list, board *b, int id) {
-    search_params_read();
+void search_thread_begin(search_thread &t) {
     reduction_tables_init();
-    search_state &ss = search_states[id];
-    ss.qs_check_plies = option_in_range("Quiescence Check Plies", 0, 2);
-    ss.qs_check_limit = 1 - ss.qs_check_plies;
+    t.qs_check_limit = 1 - search_input.params.qs_check_plies;
 
+    move_list *root_list = &t.root.list;
     move_list_rank_by_move(root_list);
     move_list_sort(root_list);
-    ss.last_move = MOVE_NONE;
+    t.last_move = MOVE_NONE;
     tt_hit hit;
-    uint16_t table_move = tt_probe(b->position_key, &hit) ? (uint16_t)hit.move : MOVE_NONE;
-    root_order(root_list, b, table_move, id);
+    const move table_move = tt_probe(t.board.position_key, &hit) ? hit.move : MOVE_NONE;
+    root_order(root_list, &t.board, table_move, t.ordering);
     move_list_sort(root_list);
 }
 
-bool move_is_passed_pawn_push(uint16_t m, const board *b) {
+bool move_is_passed_pawn_push(move m, const board *b) {
     int from = move_from(m);
     if (!is_pawn(b->cell[from])) return false;
     int to = move_to(m);
@@ -93,7 +61,7 @@ bool move_is_passed_pawn_push(uint16_t m, const board *b) {
     return true;
 }
 
-int node_new_depth(board *b, uint16_t m, int depth, int kind, bool capture_extended, bool single_reply,
+int node_new_depth(board *b, move m, int depth, int kind, bool capture_extended, bool single_reply,
                    bool *child_flag) {
     *child_flag = false;
     bool pv = kind == NODE_PV;
@@ -120,134 +88,138 @@ int node_new_depth(board *b, uint16_t m, int depth, int kind, bool capture_exten
     return depth - 1;
 }
 
-int node_search(board *b, int alpha, int beta, int depth, int height, pv_line pv, int kind,
-                bool capture_extended, int id) {
-    search_state &ss = search_states[id];
+int node_search(search_thread &t, board *b, int alpha, int beta, int depth, int height, pv_line pv, int kind,
+                bool capture_extended) {
+    const int qs_check_plies = search_input.params.qs_check_plies;
 
     // 1. The horizon.
     if (depth <= 0) {
-        ss.qs_check_limit = kind == NODE_PV ? -ss.qs_check_plies : 1 - ss.qs_check_plies;
-        return quiescence_search(b, alpha, beta, 0, height, pv, id);
+        t.qs_check_limit = kind == NODE_PV ? -qs_check_plies : 1 - qs_check_plies;
+        return quiescence_search(t, b, alpha, beta, 0, height, pv);
     }
 
     // 2. Statistics and the periodic check.
-    const int prev_move = ss.last_move;
-    ss.seldepth = std::max(ss.seldepth, height);
-    search_count_node(ss);
+    node_context n{};
+    n.b = b;
+    n.depth = depth;
+    n.height = height;
+    n.kind = kind;
+    n.prev_move = t.last_move;
+    t.seldepth = std::max(t.seldepth, height);
+    search_count_node(t);
     pv[0] = MOVE_NONE;
-    search_poll_countdown(id);
+    search_poll_countdown(t);
 
     // 3. Draws.
-    if (position_is_drawn(b) || recognised_draw(b, id)) return 0;
+    if (position_is_drawn(b) || recognised_draw(b, t.eval.materials)) return 0;
 
     // 4. Mate-distance pruning.
     if (int cut; mate_distance_prune(b, height, &alpha, &beta, &cut)) return cut;
     const int old_alpha = alpha;
+    n.alpha = alpha;
+    n.beta = beta;
 
     // 5. The transposition table.
-    node_entry entry{};
-    uint16_t table_move = MOVE_NONE;
+    node_entry &entry = n.entry;
     {
         tt_hit hit;
         entry.found = tt_probe(b->position_key, &hit);
         if (entry.found) {
-            entry.move = (uint16_t)hit.move;
+            entry.move = hit.move;
             entry.depth = hit.depth;
             entry.bound = hit.bound;
             entry.value = score_from_tt(hit.value, height);
-            table_move = entry.move;
+            n.table_move = entry.move;
         }
     }
     if (entry.found && kind != NODE_PV) {
         int v = entry.value;
         int d = entry.depth, bound = entry.bound;
         // A mate score from a shallower search still holds when its bound points the same way.
-        if (d < depth && score_is_mate(v) && ((v < 0 && (bound & 1)) || (v > 0 && (bound & 2)))) {
+        if (d < depth && score_is_mate(v) &&
+            ((v < 0 && (bound & TT_BOUND_UPPER)) || (v > 0 && (bound & TT_BOUND_LOWER)))) {
             d = depth;
-            bound = v < 0 ? 1 : 2;
+            bound = v < 0 ? TT_BOUND_UPPER : TT_BOUND_LOWER;
         }
         if (d >= depth) {
-            if (bound == 3 || ((bound & 2) && v >= beta) || ((bound & 1) && v <= alpha)) return v;
+            if (bound == TT_BOUND_EXACT || ((bound & TT_BOUND_LOWER) && v >= beta) ||
+                ((bound & TT_BOUND_UPPER) && v <= alpha))
+                return v;
         } else {
             int score;
-            if (prune_by_hash(b, alpha, beta, depth, height, kind, entry, &table_move, prev_move, id, &score))
-                return score;
+            if (prune_by_hash(t, n, &score)) return score;
         }
     }
 
     // 6. The height limit.
-    if (height >= HEIGHT_LIMIT) return eval_position(b, alpha, beta, id);
+    if (height >= HEIGHT_LIMIT) return eval_position(b, alpha, beta, t.eval);
 
     // 7. Check.
     checkers chk;
     find_king_checkers(&chk, b);
     const bool in_check = chk.count > 0;
+    n.in_check = in_check;
 
     int best_value = SCORE_UNKNOWN;
-    uint16_t best_move = MOVE_NONE;
+    move best_move = MOVE_NONE;
 
     // 8. Forward pruning.
     {
         int score;
-        if (prune_by_eval(b, beta, depth, kind, in_check, entry, table_move, id, &score)) return score;
-        if (prune_by_null_move(b, alpha, beta, depth, height, kind, in_check, entry, table_move, id,
-                               &score)) {
+        if (prune_by_eval(t, n, &score)) return score;
+        if (prune_by_null_move(t, n, &score)) {
             best_value = score;
             goto store;
         }
-        if (prune_by_razor(b, alpha, depth, height, kind, in_check, table_move, pv, id, &score)) return score;
-        table_move = iid_table_move(b, alpha, beta, depth, height, kind, table_move, prev_move, id);
+        if (prune_by_razor(t, n, pv, &score)) return score;
+        n.table_move = iid_table_move(t, n);
     }
 
     {
         // 9. The move picker.
         move_picker picker;
-        picker_init(&picker, b, &chk, depth, height, table_move, prev_move, id);
+        picker_init(&picker, t.ordering, b, &chk, depth, height, n.table_move, n.prev_move);
         const bool single_reply = in_check && picker.list.size == 1;
 
         // 10. The moves.
-        uint16_t searched[MOVE_LIST_CAPACITY];
+        move searched[MOVE_LIST_CAPACITY];
         int searched_count = 0;
         reduction_state rs{true, 0};
         pv_line child_pv;
-        uint16_t m;
-        while ((m = picker_next(&picker, id)) != MOVE_NONE) {
+        move m;
+        while ((m = picker_next(&picker)) != MOVE_NONE) {
             bool child_flag;
-            const int new_depth =
-                node_new_depth(b, m, depth, kind, capture_extended, single_reply, &child_flag);
+            const int new_depth = node_new_depth(b, m, depth, kind, capture_extended, single_reply, &child_flag);
 
             int r = 0;
             if (!in_check && new_depth != depth) {
-                const bool passed = move_is_passed_pawn_push(m, b);
-                const bool forcing = move_is_forcing(m, b);
-                if (prune_history(depth, kind, searched_count, picker.success_ratio, passed)) continue;
-                if (prune_move_count(depth, kind, forcing, passed, &rs, id)) continue;
-                r = late_move_reduction(depth, new_depth, kind, searched_count, forcing, passed, &rs);
+                n.alpha = alpha;
+                n.kind = kind;
+                const move_facts facts{searched_count, move_is_forcing(m, b), move_is_passed_pawn_push(m, b),
+                                       picker.success_ratio};
+                if (prune_history(n, facts)) continue;
+                if (prune_move_count(t, n, facts, &rs)) continue;
+                r = late_move_reduction(n, facts, new_depth, &rs);
             }
 
             undo_info undo;
             board_play_move(b, m, &undo);
-            ss.last_move = m;
+            t.last_move = m;
             int v;
             if (kind != NODE_PV || best_value == SCORE_UNKNOWN) {
-                v = -node_search(b, -beta, -alpha, new_depth - r, height + 1, child_pv, -kind, child_flag,
-                                 id);
+                v = -node_search(t, b, -beta, -alpha, new_depth - r, height + 1, child_pv, -kind, child_flag);
                 if (r > 0 && v >= beta) {
-                    ss.last_move = m;
-                    v = -node_search(b, -beta, -alpha, new_depth, height + 1, child_pv, -kind, child_flag,
-                                     id);
+                    t.last_move = m;
+                    v = -node_search(t, b, -beta, -alpha, new_depth, height + 1, child_pv, -kind, child_flag);
                 }
             } else {
-                v = -node_search(b, -alpha - 1, -alpha, new_depth - r, height + 1, child_pv, NODE_CUT,
-                                 child_flag, id);
+                v = -node_search(t, b, -alpha - 1, -alpha, new_depth - r, height + 1, child_pv, NODE_CUT, child_flag);
                 if (v > alpha) {
-                    ss.last_move = m;
-                    v = -node_search(b, -beta, -alpha, new_depth - r, height + 1, child_pv, NODE_PV,
-                                     child_flag, id);
+                    t.last_move = m;
+                    v = -node_search(t, b, -beta, -alpha, new_depth - r, height + 1, child_pv, NODE_PV, child_flag);
                     if (r > 0 && v >= beta) {
-                        ss.last_move = m;
-                        v = -node_search(b, -beta, -alpha, new_depth, height + 1, child_pv, NODE_PV,
-                                         child_flag, id);
+                        t.last_move = m;
+                        v = -node_search(t, b, -beta, -alpha, new_depth, height + 1, child_pv, NODE_PV, child_flag);
                     }
                 }
             }
@@ -271,14 +243,15 @@ int node_search(board *b, int alpha, int beta, int depth, int height, pv_line pv
 
         // 12. Ordering memory.
         if (best_move != MOVE_NONE) {
-            history_on_best(best_move, b, depth, height, id);
+            ordering_memory &memory = t.ordering;
+            history_on_best(memory, best_move, b, depth, height);
             if (best_value >= beta && !move_is_forcing(best_move, b)) {
-                counter_move_store(best_move, prev_move, b, id);
+                counter_move_store(memory, best_move, n.prev_move, b);
                 for (int i = 0; i < searched_count - 1; i++) {
-                    history_count_try(searched[i], b, id);
-                    history_on_fail(searched[i], b, depth, id);
+                    history_count_try(memory, searched[i], b);
+                    history_on_fail(memory, searched[i], b, depth);
                 }
-                history_count_success(best_move, b, id);
+                history_count_success(memory, best_move, b);
             }
         }
     }
@@ -286,6 +259,7 @@ int node_search(board *b, int alpha, int beta, int depth, int height, pv_line pv
 store:
     // 13. The table.
     tt_store(b->position_key, best_move, depth,
-             (best_value > old_alpha ? 2 : 0) + (best_value < beta ? 1 : 0), score_to_tt(best_value, height));
+             (best_value > old_alpha ? TT_BOUND_LOWER : 0) | (best_value < beta ? TT_BOUND_UPPER : 0),
+             score_to_tt(best_value, height));
     return best_value;
 }

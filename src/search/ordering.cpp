@@ -6,12 +6,6 @@
 #include "board/exchange.h"
 #include "board/legality.h"
 
-uint16_t killer_table[ORDERING_THREADS][KILLER_HEIGHTS][2];
-uint16_t counter_move_table[ORDERING_THREADS][12][64][64];
-int16_t history_table[ORDERING_THREADS][HISTORY_INDICES];
-uint16_t history_hit[ORDERING_THREADS][HISTORY_INDICES];
-uint16_t history_tried[ORDERING_THREADS][HISTORY_INDICES];
-
 namespace {
 
 // The stage sequences, shared by all threads.
@@ -32,19 +26,19 @@ inline int clamp_height(int height) {
     return std::clamp(height, 0, KILLER_HEIGHTS - 1);
 }
 
-inline int quiet_value(uint16_t m, const board *b, int id) {
+inline int quiet_value(move m, const board *b, const ordering_memory &memory) {
     int index = history_index(m, b);
-    return index < 0 ? -HISTORY_QUIET_BASE : history_table[id][index] - HISTORY_QUIET_BASE;
+    return index < 0 ? -HISTORY_QUIET_BASE : memory.history[index] - HISTORY_QUIET_BASE;
 }
 
 // The value of a move in a fully ordered list (check evasions, the root list).
-int full_value(uint16_t m, board *b, uint16_t table_move, uint16_t killer1, uint16_t killer2, int id) {
+int full_value(move m, board *b, move table_move, move killer1, move killer2, const ordering_memory &memory) {
     if (m == table_move) return VALUE_TABLE_MOVE;
     if (move_is_forcing(m, b))
         return capture_score(m, b) + (capture_is_bad(m, b) ? VALUE_BAD_CAPTURE : VALUE_GOOD_CAPTURE);
     if (m == killer1) return VALUE_KILLER1;
     if (m == killer2) return VALUE_KILLER2;
-    return quiet_value(m, b, id);
+    return quiet_value(m, b, memory);
 }
 
 void sort_by_capture_score(move_list *list, const board *b) {
@@ -54,7 +48,7 @@ void sort_by_capture_score(move_list *list, const board *b) {
 }
 
 // Moves to the next stage of the sequence and generates its list.
-void picker_advance(move_picker *p, int id) {
+void picker_advance(move_picker *p) {
     p->stage++;
     p->position = 0;
     move_list *list = &p->list;
@@ -75,7 +69,7 @@ void picker_advance(move_picker *p, int id) {
         collect_quiet_moves(list, p->b);
         if (list->size >= 2) {
             for (int i = 0; i < list->size; i++)
-                list->value[i] = (int16_t)quiet_value(list->move[i], p->b, id);
+                list->value[i] = (int16_t)quiet_value(list->move[i], p->b, *p->memory);
             move_list_sort(list);
         }
         break;
@@ -89,14 +83,14 @@ void picker_advance(move_picker *p, int id) {
 
 } // namespace
 
-int capture_score(uint16_t m, const board *b) {
+int capture_score(move m, const board *b) {
     if (move_kind(m) == MOVE_EN_PASSANT) return 5;
     int victim = b->cell[move_to(m)];
     if (victim != EMPTY) return 6 * piece_order[victim] - piece_order[b->cell[move_from(m)]] + 5;
     return piece_order[move_promotion_piece(m)] - 5;
 }
 
-bool capture_is_bad(uint16_t m, board *b) {
+bool capture_is_bad(move m, board *b) {
     if (move_is_minor_promotion(m)) return true;
     if (move_kind(m) == MOVE_EN_PASSANT) return false;
     int victim = b->cell[move_to(m)];
@@ -105,34 +99,40 @@ bool capture_is_bad(uint16_t m, board *b) {
     return cheap_victim && exchange_eval(m, b) < 0;
 }
 
-int history_index(uint16_t m, const board *b) {
+int history_index(move m, const board *b) {
     int kind12 = piece_to_kind12[b->cell[move_from(m)]];
     return kind12 < 0 ? -1 : kind12 * 64 + (m & 63);
 }
 
-void ordering_clear(int id) {
-    std::fill(&killer_table[id][0][0], &killer_table[id][0][0] + KILLER_HEIGHTS * 2, 0);
-    std::fill(&counter_move_table[id][0][0][0], &counter_move_table[id][0][0][0] + 12 * 64 * 64, 0);
-    std::fill(history_table[id], history_table[id] + HISTORY_INDICES, 0);
-    std::fill(history_hit[id], history_hit[id] + HISTORY_INDICES, 1);
-    std::fill(history_tried[id], history_tried[id] + HISTORY_INDICES, 1);
+void ordering_clear(ordering_memory &memory) {
+    std::fill(&memory.killers[0][0], &memory.killers[0][0] + KILLER_HEIGHTS * 2, MOVE_NONE);
+    std::fill(&memory.counter_moves[0][0][0], &memory.counter_moves[0][0][0] + 12 * 64 * 64, MOVE_NONE);
+    std::fill(memory.history, memory.history + HISTORY_INDICES, 0);
+    std::fill(memory.history_hit, memory.history_hit + HISTORY_INDICES, 1);
+    std::fill(memory.history_tried, memory.history_tried + HISTORY_INDICES, 1);
 }
 
-void picker_init(move_picker *p, board *b, const checkers *chk, int depth, int height, uint16_t table_move,
-                 int previous_move, int id) {
+// The counter-move slot of the previous move, by its piece (now on its to-square), from and to: -1
+// for a null or absent move, or when that square is empty (the move is not the one that led here).
+static int counter_move_index(move previous_move, const board *b) {
+    if (previous_move == MOVE_NONE || previous_move == MOVE_NULL) return -1;
+    const int kind12 = piece_to_kind12[b->cell[move_to(previous_move)]];
+    return kind12 < 0 ? -1 : kind12 * 4096 + (previous_move & 0xFFF);
+}
+
+static_assert(sizeof(ordering_memory::counter_moves) == 12 * 4096 * sizeof(move));
+
+void picker_init(move_picker *p, const ordering_memory &memory, board *b, const checkers *chk, int depth, int height,
+                 move table_move, move previous_move) {
     p->depth = depth;
     p->height = height;
     p->table_move = table_move;
-    const uint16_t *killers = killer_table[id][clamp_height(height)];
+    p->memory = &memory;
+    const move *killers = memory.killers[clamp_height(height)];
     p->killer1 = killers[0];
     p->killer2 = killers[1];
-    p->counter_move = 0;
-    if (previous_move != MOVE_NONE && previous_move != MOVE_NULL) {
-        int kind12 = piece_to_kind12[b->cell[move_to((uint16_t)previous_move)]];
-        // An empty target square means the previous move is not the one that led here: no counter-move.
-        if (kind12 >= 0)
-            p->counter_move = counter_move_table[id][kind12][(previous_move >> 6) & 63][previous_move & 63];
-    }
+    const int counter = counter_move_index(previous_move, b);
+    p->counter_move = counter < 0 ? MOVE_NONE : (&memory.counter_moves[0][0][0])[counter];
     p->position = 0;
     p->success_ratio = SUCCESS_RATIO_FULL;
     p->b = b;
@@ -143,7 +143,7 @@ void picker_init(move_picker *p, board *b, const checkers *chk, int depth, int h
         if (p->list.size >= 2) {
             for (int i = 0; i < p->list.size; i++)
                 p->list.value[i] =
-                    (int16_t)full_value(p->list.move[i], b, table_move, p->killer1, p->killer2, id);
+                    (int16_t)full_value(p->list.move[i], b, table_move, p->killer1, p->killer2, memory);
             move_list_sort(&p->list);
         }
         p->stage = SEQ_FULL_EVASIONS;
@@ -153,7 +153,7 @@ void picker_init(move_picker *p, board *b, const checkers *chk, int depth, int h
     }
 }
 
-uint16_t picker_next(move_picker *p, int id) {
+move picker_next(move_picker *p) {
     board *b = p->b;
     for (;;) {
         switch (*p->stage) {
@@ -166,7 +166,7 @@ uint16_t picker_next(move_picker *p, int id) {
         case STAGE_TABLE:
             if (p->position == 0) {
                 p->position = 1;
-                uint16_t m = p->table_move;
+                move m = p->table_move;
                 if (m != MOVE_NONE && move_is_playable(m, b) && move_pseudo_is_legal(m, b)) {
                     p->success_ratio = SUCCESS_RATIO_FULL;
                     return m;
@@ -175,7 +175,7 @@ uint16_t picker_next(move_picker *p, int id) {
             break;
         case STAGE_CAPTURES:
             while (p->position < p->list.size) {
-                uint16_t m = p->list.move[p->position++];
+                move m = p->list.move[p->position++];
                 if (m == p->table_move) continue;
                 if (move_kind(m) != MOVE_EN_PASSANT && capture_is_bad(m, b)) {
                     p->bad[p->bad_count++] = m;
@@ -189,7 +189,7 @@ uint16_t picker_next(move_picker *p, int id) {
             break;
         case STAGE_KILLERS:
             while (p->position < p->list.size) {
-                uint16_t m = p->list.move[p->position++];
+                move m = p->list.move[p->position++];
                 if (m != p->table_move && move_is_playable_quiet(m, b) && move_pseudo_is_legal(m, b)) {
                     p->success_ratio = SUCCESS_RATIO_FULL;
                     return m;
@@ -198,21 +198,21 @@ uint16_t picker_next(move_picker *p, int id) {
             break;
         case STAGE_QUIETS:
             while (p->position < p->list.size) {
-                uint16_t m = p->list.move[p->position++];
+                move m = p->list.move[p->position++];
                 if (m == p->table_move || m == p->killer1 || m == p->killer2 || m == p->counter_move)
                     continue;
                 if (move_pseudo_is_legal(m, b)) {
                     int index = history_index(m, b);
-                    p->success_ratio =
-                        index < 0 ? SUCCESS_RATIO_FULL
-                                  : history_hit[id][index] * SUCCESS_RATIO_FULL / history_tried[id][index];
+                    p->success_ratio = index < 0 ? SUCCESS_RATIO_FULL
+                                                 : p->memory->history_hit[index] * SUCCESS_RATIO_FULL /
+                                                       p->memory->history_tried[index];
                     return m;
                 }
             }
             break;
         case STAGE_BAD_CAPTURES:
             while (p->position < p->bad_count) {
-                uint16_t m = p->bad[p->position++];
+                move m = p->bad[p->position++];
                 if (move_pseudo_is_legal(m, b)) {
                     p->success_ratio = SUCCESS_RATIO_FULL;
                     return m;
@@ -222,7 +222,7 @@ uint16_t picker_next(move_picker *p, int id) {
         default:
             return MOVE_NONE;
         }
-        picker_advance(p, id);
+        picker_advance(p);
     }
 }
 
@@ -230,6 +230,7 @@ void qs_picker_init(move_picker *p, board *b, const checkers *chk, bool with_che
     p->depth = 0;
     p->height = 0;
     p->table_move = p->killer1 = p->killer2 = p->counter_move = MOVE_NONE;
+    p->memory = nullptr;
     p->position = 0;
     p->success_ratio = SUCCESS_RATIO_FULL;
     p->b = b;
@@ -240,7 +241,7 @@ void qs_picker_init(move_picker *p, board *b, const checkers *chk, bool with_che
         collect_evasions(&p->list, b, chk);
         if (p->list.size >= 2) {
             for (int i = 0; i < p->list.size; i++) {
-                uint16_t m = p->list.move[i];
+                move m = p->list.move[i];
                 p->list.value[i] =
                     (int16_t)(move_is_forcing(m, b) ? capture_score(m, b) : -HISTORY_QUIET_BASE);
             }
@@ -253,26 +254,26 @@ void qs_picker_init(move_picker *p, board *b, const checkers *chk, bool with_che
     }
 }
 
-uint16_t qs_picker_next(move_picker *p) {
+move qs_picker_next(move_picker *p) {
     board *b = p->b;
     for (;;) {
         switch (*p->stage) {
         case STAGE_QS_EVASIONS:
             while (p->position < p->list.size) {
-                uint16_t m = p->list.move[p->position++];
+                move m = p->list.move[p->position++];
                 if (move_pseudo_is_legal(m, b)) return m;
             }
             break;
         case STAGE_QS_CAPTURES:
             while (p->position < p->list.size) {
-                uint16_t m = p->list.move[p->position++];
+                move m = p->list.move[p->position++];
                 if (capture_is_bad(m, b)) continue;
                 if (move_pseudo_is_legal(m, b)) return m;
             }
             break;
         case STAGE_QS_CHECKS:
             while (p->position < p->list.size) {
-                uint16_t m = p->list.move[p->position++];
+                move m = p->list.move[p->position++];
                 if (exchange_eval(m, b) < 0) continue;
                 if (move_pseudo_is_legal(m, b)) return m;
             }
@@ -280,23 +281,23 @@ uint16_t qs_picker_next(move_picker *p) {
         default:
             return MOVE_NONE;
         }
-        picker_advance(p, 0);
+        picker_advance(p);
     }
 }
 
-void root_order(move_list *list, board *b, uint16_t table_move, int id) {
+void root_order(move_list *list, board *b, move table_move, const ordering_memory &memory) {
     if (list->size < 2) return;
-    const uint16_t *killers = killer_table[id][0];
+    const move *killers = memory.killers[0];
     for (int i = 0; i < list->size; i++)
-        list->value[i] = (int16_t)full_value(list->move[i], b, table_move, killers[0], killers[1], id);
+        list->value[i] = (int16_t)full_value(list->move[i], b, table_move, killers[0], killers[1], memory);
 }
 
 namespace {
 
 // Adds delta to one history entry; halves the whole table when the entry reaches the halving limit.
 // The entry never drops below HISTORY_FLOOR, so that history - 14000 stays a 16-bit ordering value.
-void history_add(int index, int delta, int id) {
-    int16_t *table = history_table[id];
+void history_add(ordering_memory &memory, int index, int delta) {
+    int16_t *table = memory.history;
     int value = std::max(table[index] + delta, HISTORY_FLOOR);
     table[index] = (int16_t)value;
     if (value >= HISTORY_HALVING)
@@ -305,36 +306,34 @@ void history_add(int index, int delta, int id) {
 
 } // namespace
 
-void history_on_best(uint16_t m, const board *b, int depth, int height, int id) {
+void history_on_best(ordering_memory &memory, move m, const board *b, int depth, int height) {
     if (move_is_forcing(m, b)) return;
-    uint16_t *killers = killer_table[id][clamp_height(height)];
+    move *killers = memory.killers[clamp_height(height)];
     if (m != killers[0]) {
         killers[1] = killers[0];
         killers[0] = m;
     }
     int index = history_index(m, b);
-    if (index >= 0) history_add(index, depth * depth, id);
+    if (index >= 0) history_add(memory, index, depth * depth);
 }
 
-void history_on_fail(uint16_t m, const board *b, int depth, int id) {
+void history_on_fail(ordering_memory &memory, move m, const board *b, int depth) {
     if (move_is_forcing(m, b)) return;
     int index = history_index(m, b);
-    if (index >= 0) history_add(index, -depth, id);
+    if (index >= 0) history_add(memory, index, -depth);
 }
 
-void counter_move_store(uint16_t m, int previous_move, const board *b, int id) {
-    if (previous_move == MOVE_NONE || previous_move == MOVE_NULL) return;
-    int kind12 = piece_to_kind12[b->cell[move_to((uint16_t)previous_move)]];
-    if (kind12 < 0) return;
-    counter_move_table[id][kind12][(previous_move >> 6) & 63][previous_move & 63] = m;
+void counter_move_store(ordering_memory &memory, move m, move previous_move, const board *b) {
+    const int counter = counter_move_index(previous_move, b);
+    if (counter >= 0) (&memory.counter_moves[0][0][0])[counter] = m;
 }
 
-void history_count_success(uint16_t m, const board *b, int id) {
+void history_count_success(ordering_memory &memory, move m, const board *b) {
     if (move_is_forcing(m, b)) return;
     int index = history_index(m, b);
     if (index < 0) return;
-    uint16_t &tried = history_tried[id][index];
-    uint16_t &hit = history_hit[id][index];
+    uint16_t &tried = memory.history_tried[index];
+    uint16_t &hit = memory.history_hit[index];
     if (tried + 1 >= HISTORY_COUNT_LIMIT) {
         tried = (uint16_t)((tried + 2) / 2);
         hit = (uint16_t)((hit + 2) / 2);
@@ -344,12 +343,12 @@ void history_count_success(uint16_t m, const board *b, int id) {
     }
 }
 
-void history_count_try(uint16_t m, const board *b, int id) {
+void history_count_try(ordering_memory &memory, move m, const board *b) {
     if (move_is_forcing(m, b)) return;
     int index = history_index(m, b);
     if (index < 0) return;
-    uint16_t &tried = history_tried[id][index];
-    uint16_t &hit = history_hit[id][index];
+    uint16_t &tried = memory.history_tried[index];
+    uint16_t &hit = memory.history_hit[index];
     if (tried + 1 >= HISTORY_COUNT_LIMIT) {
         hit = (uint16_t)((hit + 1) / 2);
         tried = (uint16_t)((tried + 2) / 2);

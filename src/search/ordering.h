@@ -9,9 +9,7 @@
 #include "board/board.h"
 #include "board/move.h"
 #include "board/movegen.h"
-#include "search/thread.h"
 
-constexpr int ORDERING_THREADS = THREAD_SLOTS;
 constexpr int KILLER_HEIGHTS = 256;
 constexpr int HISTORY_INDICES = 768;
 
@@ -25,11 +23,14 @@ constexpr int HISTORY_COUNT_LIMIT = 2048;
 // success_ratio of a move that is not a history-ordered quiet move (100 %).
 constexpr int SUCCESS_RATIO_FULL = 16384;
 
-extern uint16_t killer_table[ORDERING_THREADS][KILLER_HEIGHTS][2];
-extern uint16_t counter_move_table[ORDERING_THREADS][12][64][64];
-extern int16_t history_table[ORDERING_THREADS][HISTORY_INDICES];
-extern uint16_t history_hit[ORDERING_THREADS][HISTORY_INDICES];
-extern uint16_t history_tried[ORDERING_THREADS][HISTORY_INDICES];
+// One search thread's ordering memory.
+struct ordering_memory {
+    move killers[KILLER_HEIGHTS][2];  // by height: the last two quiet moves that were best
+    move counter_moves[12][64][64];   // by the previous move's piece (kind12), from and to
+    int16_t history[HISTORY_INDICES]; // by history_index
+    uint16_t history_hit[HISTORY_INDICES];
+    uint16_t history_tried[HISTORY_INDICES];
+};
 
 // Stages of the pickers; each picker runs one constant sequence of them.
 enum picker_stage : uint8_t {
@@ -48,39 +49,40 @@ enum picker_stage : uint8_t {
 struct move_picker {
     int depth;
     int height;
-    uint16_t table_move;
-    uint16_t killer1;
-    uint16_t killer2;
-    uint16_t counter_move;
+    move table_move;
+    move killer1;
+    move killer2;
+    move counter_move;
     const picker_stage *stage; // current stage within its sequence
     int position;              // next entry of the current list
     int success_ratio;         // of the move last handed out
     board *b;
     const checkers *chk;
+    const ordering_memory *memory; // none for the quiescence picker, which has no quiet stage
     move_list list;
     int bad_count;
-    uint16_t bad[MOVE_LIST_CAPACITY];
+    move bad[MOVE_LIST_CAPACITY];
 };
 
-void ordering_clear(int id);
+void ordering_clear(ordering_memory &memory);
 
-void picker_init(move_picker *p, board *b, const checkers *chk, int depth, int height, uint16_t table_move,
-                 int previous_move, int id);
-uint16_t picker_next(move_picker *p, int id);
+void picker_init(move_picker *p, const ordering_memory &memory, board *b, const checkers *chk, int depth, int height,
+                 move table_move, move previous_move);
+move picker_next(move_picker *p);
 
 void qs_picker_init(move_picker *p, board *b, const checkers *chk, bool with_checks);
-uint16_t qs_picker_next(move_picker *p);
+move qs_picker_next(move_picker *p);
 
-void root_order(move_list *list, board *b, uint16_t table_move, int id);
+void root_order(move_list *list, board *b, move table_move, const ordering_memory &memory);
 
-void history_on_best(uint16_t m, const board *b, int depth, int height, int id);
-void history_on_fail(uint16_t m, const board *b, int depth, int id);
-void counter_move_store(uint16_t m, int previous_move, const board *b, int id);
-void history_count_success(uint16_t m, const board *b, int id);
-void history_count_try(uint16_t m, const board *b, int id);
+void history_on_best(ordering_memory &memory, move m, const board *b, int depth, int height);
+void history_on_fail(ordering_memory &memory, move m, const board *b, int depth);
+void counter_move_store(ordering_memory &memory, move m, move previous_move, const board *b);
+void history_count_success(ordering_memory &memory, move m, const board *b);
+void history_count_try(ordering_memory &memory, move m, const board *b);
 
 // Ordering helpers shared with the tests: the capture score, whether a capture or promotion is bad,
 // and the 0..767 history index (-1 when the from-square holds no man).
-int capture_score(uint16_t m, const board *b);
-bool capture_is_bad(uint16_t m, board *b);
-int history_index(uint16_t m, const board *b);
+int capture_score(move m, const board *b);
+bool capture_is_bad(move m, board *b);
+int history_index(move m, const board *b);

@@ -9,6 +9,8 @@
 #include "board/legality.h"
 #include "board/move.h"
 #include "search/node.h"
+#include "search/params.h"
+#include "search/tt.h"
 
 constexpr int REDUCTION_SIZE = 64;
 
@@ -17,7 +19,6 @@ extern int reduction_pv[REDUCTION_SIZE][REDUCTION_SIZE];
 extern int reduction_nonpv[REDUCTION_SIZE][REDUCTION_SIZE];
 
 // Static beta cut-off margins by depth 0..6, and quiet moves admitted by move-count pruning by depth 0..5.
-constexpr int EVAL_PRUNE_MAX_DEPTH = 6;
 constexpr int MOVE_COUNT_MAX_DEPTH = 5;
 extern const int eval_prune_margin[EVAL_PRUNE_MAX_DEPTH + 1];
 extern const int move_count_limit[MOVE_COUNT_MAX_DEPTH + 1];
@@ -48,32 +49,41 @@ inline bool mate_distance_prune(const board *b, int height, int *alpha, int *bet
 // What the transposition-table probe of a node found, with the value already converted for the height.
 struct node_entry {
     bool found;
-    uint16_t move;
+    ::move move;
     int depth;
     int bound;
     int value;
 };
 
+// A node of the full-width search as its pruning helpers see it.
+struct node_context {
+    board *b;
+    int alpha;
+    int beta;
+    int depth;
+    int height;
+    int kind;
+    bool in_check;
+    node_entry entry;
+    move table_move;
+    move prev_move; // the move that led here; MOVE_NONE after a null move
+};
+
 // Hash pruning for a non-PV node whose entry is shallower than depth. Returns true when the node is
-// decided (*score set); a verification search may replace *table_move instead.
-bool prune_by_hash(board *b, int alpha, int beta, int depth, int height, int kind, const node_entry &entry,
-                   uint16_t *table_move, int prev_move, int id, int *score);
+// decided (*score set); a verification search may replace n.table_move instead.
+bool prune_by_hash(search_thread &t, node_context &n, int *score);
 
 // Static beta cut-off. Returns true with *score set when the node is cut off.
-bool prune_by_eval(board *b, int beta, int depth, int kind, bool in_check, const node_entry &entry,
-                   uint16_t table_move, int id, int *score);
+bool prune_by_eval(search_thread &t, const node_context &n, int *score);
 
 // The null move. Returns true with *score (already capped below the mate range) when it fails high.
-bool prune_by_null_move(board *b, int alpha, int beta, int depth, int height, int kind, bool in_check,
-                        const node_entry &entry, uint16_t table_move, int id, int *score);
+bool prune_by_null_move(search_thread &t, const node_context &n, int *score);
 
 // Razoring. Returns true with *score set when the quiescence search confirms the node fails low.
-bool prune_by_razor(board *b, int alpha, int depth, int height, int kind, bool in_check, uint16_t table_move,
-                    uint16_t *pv, int id, int *score);
+bool prune_by_razor(search_thread &t, const node_context &n, move *pv, int *score);
 
 // Internal iterative deepening for a PV node without a table move: returns the move to try first.
-uint16_t iid_table_move(board *b, int alpha, int beta, int depth, int height, int kind, uint16_t table_move,
-                        int prev_move, int id);
+move iid_table_move(search_thread &t, const node_context &n);
 
 // Per-move state of late-move reductions at one node.
 struct reduction_state {
@@ -81,11 +91,18 @@ struct reduction_state {
     int quiet_admitted;  // quiet moves admitted so far by move-count pruning
 };
 
+// What the pruning of one move looks at besides its node.
+struct move_facts {
+    int searched;      // moves already searched at the node
+    bool forcing;      // a capture or promotion
+    bool passed_push;  // a pawn move that leaves a passed pawn
+    int success_ratio; // of the move's history counters
+};
+
 // History pruning (depths 1..6) and move-count pruning (depths 1..5) of a non-PV node: true when the
 // move is to be skipped. Call only when the node is not in check and the move is not extended.
-bool prune_history(int depth, int kind, int searched, int success_ratio, bool passed_pawn_move);
-bool prune_move_count(int depth, int kind, bool forcing, bool passed_pawn_move, reduction_state *rs, int id);
+bool prune_history(const node_context &n, const move_facts &f);
+bool prune_move_count(const search_thread &t, const node_context &n, const move_facts &f, reduction_state *rs);
 
 // The late-move reduction of a move that was neither pruned nor extended (0 when none applies).
-int late_move_reduction(int depth, int new_depth, int kind, int searched, bool forcing, bool passed_pawn_move,
-                        reduction_state *rs);
+int late_move_reduction(const node_context &n, const move_facts &f, int new_depth, reduction_state *rs);

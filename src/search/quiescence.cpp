@@ -44,7 +44,7 @@ bool cornered_lone_king(const board *b) {
 }
 
 // Delta pruning may skip this move (the other conditions are checked by the caller).
-bool delta_prunable(uint16_t m, board *b) {
+bool delta_prunable(move m, board *b) {
     int c = b->side_to_move;
     int from = move_from(m), to = move_to(m);
     if ((b->cell[from] & 0xC) != 0 && relative_row(to, c) >= ROW_SEVENTH) return false;
@@ -56,22 +56,22 @@ bool delta_prunable(uint16_t m, board *b) {
 }
 
 inline int bound_of(int best, int old_alpha, int beta) {
-    return (best > old_alpha ? 2 : 0) + (best < beta ? 1 : 0);
+    return (best > old_alpha ? TT_BOUND_LOWER : 0) | (best < beta ? TT_BOUND_UPPER : 0);
 }
 
 } // namespace
 
-int quiescence_search(board *b, int alpha, int beta, int qdepth, int height, pv_line pv, int id) {
-    search_state &ss = search_states[id];
+int quiescence_search(search_thread &t, board *b, int alpha, int beta, int qdepth, int height, pv_line pv) {
+    const search_params &params = search_input.params;
 
     // 1. Statistics and the periodic check.
     pv[0] = MOVE_NONE;
-    ss.seldepth = std::max(ss.seldepth, height);
-    search_count_node(ss);
-    search_poll_countdown(id);
+    t.seldepth = std::max(t.seldepth, height);
+    search_count_node(t);
+    search_poll_countdown(t);
 
     // 2. Draws.
-    if (position_is_drawn(b) || recognised_draw(b, id)) return 0;
+    if (position_is_drawn(b) || recognised_draw(b, t.eval.materials)) return 0;
 
     // 3. Mate-distance pruning.
     if (int cut; mate_distance_prune(b, height, &alpha, &beta, &cut)) return cut;
@@ -79,11 +79,12 @@ int quiescence_search(board *b, int alpha, int beta, int qdepth, int height, pv_
     // 4. The transposition table.
     tt_hit hit;
     const bool found = tt_probe(b->position_key, &hit);
-    const uint16_t table_move = found ? (uint16_t)hit.move : MOVE_NONE;
-    const int table_bound = found ? hit.bound : 0;
+    const move table_move = found ? hit.move : MOVE_NONE;
+    const int table_bound = found ? hit.bound : TT_BOUND_NONE;
     const int table_value = found ? score_from_tt(hit.value, height) : SCORE_UNKNOWN;
-    if (found && ((table_bound == 3 && table_value != SCORE_UNKNOWN) ||
-                  ((table_bound & 2) && table_value >= beta) || ((table_bound & 1) && table_value <= alpha)))
+    if (found && ((table_bound == TT_BOUND_EXACT && table_value != SCORE_UNKNOWN) ||
+                  ((table_bound & TT_BOUND_LOWER) && table_value >= beta) ||
+                  ((table_bound & TT_BOUND_UPPER) && table_value <= alpha)))
         return table_value;
 
     // 5. Check.
@@ -92,24 +93,24 @@ int quiescence_search(board *b, int alpha, int beta, int qdepth, int height, pv_
     const bool in_check = chk.count > 0;
 
     int old_alpha, best_value, futility_base;
-    uint16_t best_move = MOVE_NONE;
+    move best_move = MOVE_NONE;
     if (in_check) {
         // 6. Evasions do not use up check plies.
         qdepth++;
-        if (height >= HEIGHT_LIMIT) return eval_position(b, alpha, beta, id);
+        if (height >= HEIGHT_LIMIT) return eval_position(b, alpha, beta, t.eval);
         old_alpha = alpha;
         best_value = SCORE_UNKNOWN;
         futility_base = SCORE_MATE;
     } else {
         // 7. Stand pat.
-        if (height >= HEIGHT_LIMIT) return eval_position(b, alpha, beta, id);
+        if (height >= HEIGHT_LIMIT) return eval_position(b, alpha, beta, t.eval);
         old_alpha = alpha;
         if (cornered_lone_king(b)) return 0;
-        int s = eval_position(b, alpha, beta, id);
+        int s = eval_position(b, alpha, beta, t.eval);
         if (found && table_move != MOVE_NONE && table_value != SCORE_UNKNOWN) {
-            if ((table_bound & 2) && table_value > s)
+            if ((table_bound & TT_BOUND_LOWER) && table_value > s)
                 s = table_value;
-            else if ((table_bound & 1) && table_value < s)
+            else if ((table_bound & TT_BOUND_UPPER) && table_value < s)
                 s = table_value;
         }
         if (s > alpha) {
@@ -120,17 +121,17 @@ int quiescence_search(board *b, int alpha, int beta, int qdepth, int height, pv_
             }
         }
         best_value = s;
-        futility_base = search_params.delta_pruning ? s + search_params.delta_margin : SCORE_MATE;
+        futility_base = params.delta_pruning ? s + params.delta_margin : SCORE_MATE;
     }
 
     // 8. The move picker.
     move_picker picker;
-    qs_picker_init(&picker, b, &chk, qdepth >= ss.qs_check_limit);
+    qs_picker_init(&picker, b, &chk, qdepth >= t.qs_check_limit);
 
     // 9. The moves.
-    const bool delta_window = search_params.delta_pruning && beta == old_alpha + 1 && !in_check;
+    const bool delta_window = params.delta_pruning && beta == old_alpha + 1 && !in_check;
     pv_line child_pv;
-    uint16_t m;
+    move m;
     while ((m = qs_picker_next(&picker)) != MOVE_NONE) {
         if (delta_window && delta_prunable(m, b)) {
             int value = futility_base +
@@ -147,7 +148,7 @@ int quiescence_search(board *b, int alpha, int beta, int qdepth, int height, pv_
         }
         undo_info undo;
         board_play_move(b, m, &undo);
-        int v = -quiescence_search(b, -beta, -alpha, qdepth - 1, height + 1, child_pv, id);
+        int v = -quiescence_search(t, b, -beta, -alpha, qdepth - 1, height + 1, child_pv);
         board_take_back(b, m, &undo);
         if (v > best_value) {
             best_value = v;

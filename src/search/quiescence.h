@@ -3,7 +3,8 @@
 
 #include "board/board.h"
 #include "search/pv.h"
+#include "search/thread.h"
 
 // qdepth is 0 at the horizon and decreases by one per ply; quiet checks are generated while it is at
 // least the thread's qs_check_limit, which the caller sets.
-int quiescence_search(board *b, int alpha, int beta, int qdepth, int height, pv_line pv, int id);
+int quiescence_search(search_thread &t, board *b, int alpha, int beta, int qdepth, int height, pv_line pv);

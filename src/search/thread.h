@@ -1,70 +1,29 @@
-// Search threads and the start of a search: the position and limits every
-// thread searches, the per-thread records (arrays of 64 indexed by thread id),
-// creating, waking and parking the extra threads, and search_start.
+// Search threads: one record per thread holding everything that thread searches with, the input
+// every thread of a search shares, creating, waking and parking the extra threads, and the start
+// of a search.
 #pragma once
 
 #include <atomic>
 #include <cstdint>
-#include <mutex>
 
+#include "base/clock.h"
 #include "board/board.h"
 #include "board/move.h"
 #include "board/movegen.h"
+#include "eval/eval.h"
+#include "search/limits.h"
+#include "search/ordering.h"
+#include "search/params.h"
 #include "search/pv.h"
-#include "base/clock.h"
-#include "uci/go.h"
 
 constexpr int THREAD_SLOTS = 64; // thread ids 0 .. 63; thread 0 is the command thread
-constexpr int PV_SLOTS = 10;     // principal variations 0 .. 9
 constexpr int POLL_INTERVAL = 10000;
 
 // Thrown by search_poll to abandon a thread's search; caught only by
 // search_iterate. The frames it unwinds own no resources.
 struct search_abandoned {};
 
-// The position to search and what the search derives from it.
-struct search_input_record {
-    ::board board;       // the position of the go; each thread searches a copy
-    move_list root_list; // its legal moves, filled by search_start
-    search_limits limits;
-};
-extern search_input_record search_input;
-
-extern int last_pv_index;              // number of principal variations to search, minus one
-extern std::atomic<bool> threads_exit; // a woken extra thread that sees it set ends
-extern int thread_count;               // 1 .. 64; written only while no search runs
-extern std::mutex report_lock;         // serialises report_pv
-
-// Each thread counts down its poll_countdown at every node: one record per cache line, so that
-// neighbouring threads do not keep taking the line from each other.
-struct alignas(64) thread_control {
-    bool can_stop;            // main thread: its first depth-1 variation is complete
-    std::atomic<bool> stop;   // stop request
-    std::atomic<bool> done;   // an extra thread finished its search for this go
-    std::atomic<bool> exited; // an extra thread has ended
-    int poll_countdown;       // nodes left until the next search_poll
-    int poll_interval;        // POLL_INTERVAL
-    double last_report_time;  // main thread: elapsed time of the last periodic info time line
-};
-
-// One record per thread, aligned like thread_control so that no two threads write one line.
-struct alignas(64) search_state {
-    ::board board;        // the thread's working copy of search_input.board
-    stopwatch timer;      // started when the thread's search starts
-    int seldepth;         // greatest height reached
-    int pv_index;         // principal variation being searched, 0-based
-    int qs_check_plies;   // "Quiescence Check Plies"
-    int qs_check_limit;   // quiescence depth down to which checks are generated
-    int last_move;        // move that led to the current node; 0 after a null move
-    bool in_verification; // a hash-pruning verification search is running
-    bool null_allowed;    // the next node may try a null move
-    // Read by thread 0 while the owner searches: single writer, relaxed atomics.
-    std::atomic<int64_t> nodes;
-    std::atomic<double> time;     // elapsed seconds, as last computed
-    std::atomic<double> nps;      // nodes / time once time >= 1 s, else 0
-    std::atomic<double> cpu_load; // processor time over real time, 0 .. 1
-};
-
+// The root of a thread's search.
 struct root_state {
     move_list list;    // the thread's copy of the root list; values are the root scores
     int depth;         // depth of the current iteration
@@ -79,41 +38,96 @@ struct root_state {
     bool time_up;      // stop at the next opportunity
 };
 
+// The result of one principal variation.
 struct best_line {
-    int move;   // best root move of this variation
-    int value;  // its score
-    int bound;  // 1 upper bound, 2 lower bound, 3 exact
-    int depth;  // iteration depth at which it was found
-    pv_line pv; // the principal variation, beginning with move
+    ::move move; // best root move of this variation
+    int value;   // its score
+    int bound;   // a TT_BOUND_* code
+    int depth;   // iteration depth at which it was found
+    pv_line pv;  // the principal variation, beginning with move
 };
 
-extern thread_control thread_controls[THREAD_SLOTS];
-extern search_state search_states[THREAD_SLOTS];
-extern root_state root_states[THREAD_SLOTS];
-extern best_line best_lines[THREAD_SLOTS][PV_SLOTS];
+// One search thread. Aligned to a cache line, so that no two threads write one line; the
+// atomics are read by thread 0 while the owner searches (single writer, relaxed).
+struct alignas(64) search_thread {
+    int id;
+
+    // Control.
+    bool can_stop;            // thread 0: its first depth-1 variation is complete
+    std::atomic<bool> stop;   // stop request
+    std::atomic<bool> done;   // an extra thread finished its search for this go
+    std::atomic<bool> exited; // an extra thread has ended
+    int poll_countdown;       // nodes left until the next search_poll
+    int poll_interval;        // POLL_INTERVAL
+    double last_report_time;  // thread 0: elapsed time of the last periodic info time line
+
+    // Search state.
+    ::board board;        // the working copy of the shared position
+    stopwatch timer;      // started when the thread's search starts
+    int seldepth;         // greatest height reached
+    int pv_index;         // principal variation being searched, 0-based
+    int qs_check_limit;   // quiescence depth down to which checks are generated
+    ::move last_move;     // move that led to the current node; MOVE_NONE after a null move
+    bool in_verification; // a hash-pruning verification search is running
+    bool null_allowed;    // the next node may try a null move
+    std::atomic<int64_t> nodes;
+    std::atomic<double> time;     // elapsed seconds, as last computed
+    std::atomic<double> nps;      // nodes / time once time >= 1 s, else 0
+    std::atomic<double> cpu_load; // processor time over real time, 0 .. 1
+
+    root_state root;
+    best_line best[PV_SLOTS];
+    ordering_memory ordering;
+    eval_cache eval;
+};
+
+// What every thread of a search reads: written before any of them wakes, and during the search
+// only limits.infinite changes (see search_limits).
+struct search_shared {
+    ::board board;       // the position of the go; each thread searches a copy
+    move_list root_list; // its legal moves, filled by search_start
+    search_limits limits;
+    search_params params;
+    int last_pv_index; // number of principal variations to search, minus one
+    int thread_count;  // threads of this search
+};
+extern search_shared search_input;
+extern search_thread search_threads[THREAD_SLOTS];
 
 // Counts one node for the calling thread (only the owner writes its count).
-inline void search_count_node(search_state &state) {
-    state.nodes.store(state.nodes.load(std::memory_order_relaxed) + 1, std::memory_order_relaxed);
+inline void search_count_node(search_thread &t) {
+    t.nodes.store(t.nodes.load(std::memory_order_relaxed) + 1, std::memory_order_relaxed);
 }
 
-// Clears the limits and, for every thread below thread_count, its flags,
-// counters, root state and the first variation's best line.
-void search_clear();
-// Creates the extra threads 1 .. thread_count - 1, parked until resumed.
-void threads_create();
+// The number of search threads, 1 .. THREAD_SLOTS.
+int threads_count();
+// Ends the extra threads and makes `requested` threads (brought into 1 .. THREAD_SLOTS; fewer when
+// the system refuses some), each with empty evaluation caches, the extra ones parked.
+void threads_resize(int requested);
 // Wakes every extra thread; a wake that arrives before the thread parks is kept.
 void threads_resume();
-// Ends every extra thread and waits until each has ended.
-void threads_shutdown();
-// The procedure of extra thread id.
-void thread_main(int id);
+// Tells the extra threads to end without waiting for them (the process is about to exit).
+void threads_release();
+// Empties every thread's evaluation caches (their entries were made with other weights).
+void threads_clear_eval_caches();
+
+// Clears the limits and, for every thread, its flags, counters, root state and the first
+// variation's best line.
+void search_clear();
+// The start of every search: the shown lines cleared and the variation count taken from
+// search_input.params.
+void search_prepare();
+// Takes m as the whole result of the search, reported as a depth-1 line (a book move).
+void search_report_given_move(move m);
 // Runs one search of search_input on all threads; returns when every thread is done.
 void search_start();
+// The line whose first move is played: the first variation of the thread that went deepest,
+// the better value among equals.
+const best_line &search_best_line();
 
-// Hooks for the command side.
-void threads_set_exit(bool value);   // threads_exit = value
-void report_lock_init();             // the lock is ready from start-up; nothing to do
-void search_request_stop();          // the stop flag of every thread below thread_count
+// Control from the command side.
+void search_request_stop();          // the stop flag of every thread
 bool search_stop_requested();        // the stop flag of thread 0
 void search_limits_clear_infinite(); // ponderhit: the search goes on under its limits
+// The function thread 0 calls at each periodic check to serve commands that arrived meanwhile.
+void search_set_poll_hook(void (*poll)());

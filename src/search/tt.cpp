@@ -9,12 +9,14 @@
 
 #include "board/make_move.h"
 #include "board/move.h"
-#include "search/pv.h"
-#include "uci/option.h"
 #include "base/output.h"
 #include "base/util.h"
+#include "search/pv.h"
+#include "search/score.h"
 
 tt_table transposition_table;
+
+static_assert(SCORE_MATE < 32767, "a mate score fits the 16-bit value field");
 
 namespace {
 
@@ -74,25 +76,11 @@ int tt_used() {
 
 uint32_t tt_entry_count_for(int megabytes) {
     if (megabytes < 4) megabytes = 16;
-    if (megabytes > HASH_MAX_MB) megabytes = HASH_MAX_MB;
+    if (megabytes > TT_MAX_MB) megabytes = TT_MAX_MB;
     const uint64_t entries_fit = (static_cast<uint64_t>(megabytes) << 20) / sizeof(tt_entry);
     uint64_t p = 1;
     while (p * 2 <= entries_fit) p *= 2;
     return static_cast<uint32_t>(p);
-}
-
-void tt_init() {
-    tt_table &t = transposition_table;
-    t.entries = nullptr;
-    t.size = 0;
-    t.mask = 0;
-    t.generation.store(0, RELAXED);
-    compute_ages();
-    clear_used();
-}
-
-void tt_allocate() {
-    tt_allocate_megabytes(option_int("Hash"));
 }
 
 void tt_allocate_megabytes(int megabytes) {
@@ -150,14 +138,14 @@ bool tt_probe(hash_key key, tt_hit *hit) {
         if (field_load(e.key) != key) continue;
         hit->move = field_load(e.move);
         hit->depth = field_load(e.depth);
-        hit->bound = field_load(e.gen_bound) & 3;
+        hit->bound = field_load(e.gen_bound) & TT_BOUND_EXACT;
         hit->value = field_load(e.value);
         return true;
     }
     return false;
 }
 
-void tt_store(hash_key key, int best_move, int depth, int bound, int value) {
+void tt_store(hash_key key, move best_move, int depth, int bound, int value) {
     tt_table &t = transposition_table;
     if (t.entries == nullptr) return;
     const int generation = t.generation.load(RELAXED);
@@ -171,13 +159,13 @@ void tt_store(hash_key key, int best_move, int depth, int bound, int value) {
         if ((old_gen_bound >> 4) != generation) count_used();
         if (field_load(e.depth) > new_depth) {
             // A deeper result stays; it only gains a move it lacked.
-            if (field_load(e.move) == 0) field_store(e.move, static_cast<uint16_t>(best_move));
-            field_store(e.gen_bound, static_cast<uint8_t>(generation << 4 | (old_gen_bound & 3)));
+            if (field_load(e.move) == MOVE_NONE) field_store(e.move, best_move);
+            field_store(e.gen_bound, static_cast<uint8_t>(generation << 4 | (old_gen_bound & TT_BOUND_EXACT)));
             return;
         }
-        if (best_move != 0) field_store(e.move, static_cast<uint16_t>(best_move));
+        if (best_move != MOVE_NONE) field_store(e.move, best_move);
         field_store(e.depth, new_depth);
-        field_store(e.gen_bound, static_cast<uint8_t>(generation << 4 | (bound & 3)));
+        field_store(e.gen_bound, static_cast<uint8_t>(generation << 4 | (bound & TT_BOUND_EXACT)));
         field_store(e.value, value_field(value));
         return;
     }
@@ -190,7 +178,7 @@ void tt_store(hash_key key, int best_move, int depth, int bound, int value) {
         tt_entry &e = cluster[i];
         const int gen_bound = field_load(e.gen_bound);
         const int score =
-            (t.age[gen_bound >> 4].load(RELAXED) * 256 - field_load(e.depth)) * 4 - (gen_bound & 3);
+            (t.age[gen_bound >> 4].load(RELAXED) * 256 - field_load(e.depth)) * 4 - (gen_bound & TT_BOUND_EXACT);
         if (i == 0 || score > victim_score) {
             victim = &e;
             victim_score = score;
@@ -198,9 +186,9 @@ void tt_store(hash_key key, int best_move, int depth, int bound, int value) {
     }
     if ((field_load(victim->gen_bound) >> 4) != generation) count_used();
     field_store(victim->key, static_cast<uint64_t>(key));
-    field_store(victim->move, static_cast<uint16_t>(best_move));
+    field_store(victim->move, best_move);
     field_store(victim->depth, new_depth);
-    field_store(victim->gen_bound, static_cast<uint8_t>(generation << 4 | (bound & 3)));
+    field_store(victim->gen_bound, static_cast<uint8_t>(generation << 4 | (bound & TT_BOUND_EXACT)));
     field_store(victim->value, value_field(value));
 }
 
@@ -221,25 +209,30 @@ static void plant_line(const move *pv, int remaining, board *b) {
     board_play_move(b, m, &undo);
     plant_line(pv + 1, remaining - 1, b);
     board_take_back(b, m, &undo);
-    tt_store(b->position_key, m, TT_DEPTH_PV, TT_BOUND_NONE, -30000);
+    tt_store(b->position_key, m, TT_DEPTH_PV, TT_BOUND_NONE, -SCORE_MATE);
 }
 
 void pv_to_tt(const move *pv, board *b) {
     plant_line(pv, PV_LINE_SIZE - 1, b);
 }
 
+// Mate scores move by one per ply; other scores beyond TT_LARGE_SCORE (a decisive material edge)
+// by 40 per ply, so that a nearer win keeps ranking above a farther one.
+constexpr int TT_LARGE_SCORE = 3000;
+constexpr int TT_LARGE_SCORE_STEP = 40;
+
 int score_to_tt(int value, int height) {
-    if (value > 29744) return value + height;
-    if (value > 3000 && value < 29744) return value + 40 * height;
-    if (value < -29744) return value - height;
-    if (value < -3000 && value > -29744) return value - 40 * height;
+    if (value > SCORE_MATE_BOUND) return value + height;
+    if (value > TT_LARGE_SCORE && value < SCORE_MATE_BOUND) return value + TT_LARGE_SCORE_STEP * height;
+    if (value < -SCORE_MATE_BOUND) return value - height;
+    if (value < -TT_LARGE_SCORE && value > -SCORE_MATE_BOUND) return value - TT_LARGE_SCORE_STEP * height;
     return value;
 }
 
 int score_from_tt(int value, int height) {
-    if (value > 29744) return value - height;
-    if (value > 3000 && value < 29744) return value - 40 * height;
-    if (value < -29744) return value + height;
-    if (value < -3000 && value > -29744) return value + 40 * height;
+    if (value > SCORE_MATE_BOUND) return value - height;
+    if (value > TT_LARGE_SCORE && value < SCORE_MATE_BOUND) return value - TT_LARGE_SCORE_STEP * height;
+    if (value < -SCORE_MATE_BOUND) return value + height;
+    if (value < -TT_LARGE_SCORE && value > -SCORE_MATE_BOUND) return value + TT_LARGE_SCORE_STEP * height;
     return value;
 }

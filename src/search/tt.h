@@ -11,6 +11,9 @@
 #include "board/board.h"
 #include "board/move.h"
 
+// Largest table in megabytes: 16384 in the 64-bit programs, 1024 in the 32-bit ones.
+constexpr int TT_MAX_MB = sizeof(void *) >= 8 ? 16384 : 1024;
+
 // Bound codes kept in the low two bits of gen_bound.
 constexpr int TT_BOUND_NONE = 0;
 constexpr int TT_BOUND_UPPER = 1;
@@ -55,25 +58,23 @@ extern tt_table transposition_table;
 
 // What tt_probe hands back; value is still in the table's convention.
 struct tt_hit {
-    int move;
+    ::move move;
     int depth;
     int bound;
     int value;
 };
 
-// Number of entries (without the 3 extra ones) for a "Hash" value in
-// megabytes: below 4 means 16, above the build's maximum (HASH_MAX_MB)
-// means that maximum.
+// Number of entries (without the 3 extra ones) for a size in megabytes:
+// below 4 means 16, above the build's maximum (TT_MAX_MB) means that maximum.
 uint32_t tt_entry_count_for(int megabytes);
 
-void tt_init();
-void tt_allocate();
+// Replaces the table by an empty one of that size.
 void tt_allocate_megabytes(int megabytes);
 void tt_release();
 void tt_clear();
 void tt_next_generation();
 bool tt_probe(hash_key key, tt_hit *hit);
-void tt_store(hash_key key, int best_move, int depth, int bound, int value);
+void tt_store(hash_key key, move best_move, int depth, int bound, int value);
 void tt_report_fullness();
 // Entries written or refreshed in this generation, all threads together.
 int tt_used();

@@ -16,7 +16,7 @@
 #include "base/output.h"
 #include "base/util.h"
 
-book_state opening_book;
+book_state opening_book = {nullptr, 0};
 
 // The end and size of the book file with 64-bit offsets: the C library's long is 32 bits on
 // Windows and i386, where a plain ftell of a book of 2 GiB or more fails.
@@ -34,11 +34,6 @@ static long long book_tell(FILE *file) {
 #else
     return static_cast<long long>(ftello(file));
 #endif
-}
-
-void book_reset_state() {
-    opening_book.file = nullptr;
-    opening_book.entry_count = 0;
 }
 
 void book_open(const char *file_name) {
@@ -65,7 +60,7 @@ void book_close() {
 
 void book_reload() {
     book_close();
-    if (option_bool("OwnBook")) book_open(option_text("BookFile"));
+    if (option_bool(OPT_OWN_BOOK)) book_open(option_text(OPT_BOOK_FILE));
 }
 
 uint64_t read_integer(FILE *file, int n) {

@@ -27,7 +27,6 @@ extern book_state opening_book;
 // Offsets are 32-bit signed, so a book holds at most this many entries.
 constexpr int BOOK_MAX_ENTRIES = (1 << 27) - 1;
 
-void book_reset_state();
 void book_open(const char *file_name);
 void book_close();
 void book_reload();

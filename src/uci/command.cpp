@@ -4,50 +4,50 @@
 #include <cstdio>
 #include <cstring>
 
-#include "eval/king_safety.h"
-#include "uci/engine_hooks.h"
-#include "uci/go.h"
-#include "uci/option.h"
 #include "base/output.h"
-#include "uci/position.h"
 #include "base/util.h"
+#include "board/attack.h"
+#include "board/exchange.h"
+#include "board/key.h"
+#include "board/make_move.h"
+#include "eval/king_safety.h"
+#include "eval/pawn.h"
+#include "search/thread.h"
+#include "search/tt.h"
+#include "uci/book.h"
+#include "uci/go.h"
+#include "uci/input.h"
+#include "uci/option.h"
+#include "uci/position.h"
+#include "uci/settings.h"
 
 bool init_done = false;
 bool search_running = false;
 bool hold_bestmove = false;
 bool bestmove_pending = false;
 
-void startup_tables_init() {
+void engine_startup() {
     square_tables_init();
     piece_tables_init();
     pawn_bits_init();
     exchange_values_init();
     king_distance_init();
     attack_tables_init();
-    king_zone_init(); // the king-zone lists go with the attack tables
+    king_zone_init();
     castle_masks_init();
-    tt_init();
     castle_keys_init();
-    book_reset_state();
+    pawn_init();
+    option_defaults();
+    settings_apply_weights();
+    search_set_poll_hook(poll_input);
 }
 
 void engine_init_once() {
     if (init_done) return;
     init_done = true;
-    int requested = option_int("Number of Threads");
-    // At least one thread, whatever the stored value.
-    thread_count = requested > THREADS_MAX ? THREADS_MAX : requested < 1 ? 1 : requested;
     book_reload();
-    tt_allocate();
-    pawn_init();
-    pawn_alloc();
-    material_init();
-    material_alloc();
-    piece_square_init();
-    eval_init();
-    report_lock_init();
-    threads_set_exit(false);
-    threads_create();
+    tt_allocate_megabytes(option_int(OPT_HASH));
+    threads_resize(option_int(OPT_THREADS));
 }
 
 // Sends the pending bestmove of a search that ended while it was held.
@@ -81,18 +81,11 @@ void command_execute(char *line) {
         handle_position(line);
     } else if (text_equal(line, "quit")) {
         // The extra threads are told to end but not waited for; the process exit ends them.
-        threads_set_exit(true);
-        threads_resume();
+        threads_release();
         process_end(0);
     } else if (text_starts_with(line, "setoption ")) {
         if (busy) return;
         handle_setoption(line);
-        // The weights follow every option change, also before the first initialisation.
-        pawn_read_options();
-        material_read_options();
-        book_reload();
-        piece_square_init();
-        eval_read_options();
     } else if (text_equal(line, "stop")) {
         if (search_running) {
             search_request_stop();

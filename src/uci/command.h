@@ -21,7 +21,9 @@ extern bool bestmove_pending; // the search is over but its bestmove has not bee
 void command_step();
 // Acts on one command line (writable: handlers cut it in place).
 void command_execute(char *line);
-// The option-dependent set-up, run on the first go, position or isready.
+// The program's start-up, for the engine and every tool: default options, the weights and tables
+// that follow from them, and the search's poll hook. Nothing is allocated yet.
+void engine_startup();
+// The set-up that allocates (the table, the threads, the book), run on the first go, position or
+// isready.
 void engine_init_once();
-// The fixed tables of the start-up sequence, which depend on no option, in their order.
-void startup_tables_init();

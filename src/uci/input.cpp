@@ -1,8 +1,8 @@
 // Non-blocking test for waiting input (Windows and Linux forms) and the poll that serves it.
 #include "uci/input.h"
 
+#include "search/thread.h"
 #include "uci/command.h"
-#include "uci/engine_hooks.h"
 
 #ifdef _WIN32
 #include <windows.h>

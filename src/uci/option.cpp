@@ -3,114 +3,113 @@
 
 #include <cstring>
 
-#include "uci/command.h"
-#include "uci/engine_hooks.h"
 #include "base/output.h"
 #include "base/util.h"
+#include "search/thread.h"
+#include "search/tt.h"
+#include "uci/settings.h"
 
-static_assert(HASH_MAX_MB == 16384 || HASH_MAX_MB == 1024);
-static constexpr const char *HASH_EXTRA = HASH_MAX_MB == 16384 ? "min 4 max 16384" : "min 4 max 1024";
+static_assert(TT_MAX_MB == 16384 || TT_MAX_MB == 1024);
+static constexpr const char *HASH_EXTRA = TT_MAX_MB == 16384 ? "min 4 max 16384" : "min 4 max 1024";
+static_assert(THREAD_SLOTS == 64, "the thread count's declared range");
 
-option_entry option_table[OPTION_COUNT + 1] = {
-    {"Hash", true, "64", "spin", HASH_EXTRA, nullptr},
-    {"Search Time", true, "0", "spin", "min 0 max 3600", nullptr},
-    {"Search Depth", true, "0", "spin", "min 0 max 20", nullptr},
-    {"Ponder", true, "false", "check", "", nullptr},
-    {"OwnBook", true, "true", "check", "", nullptr},
-    {"BookFile", true, "performance.bin", "string", "", nullptr},
-    {"MultiPV", true, "1", "spin", "min 1 max 10", nullptr},
-    {"Hash Pruning", true, "true", "check", "", nullptr},
-    {"Hash Pruning Depth", true, "1", "spin", "min 0 max 6", nullptr},
-    {"Hash Pruning Margin", true, "100", "spin", "min 0 max 1000", nullptr},
-    {"NullMove Pruning", true, "Always", "combo", "var Always var Fail High var Never", nullptr},
-    {"NullMove Reduction", true, "3", "spin", "min 1 max 4", nullptr},
-    {"Razoring", true, "true", "check", "", nullptr},
-    {"Razoring Depth", true, "4", "spin", "min 0 max 6", nullptr},
-    {"Razoring Margin", true, "300", "spin", "min 0 max 1000", nullptr},
-    {"Evaluation Pruning", true, "true", "check", "", nullptr},
-    {"Evaluation Pruning Depth", true, "5", "spin", "min 0 max 6", nullptr},
-    {"History Pruning", true, "true", "check", "", nullptr},
-    {"History Threshold", true, "70", "spin", "min 0 max 100", nullptr},
-    {"Delta Pruning", true, "true", "check", "", nullptr},
-    {"Delta Margin", true, "50", "spin", "min 0 max 500", nullptr},
-    {"Quiescence Check Plies", true, "1", "spin", "min 0 max 2", nullptr},
-    {"Material", true, "100", "spin", "min 0 max 400", nullptr},
-    {"Piece Activity", true, "100", "spin", "min 0 max 400", nullptr},
-    {"Piece Square Activity", true, "100", "spin", "min 0 max 400", nullptr},
-    {"King Safety", true, "100", "spin", "min 0 max 400", nullptr},
-    {"Pawn Structure", true, "100", "spin", "min 0 max 400", nullptr},
-    {"Passed Pawns", true, "100", "spin", "min 0 max 400", nullptr},
-    {"Vexa Lazy Eval", true, "true", "check", "", nullptr},
-    {"Vexa Lazy Eval Margin", true, "200", "spin", "min 0 max 900", nullptr},
-    {"Vexa Lazy Eval Mobility Margin", true, "125", "spin", "min 0 max 900", nullptr},
+constexpr option_row option_rows[OPTION_COUNT] = {
+    {OPT_HASH, "Hash", true, "64", "spin", HASH_EXTRA, CHANGE_TABLE_SIZE},
+    {OPT_SEARCH_TIME, "Search Time", true, "0", "spin", "min 0 max 3600", CHANGE_NOTHING},
+    {OPT_SEARCH_DEPTH, "Search Depth", true, "0", "spin", "min 0 max 20", CHANGE_NOTHING},
+    {OPT_PONDER, "Ponder", true, "false", "check", "", CHANGE_NOTHING},
+    {OPT_OWN_BOOK, "OwnBook", true, "true", "check", "", CHANGE_BOOK},
+    {OPT_BOOK_FILE, "BookFile", true, "performance.bin", "string", "", CHANGE_BOOK},
+    {OPT_MULTI_PV, "MultiPV", true, "1", "spin", "min 1 max 10", CHANGE_NOTHING},
+    {OPT_HASH_PRUNING, "Hash Pruning", true, "true", "check", "", CHANGE_NOTHING},
+    {OPT_HASH_PRUNING_DEPTH, "Hash Pruning Depth", true, "1", "spin", "min 0 max 6", CHANGE_NOTHING},
+    {OPT_HASH_PRUNING_MARGIN, "Hash Pruning Margin", true, "100", "spin", "min 0 max 1000", CHANGE_NOTHING},
+    {OPT_NULL_MOVE_PRUNING, "NullMove Pruning", true, "Always", "combo", "var Always var Fail High var Never",
+     CHANGE_NOTHING},
+    {OPT_NULL_MOVE_REDUCTION, "NullMove Reduction", true, "3", "spin", "min 1 max 4", CHANGE_NOTHING},
+    {OPT_RAZORING, "Razoring", true, "true", "check", "", CHANGE_NOTHING},
+    {OPT_RAZORING_DEPTH, "Razoring Depth", true, "4", "spin", "min 0 max 6", CHANGE_NOTHING},
+    {OPT_RAZORING_MARGIN, "Razoring Margin", true, "300", "spin", "min 0 max 1000", CHANGE_NOTHING},
+    {OPT_EVAL_PRUNING, "Evaluation Pruning", true, "true", "check", "", CHANGE_NOTHING},
+    {OPT_EVAL_PRUNING_DEPTH, "Evaluation Pruning Depth", true, "5", "spin", "min 0 max 6", CHANGE_NOTHING},
+    {OPT_HISTORY_PRUNING, "History Pruning", true, "true", "check", "", CHANGE_NOTHING},
+    {OPT_HISTORY_THRESHOLD, "History Threshold", true, "70", "spin", "min 0 max 100", CHANGE_NOTHING},
+    {OPT_DELTA_PRUNING, "Delta Pruning", true, "true", "check", "", CHANGE_NOTHING},
+    {OPT_DELTA_MARGIN, "Delta Margin", true, "50", "spin", "min 0 max 500", CHANGE_NOTHING},
+    {OPT_QS_CHECK_PLIES, "Quiescence Check Plies", true, "1", "spin", "min 0 max 2", CHANGE_NOTHING},
+    {OPT_MATERIAL, "Material", true, "100", "spin", "min 0 max 400", CHANGE_WEIGHTS},
+    {OPT_PIECE_ACTIVITY, "Piece Activity", true, "100", "spin", "min 0 max 400", CHANGE_WEIGHTS},
+    {OPT_PIECE_SQUARE_ACTIVITY, "Piece Square Activity", true, "100", "spin", "min 0 max 400", CHANGE_WEIGHTS},
+    {OPT_KING_SAFETY, "King Safety", true, "100", "spin", "min 0 max 400", CHANGE_WEIGHTS},
+    {OPT_PAWN_STRUCTURE, "Pawn Structure", true, "100", "spin", "min 0 max 400", CHANGE_WEIGHTS},
+    {OPT_PASSED_PAWNS, "Passed Pawns", true, "100", "spin", "min 0 max 400", CHANGE_WEIGHTS},
+    {OPT_LAZY_EVAL, "Vexa Lazy Eval", true, "true", "check", "", CHANGE_WEIGHTS},
+    {OPT_LAZY_EVAL_MARGIN, "Vexa Lazy Eval Margin", true, "200", "spin", "min 0 max 900", CHANGE_WEIGHTS},
+    {OPT_LAZY_EVAL_MOBILITY_MARGIN, "Vexa Lazy Eval Mobility Margin", true, "125", "spin", "min 0 max 900", CHANGE_WEIGHTS},
     // Settable and read by the material table, but never declared to the GUI.
-    {"Vexa Exchange Bonus", false, "20", "spin", "min 0 max 100", nullptr},
-    {"Vexa King Pawn Endgame Bonus", true, "30", "spin", "min 0 max 100", nullptr},
-    {"Vexa Rook Pawn Endgame Penalty", true, "10", "spin", "min 0 max 100", nullptr},
-    {"Number of Threads", true, "1", "spin", "min 1 max 64", nullptr},
-    {nullptr, false, nullptr, nullptr, nullptr, nullptr},
+    {OPT_EXCHANGE_BONUS, "Vexa Exchange Bonus", false, "20", "spin", "min 0 max 100", CHANGE_WEIGHTS},
+    // Accepted and stored; no evaluation term reads it.
+    {OPT_KING_PAWN_ENDGAME_BONUS, "Vexa King Pawn Endgame Bonus", true, "30", "spin", "min 0 max 100", CHANGE_NOTHING,},
+    {OPT_ROOK_PAWN_ENDGAME_PENALTY, "Vexa Rook Pawn Endgame Penalty", true, "10", "spin", "min 0 max 100", CHANGE_WEIGHTS},
+    {OPT_THREADS, "Number of Threads", true, "1", "spin", "min 1 max 64", CHANGE_THREADS},
 };
 
+// Every row sits at the index of its identifier, so that a reader never searches.
+static constexpr bool option_rows_in_order() {
+    for (int i = 0; i < OPTION_COUNT; i++)
+        if (option_rows[i].id != i) return false;
+    return true;
+}
+static_assert(option_rows_in_order());
+
+static char *option_values[OPTION_COUNT];
+
 void option_defaults() {
-    for (option_entry *row = option_table; row->name != nullptr; row++)
-        option_store(row->name, row->default_text);
+    for (const option_row &row : option_rows) text_assign(&option_values[row.id], row.default_text);
 }
 
 void option_print_all() {
-    for (const option_entry *row = option_table; row->name != nullptr; row++) {
-        if (!row->listed) continue;
-        const char *value = row->value_text != nullptr ? row->value_text : "";
-        if (row->extra_text != nullptr && row->extra_text[0] != '\0')
-            emit_line("option name %s type %s default %s %s", row->name, row->type_name, value,
-                      row->extra_text);
+    for (const option_row &row : option_rows) {
+        if (!row.listed) continue;
+        const char *value = option_text(row.id);
+        if (row.extra_text != nullptr && row.extra_text[0] != '\0')
+            emit_line("option name %s type %s default %s %s", row.name, row.type_name, value, row.extra_text);
         else
-            emit_line("option name %s type %s default %s", row->name, row->type_name, value);
+            emit_line("option name %s type %s default %s", row.name, row.type_name, value);
     }
 }
 
-option_entry *option_find(const char *name) {
-    for (option_entry *row = option_table; row->name != nullptr; row++)
-        if (text_equal_nocase(row->name, name)) return row;
+const option_row *option_find(const char *name) {
+    for (const option_row &row : option_rows)
+        if (text_equal_nocase(row.name, name)) return &row;
     return nullptr;
 }
 
-bool option_store(const char *name, const char *text) {
-    option_entry *row = option_find(name);
+const option_row *option_store(const char *name, const char *text) {
+    const option_row *row = option_find(name);
+    if (row != nullptr) text_assign(&option_values[row->id], text);
+    return row;
+}
+
+bool option_set(const char *name, const char *text) {
+    const option_row *row = option_store(name, text);
     if (row == nullptr) return false;
-    text_assign(&row->value_text, text);
+    settings_apply_change(row->action);
     return true;
 }
 
-const char *option_get(const char *name) {
-    const option_entry *row = option_find(name);
-    if (row == nullptr) fatal_error("option_get(): unknown option \"%s\"\n", name);
-    return row->value_text != nullptr ? row->value_text : "";
+const char *option_text(option_id id) {
+    const char *value = option_values[id];
+    return value != nullptr ? value : "";
 }
 
-bool option_bool(const char *name) {
-    const char *value = option_get(name);
+bool option_bool(option_id id) {
+    const char *value = option_text(id);
     return text_equal_nocase(value, "true") || text_equal_nocase(value, "yes") || text_equal(value, "1");
 }
 
-int option_int(const char *name) {
-    return text_to_int(option_get(name));
-}
-
-const char *option_text(const char *name) {
-    return option_get(name);
-}
-
-// Rebuilds the search threads and their evaluation tables for a new thread count.
-static void option_rebuild_threads(int requested) {
-    threads_shutdown();
-    pawn_free();
-    material_free();
-    // The GUI is told the range 1 .. 64; anything outside it is brought back into it.
-    thread_count = requested > THREADS_MAX ? THREADS_MAX : requested < 1 ? 1 : requested;
-    pawn_alloc();
-    material_alloc();
-    search_clear();
-    threads_create();
+int option_int(option_id id) {
+    return text_to_int(option_text(id));
 }
 
 void handle_setoption(char *line) {
@@ -125,17 +124,5 @@ void handle_setoption(char *line) {
     else
         name = value - 1, *name = '\0';
     value += 6;
-
-    if (!option_store(name, value)) return;
-    if (!init_done) return;
-
-    if (text_equal_nocase(name, "Hash") && option_int("Hash") >= 4) {
-        tt_release();
-        tt_allocate();
-    } else if (text_equal_nocase(name, "Number of Threads")) {
-        // The stored value is compared before it is brought into range, so setting 100 twice
-        // rebuilds the 64 threads again.
-        int requested = option_int("Number of Threads");
-        if (requested != thread_count) option_rebuild_threads(requested);
-    }
+    option_set(name, value);
 }

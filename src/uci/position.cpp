@@ -54,3 +54,8 @@ void handle_position(char *line) {
     board_from_fen(&current_board, text);
     if (moves && moves[6]) play_move_list(&current_board, moves + 6);
 }
+
+void position_refresh_sums() {
+    current_board.psq_opening = board_psq_opening_sum(&current_board);
+    current_board.psq_endgame = board_psq_endgame_sum(&current_board);
+}

@@ -8,3 +8,5 @@ extern board current_board;
 
 // Sets the global board from a position command line (writable: it is cut in place).
 void handle_position(char *line);
+// Recomputes the current board's piece-square sums after the table changed.
+void position_refresh_sums();

@@ -15,17 +15,13 @@
 #include "board/move.h"
 #include "eval/king_safety.h"
 #include "board/piece_square.h"
+#include "uci/command.h"
 
+// The program's own start-up, once: default options and what follows from them.
 inline void board_tables_ready() {
     static bool done = false;
     if (done) return;
-    square_tables_init();
-    piece_tables_init();
-    king_distance_init();
-    attack_tables_init();
-    castle_masks_init();
-    castle_keys_init();
-    piece_square_build(256, 256, 256);
+    engine_startup();
     done = true;
 }
 

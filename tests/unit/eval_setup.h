@@ -1,6 +1,6 @@
-// Shared set-up for the evaluation tests: the tables the evaluation reads,
-// default options, one thread's material and pawn tables, and the mirror
-// image of a FEN text.
+// Shared set-up for the evaluation tests: the program's start-up, default
+// options, one thread's material and pawn caches, and the mirror image of a
+// FEN text.
 #pragma once
 
 #include <cctype>
@@ -8,40 +8,35 @@
 #include <string>
 
 #include "board_setup.h"
-#include "board/exchange.h"
 #include "eval/eval.h"
 #include "eval/king_safety.h"
 #include "eval/material.h"
 #include "eval/pawn.h"
 #include "uci/option.h"
+#include "uci/settings.h"
 
-extern int thread_count;
-
-// Default options and freshly read weights; one empty table of each kind for thread 0.
-inline void eval_tables_ready() {
-    board_tables_ready();
-    pawn_bits_init();
-    exchange_values_init();
-    king_zone_init();
-    option_defaults();
-    pawn_init();
-    thread_count = 1;
-    pawn_alloc();
-    material_init();
-    material_alloc();
-    piece_square_init();
-    eval_init();
+// The caches the evaluation tests probe through, as one search thread's.
+inline eval_cache &test_cache() {
+    static eval_cache cache = [] {
+        eval_cache fresh;
+        eval_cache_alloc(&fresh);
+        return fresh;
+    }();
+    return cache;
 }
 
-// Sets an option as setoption does and re-reads every evaluation weight.
+// Default options and the weights that follow from them; empty caches.
+inline void eval_tables_ready() {
+    board_tables_ready();
+    option_defaults();
+    settings_apply_weights();
+    eval_cache_clear(&test_cache());
+}
+
+// Sets an option as setoption does; the caches start empty.
 inline void eval_set_option(const char *name, const char *value) {
-    option_store(name, value);
-    pawn_read_options();
-    material_read_options();
-    piece_square_init();
-    eval_read_options();
-    pawn_clear(0);
-    material_clear(0);
+    option_set(name, value);
+    eval_cache_clear(&test_cache());
 }
 
 // The position mirrored top to bottom with the colours and the side to move swapped.

@@ -1,4 +1,4 @@
-// Shared set-up for the search-tree tests: every table the search reads, default options and
+// Shared set-up for the search-tree tests: the program's start-up, default options and
 // parameters, an empty transposition table, and fresh state for thread 0.
 #pragma once
 
@@ -12,35 +12,47 @@
 #include "search/node.h"
 #include "search/ordering.h"
 #include "search/pruning.h"
+#include "search/thread.h"
 #include "search/tt.h"
+#include "uci/settings.h"
+
+// The search parameters every search-tree test starts from: those of the default options.
+inline search_params &test_params() {
+    return search_input.params;
+}
+
+inline search_thread &test_thread() {
+    return search_threads[0];
+}
 
 inline void search_tables_ready() {
     static bool done = false;
     if (!done) {
         eval_tables_ready();
-        exchange_values_init();
         tt_allocate_megabytes(4);
+        threads_resize(1);
         done = true;
     }
-    thread_count = 1;
-    search_params_read();
+    eval_tables_ready();
+    search_input.params = settings_search_params();
+    search_input.thread_count = threads_count();
     reduction_tables_init();
     tt_clear();
-    ordering_clear(0);
-    search_state &ss = search_states[0];
-    ss.seldepth = 0;
-    ss.nodes = 0;
-    ss.qs_check_plies = 1;
-    ss.qs_check_limit = 0;
-    ss.last_move = 0;
-    ss.in_verification = false;
-    ss.null_allowed = true;
-    thread_controls[0].poll_countdown = 1 << 30;
-    thread_controls[0].poll_interval = 10000;
+    search_thread &t = test_thread();
+    ordering_clear(t.ordering);
+    eval_cache_clear(&t.eval);
+    t.seldepth = 0;
+    t.nodes = 0;
+    t.qs_check_limit = 0;
+    t.last_move = MOVE_NONE;
+    t.in_verification = false;
+    t.null_allowed = true;
+    t.poll_countdown = 1 << 30;
+    t.poll_interval = 10000;
 }
 
 inline int64_t search_nodes() {
-    return search_states[0].nodes;
+    return test_thread().nodes;
 }
 
 // text_move comes from movegen_support.h, move_text from board_setup.h.

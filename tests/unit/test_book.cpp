@@ -66,7 +66,7 @@ class BookTest : public ::testing::Test {
   protected:
     void SetUp() override {
         board_tables_ready();
-        book_reset_state();
+        book_close();
     }
     void TearDown() override { book_close(); }
 };
@@ -182,32 +182,30 @@ TEST_F(BookTest, WeightsOneAndThreeGiveAboutThreeInFour) {
     EXPECT_LT(heavy, draws * 80 / 100);
 }
 
+// Setting either book option reopens the book, or closes it.
 TEST_F(BookTest, OptionsReopenOrCloseTheBook) {
     option_defaults();
     const std::string path = write_book("options", {{key_of(START_FEN), raw("e2e4"), 1, 0, 0}});
-    option_store("BookFile", path.c_str());
-    option_store("OwnBook", "true");
-    book_reload();
+    ASSERT_TRUE(option_set("BookFile", path.c_str()));
+    ASSERT_TRUE(option_set("OwnBook", "true"));
     ASSERT_NE(opening_book.file, nullptr);
     EXPECT_NE(pick(), MOVE_NONE);
 
-    option_store("OwnBook", "false");
-    book_reload();
+    option_set("OwnBook", "false");
     EXPECT_EQ(opening_book.file, nullptr);
     EXPECT_EQ(pick(), MOVE_NONE);
 
     // A missing file closes the old book and silently leaves none.
-    option_store("OwnBook", "true");
-    book_reload();
+    option_set("OwnBook", "true");
     ASSERT_NE(opening_book.file, nullptr);
-    option_store("BookFile", book_path("missing").c_str());
     std::filesystem::remove(book_path("missing"));
     testing::internal::CaptureStderr();
-    book_reload();
+    option_set("BookFile", book_path("missing").c_str());
     EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
     EXPECT_EQ(opening_book.file, nullptr);
     EXPECT_EQ(pick(), MOVE_NONE);
     option_defaults();
+    book_close();
 }
 
 TEST(BookDeathTest, EntryCutShortIsFatal) {
@@ -215,7 +213,6 @@ TEST(BookDeathTest, EntryCutShortIsFatal) {
     const std::string path = write_book("cut", {{1, raw("e2e4"), 1, 0, 0}}, 4);
     EXPECT_EXIT(
         {
-            book_reset_state();
             book_open(path.c_str());
             book_entry entry;
             read_entry(&entry, 1);

@@ -29,7 +29,7 @@ namespace {
 void tables_ready() {
     static bool done = false;
     if (done) return;
-    startup_tables_init();
+    engine_startup();
     done = true;
 }
 

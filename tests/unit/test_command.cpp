@@ -53,7 +53,7 @@ TEST(CommandTest, BusyStates) {
         EXPECT_EQ(search_running, c.running) << c.line;
         EXPECT_EQ(bestmove_pending, c.pending) << c.line;
         EXPECT_FALSE(init_done) << c.line;
-        EXPECT_STREQ(option_text("Hash"), "64") << c.line;
+        EXPECT_STREQ(option_text(OPT_HASH), "64") << c.line;
     }
     search_running = bestmove_pending = hold_bestmove = false;
 }

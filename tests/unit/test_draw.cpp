@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "board_setup.h"
+#include "eval_setup.h"
 #include "eval/material.h"
 #include "search/draw.h"
 #include "uci/option.h"
@@ -13,17 +13,11 @@ namespace {
 
 class DrawTest : public ::testing::Test {
   protected:
-    static void SetUpTestSuite() {
-        board_tables_ready();
-        option_defaults();
-        material_init();
-        material_alloc(); // at least thread 0
-    }
-    static void TearDownTestSuite() { material_free(); }
+    static void SetUpTestSuite() { eval_tables_ready(); }
 
     static bool drawn(const std::string &fen) {
         test_board position(fen.c_str());
-        return recognised_draw(&position.b, 0);
+        return recognised_draw(&position.b, test_cache().materials);
     }
 };
 

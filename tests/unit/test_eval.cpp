@@ -30,15 +30,15 @@ constexpr int32_t FULL_ALPHA = -30000, FULL_BETA = 30000;
 
 int32_t eval_fen(const char *fen, int32_t alpha = FULL_ALPHA, int32_t beta = FULL_BETA) {
     test_board t(fen);
-    return eval_position(&t.b, alpha, beta, 0);
+    return eval_position(&t.b, alpha, beta, test_cache());
 }
 
 eval_trace trace_fen(const char *fen, int32_t alpha = FULL_ALPHA, int32_t beta = FULL_BETA) {
     test_board t(fen);
     eval_trace tr;
-    const int32_t v = eval_position_traced(&t.b, alpha, beta, 0, &tr);
+    const int32_t v = eval_position_traced(&t.b, alpha, beta, test_cache(), &tr);
     EXPECT_EQ(v, tr.result);
-    EXPECT_EQ(v, eval_position(&t.b, alpha, beta, 0));
+    EXPECT_EQ(v, eval_position(&t.b, alpha, beta, test_cache()));
     return tr;
 }
 
@@ -282,8 +282,8 @@ TEST_F(EvalTest, MirrorImagesEvaluateAlike) {
         }
         compared++;
         for (const auto &w : windows) {
-            const int32_t v = eval_position(&b, w[0], w[1], 0);
-            const int32_t mv = eval_position(&m.b, w[0], w[1], 0);
+            const int32_t v = eval_position(&b, w[0], w[1], test_cache());
+            const int32_t mv = eval_position(&m.b, w[0], w[1], test_cache());
             ASSERT_EQ(v, mv) << fen << " window " << w[0] << " " << w[1];
         }
     });
@@ -294,20 +294,20 @@ TEST_F(EvalTest, MirrorImagesEvaluateAlike) {
 TEST_F(EvalTest, WindowDoesNotMatterWithoutLazyEval) {
     eval_set_option("Vexa Lazy Eval", "false");
     random_games(10, 160, [&](const board &b) {
-        const int32_t full = eval_position(&b, FULL_ALPHA, FULL_BETA, 0);
-        for (const auto &w : windows) ASSERT_EQ(eval_position(&b, w[0], w[1], 0), full) << fen_of(b);
+        const int32_t full = eval_position(&b, FULL_ALPHA, FULL_BETA, test_cache());
+        for (const auto &w : windows) ASSERT_EQ(eval_position(&b, w[0], w[1], test_cache()), full) << fen_of(b);
     });
 }
 
 TEST_F(EvalTest, TablesAgreeWithFreshEntries) {
     random_games(20, 200, [&](const board &b) {
         material_entry cached, fresh;
-        material_probe(&cached, &b, 0);
+        material_probe(&cached, &b, test_cache().materials);
         material_compute(&fresh, b.kind_count);
         fresh.lock = static_cast<uint32_t>(b.material_key >> 32);
         ASSERT_EQ(std::memcmp(&cached, &fresh, sizeof fresh), 0) << fen_of(b);
         pawn_entry pawns, pawns_fresh;
-        pawn_probe(&pawns, &b, 0);
+        pawn_probe(&pawns, &b, test_cache().pawns);
         pawn_compute(&pawns_fresh, &b);
         pawns_fresh.lock = static_cast<uint32_t>(b.pawn_key >> 32);
         ASSERT_EQ(std::memcmp(&pawns, &pawns_fresh, sizeof pawns), 0) << fen_of(b);

@@ -557,7 +557,7 @@ TEST(EvalValues, EveryTermOfPositionsThatUseEveryTableEntry) {
     for (const golden &g : GOLDEN) {
         test_board t(g.fen);
         eval_trace tr;
-        const int32_t v = eval_position_traced(&t.b, -30000, 30000, 0, &tr);
+        const int32_t v = eval_position_traced(&t.b, -30000, 30000, test_cache(), &tr);
         for (int phase = 0; phase < 2; ++phase) {
             EXPECT_EQ(tr.material[phase], g.material[phase]) << "material " << phase << " " << g.fen;
             EXPECT_EQ(tr.piece_square[phase], g.piece_square[phase])
@@ -569,7 +569,7 @@ TEST(EvalValues, EveryTermOfPositionsThatUseEveryTableEntry) {
         }
         EXPECT_EQ(tr.king_safety, g.king_safety) << "king safety " << g.fen;
         EXPECT_EQ(v, g.result) << g.fen;
-        EXPECT_EQ(eval_position(&t.b, -30000, 30000, 0), g.result) << g.fen;
+        EXPECT_EQ(eval_position(&t.b, -30000, 30000, test_cache()), g.result) << g.fen;
     }
 }
 

@@ -9,7 +9,7 @@
 
 namespace {
 
-go_parameters read_words(const char *line) {
+limits_request read_words(const char *line) {
     std::string copy = line;
     return go_read_words(copy.data());
 }
@@ -45,7 +45,7 @@ TEST(GoTest, WordRules) {
         {"go searchmoves e2e4 d2d4 movetime 100", -1, -1, -1, -1, -1, 0.1, -1, -1, 0, false, false},
     };
     for (const Case &c : cases) {
-        go_parameters p = read_words(c.line);
+        limits_request p = read_words(c.line);
         EXPECT_DOUBLE_EQ(p.wtime, c.wtime) << c.line;
         EXPECT_DOUBLE_EQ(p.btime, c.btime) << c.line;
         EXPECT_DOUBLE_EQ(p.winc, c.winc) << c.line;
@@ -71,14 +71,14 @@ TEST(GoTest, Limits) {
     struct Case {
         const char *line;
         int side;
-        go_options options;
+        limits_options options;
         bool has_depth;
         int max_depth;
         bool has_time;
         double soft, hard;
         bool infinite;
     };
-    const go_options plain{0, 0, false};
+    const limits_options plain{0, 0, false};
     const Case cases[] = {
         {"go wtime 60000 btime 60000 winc 0 binc 0", WHITE, plain, false, 0, true, 56.0 / 30, 28.0, false},
         {"go wtime 60000 btime 60000 winc 0 binc 0",
@@ -119,7 +119,7 @@ TEST(GoTest, Limits) {
         {"go nodes 1000", WHITE, plain, false, 0, false, 0, 0, false},
     };
     for (const Case &c : cases) {
-        search_limits l = go_compute_limits(read_words(c.line), c.side, c.options);
+        search_limits l = limits_compute(read_words(c.line), c.side, c.options);
         EXPECT_EQ(l.has_depth_limit, c.has_depth) << c.line;
         EXPECT_EQ(l.max_depth, c.max_depth) << c.line;
         EXPECT_EQ(l.has_time_limit, c.has_time) << c.line;

@@ -8,7 +8,7 @@
 #include <unistd.h>
 
 #include "uci/command.h"
-#include "uci/engine_hooks.h"
+#include "search/thread.h"
 #include "uci/input.h"
 
 namespace {

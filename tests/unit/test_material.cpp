@@ -4,6 +4,7 @@
 #include <string>
 
 #include "eval/material.h"
+#include "eval_setup.h"
 #include "uci/option.h"
 
 namespace {
@@ -26,14 +27,8 @@ material_entry entry_of(const std::string &white, const std::string &black) {
 
 class MaterialTest : public ::testing::Test {
   protected:
-    void SetUp() override {
-        option_defaults();
-        material_init();
-    }
-    void TearDown() override {
-        option_defaults();
-        material_read_options();
-    }
+    void SetUp() override { eval_tables_ready(); }
+    void TearDown() override { eval_tables_ready(); }
 };
 
 struct material_case {
@@ -153,9 +148,8 @@ TEST_F(MaterialTest, OptionsChangeTheValues) {
     };
     for (const weight_case &c : cases) {
         SCOPED_TRACE(std::string(c.option) + "=" + c.value + " " + c.white + " v " + c.black);
-        option_defaults();
-        ASSERT_TRUE(option_store(c.option, c.value));
-        material_read_options();
+        eval_tables_ready();
+        eval_set_option(c.option, c.value);
         const material_entry e = entry_of(c.white, c.black);
         EXPECT_EQ(e.opening, c.opening);
         EXPECT_EQ(e.endgame, c.endgame);
@@ -168,9 +162,8 @@ TEST_F(MaterialTest, PercentWeights) {
         int32_t weight;
     } cases[] = {{"100", 256}, {"50", 128}, {"0", 0}, {"400", 1024}, {"1", 3}, {"-50", -127}};
     for (const auto &c : cases) {
-        ASSERT_TRUE(option_store("Material", c.value));
-        material_read_options();
-        EXPECT_EQ(material_weight, c.weight) << c.value;
+        eval_set_option("Material", c.value);
+        EXPECT_EQ(eval_weight.material, c.weight) << c.value;
     }
 }
 

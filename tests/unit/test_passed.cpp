@@ -187,7 +187,7 @@ TEST_F(PassedTest, PassedPawnsWeightInTheDriver) {
             const std::string text = mirrored ? mirror_fen(fen) : std::string(fen);
             test_board t(text.c_str());
             eval_trace trace;
-            eval_position_traced(&t.b, -32767, 32767, 0, &trace);
+            eval_position_traced(&t.b, -32767, 32767, test_cache(), &trace);
             const int sign = mirrored ? -1 : 1;
             EXPECT_EQ(trace.passed[0], sign * c.opening) << c.percent << " % " << text;
             EXPECT_EQ(trace.passed[1], sign * c.endgame) << c.percent << " % " << text;

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "eval_setup.h"
+#include "search/thread.h"
 
 namespace {
 
@@ -136,7 +137,7 @@ TEST_F(PawnTest, WeightScalesOnlyTheValues) {
         eval_set_option("Pawn Structure", c.percent);
         test_board t("4k3/8/8/8/8/4P3/4P3/4K3 w - - 0 1");
         pawn_entry e;
-        pawn_probe(&e, &t.b, 0);
+        pawn_probe(&e, &t.b, test_cache().pawns);
         EXPECT_EQ(e.opening, c.opening);
         EXPECT_EQ(e.endgame, c.endgame);
         EXPECT_EQ(e.passed_files[WHITE], 0x10);
@@ -145,55 +146,44 @@ TEST_F(PawnTest, WeightScalesOnlyTheValues) {
     }
 }
 
-TEST_F(PawnTest, TableKeepsEntriesAcrossWeightChanges) {
+// A cached entry holds values of the weights it was made with: setting a weight empties every
+// search thread's caches, so that no evaluation mixes old and new weights.
+TEST_F(PawnTest, WeightChangeEmptiesTheThreadCaches) {
+    threads_resize(2);
     test_board t("4k3/8/8/8/4P3/8/8/4K3 w - - 0 1");
     pawn_entry e;
-    pawn_probe(&e, &t.b, 0);
-    EXPECT_EQ(e.opening, -20);
-    EXPECT_EQ(e.lock, static_cast<uint32_t>(t.b.pawn_key >> 32));
-    // A new weight applies to entries computed from then on; a stored entry keeps its values.
-    option_store("Pawn Structure", "0");
-    pawn_read_options();
-    pawn_probe(&e, &t.b, 0);
-    EXPECT_EQ(e.opening, -20);
-    pawn_clear(0);
-    pawn_probe(&e, &t.b, 0);
-    EXPECT_EQ(e.opening, 0);
+    for (int i = 0; i < 2; i++) {
+        pawn_probe(&e, &t.b, search_threads[i].eval.pawns);
+        EXPECT_EQ(e.opening, -20);
+        EXPECT_EQ(e.lock, static_cast<uint32_t>(t.b.pawn_key >> 32));
+    }
+    ASSERT_TRUE(option_set("Pawn Structure", "0"));
+    for (int i = 0; i < 2; i++) {
+        pawn_probe(&e, &t.b, search_threads[i].eval.pawns);
+        EXPECT_EQ(e.opening, 0) << "thread " << i;
+    }
+    threads_resize(1);
 }
 
-// One table per thread of the count, at most 64; freeing leaves every descriptor empty.
-TEST_F(PawnTest, PerThreadTables) {
-    const struct { int threads, tables; } cases[] = {{3, 3}, {1, 1}, {64, 64}, {100, 64}, {0, 1}};
+// Every search thread gets caches of its own; a thread count out of range is brought into it.
+TEST_F(PawnTest, PerThreadCaches) {
+    const struct { int threads, made; } cases[] = {{3, 3}, {1, 1}, {64, 64}, {100, 64}, {0, 1}};
     for (const auto &c : cases) {
         SCOPED_TRACE(c.threads);
-        thread_count = c.threads;
-        pawn_alloc();
-        material_alloc();
-        for (int i = 0; i < 64; i++) {
-            const bool used = i < c.tables;
-            EXPECT_EQ(pawn_tables[i].entries != nullptr, used);
-            EXPECT_EQ(pawn_tables[i].size, used ? 16384u : 0u);
-            EXPECT_EQ(pawn_tables[i].mask, used ? 16383u : 0u);
-            EXPECT_EQ(material_tables[i].entries != nullptr, used);
-            EXPECT_EQ(material_tables[i].size, used ? 256u : 0u);
-            EXPECT_EQ(material_tables[i].mask, used ? 255u : 0u);
+        threads_resize(c.threads);
+        EXPECT_EQ(threads_count(), c.made);
+        for (int i = 0; i < THREAD_SLOTS; i++) {
+            const bool used = i < c.made;
+            EXPECT_EQ(search_threads[i].eval.pawns.entries != nullptr, used);
+            EXPECT_EQ(search_threads[i].eval.materials.entries != nullptr, used);
         }
-        // Each thread's table is its own.
         test_board t("4k3/8/8/8/4P3/8/8/4K3 w - - 0 1");
         pawn_entry e;
-        pawn_probe(&e, &t.b, c.tables - 1);
-        EXPECT_EQ(pawn_tables[c.tables - 1].entries[t.b.pawn_key & 16383].lock, e.lock);
-        if (c.tables > 1) { EXPECT_EQ(pawn_tables[0].entries[t.b.pawn_key & 16383].lock, 0u); }
-        pawn_free();
-        material_free();
-        for (int i = 0; i < 64; i++) {
-            EXPECT_EQ(pawn_tables[i].entries, nullptr);
-            EXPECT_EQ(material_tables[i].entries, nullptr);
-        }
+        pawn_probe(&e, &t.b, search_threads[c.made - 1].eval.pawns);
+        EXPECT_EQ(search_threads[c.made - 1].eval.pawns.entries[t.b.pawn_key & (PAWN_TABLE_SIZE - 1)].lock, e.lock);
+        if (c.made > 1) { EXPECT_EQ(search_threads[0].eval.pawns.entries[t.b.pawn_key & (PAWN_TABLE_SIZE - 1)].lock, 0u); }
     }
-    thread_count = 1;
-    pawn_alloc();
-    material_alloc();
+    threads_resize(1);
 }
 
 } // namespace

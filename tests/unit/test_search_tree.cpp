@@ -148,7 +148,7 @@ struct SearchTreeTest : ::testing::Test {
 TEST_F(SearchTreeTest, QuiescenceStandsPatAndStoresTheBound) {
     test_board t("4k3/8/8/8/8/8/4P3/4K3 w - - 0 1");
     board *b = &t.b;
-    const int s = eval_position(b, -SCORE_MATE, SCORE_MATE, 0);
+    const int s = eval_position(b, -SCORE_MATE, SCORE_MATE, test_cache());
     const struct {
         int alpha, beta, bound;
     } windows[] = {{s + 10, s + 20, 1}, {s - 10, s + 10, 3}, {s - 20, s - 10, 2}};
@@ -193,7 +193,7 @@ TEST_F(SearchTreeTest, DeltaPruningOnlyInNullWindows) {
     test_board t("4k3/8/8/8/3n4/1P6/8/Q3K1Q1 b - - 0 1");
     board *b = &t.b;
     search_states[0].qs_check_limit = 1; // no quiet checks at qdepth 0
-    const int s = eval_position(b, -1, 0, 0);
+    const int s = eval_position(b, -1, 0, test_cache());
     ASSERT_LT(s + 150, 0);
     EXPECT_EQ(qs(b, -1, 0), s + 50 + 100); // the pruned capture's optimistic value
     EXPECT_EQ(search_nodes(), 1);

@@ -1,0 +1,19 @@
+// The engine's settings as the lower layers take them: the option text turned into typed records
+// (the evaluation weights, the search parameters, the limits options), and the change actions
+// that apply a changed setting.
+#pragma once
+
+#include "eval/weights.h"
+#include "search/limits.h"
+#include "search/params.h"
+#include "uci/option.h"
+
+eval_weights settings_eval_weights();
+search_params settings_search_params();
+limits_options settings_limits_options();
+
+// The evaluation weights and the piece-square table, from the current options; the threads'
+// caches of entries made with other weights are emptied.
+void settings_apply_weights();
+// Runs a change action after an option of that kind was stored.
+void settings_apply_change(option_action action);
