@@ -44,14 +44,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
     fuzz_engine_start();
     if (size < 4) return 0;
     // Four bytes for the options and the side to move, the rest is the line after "go ".
-    const go_options options{static_cast<int8_t>(data[0]) % 24, static_cast<int8_t>(data[1]) * 29,
+    const limits_options options{static_cast<int8_t>(data[0]) % 24, static_cast<int8_t>(data[1]) * 29,
                              (data[2] & 1) != 0};
     const int side = data[3] & 1;
     std::string text = "go " + fuzz_line(data + 4, size - 4, COMMAND_LINE_SIZE - 1 - 3);
     std::vector<char> line(text.begin(), text.end());
     line.push_back('\0');
 
-    go_parameters params;
+    limits_request params;
     try {
         params = go_read_words(line.data());
     } catch (const fuzz_exit &end) {
@@ -61,10 +61,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
     }
     fuzz_require(!argument_missing(text), "a keyword at the end of the line is fatal");
 
-    const search_limits limits = go_compute_limits(params, side, options);
+    const search_limits limits = limits_compute(params, side, options);
     fuzz_require(limits.infinite == (params.infinite || params.ponder), "infinite from infinite or ponder");
-    if (options.search_depth > 0)
-        fuzz_require(limits.has_depth_limit && limits.max_depth == options.search_depth, "Search Depth wins");
+    if (options.fixed_depth > 0)
+        fuzz_require(limits.has_depth_limit && limits.max_depth == options.fixed_depth, "Search Depth wins");
     else if (params.depth >= 0)
         fuzz_require(limits.has_depth_limit && limits.max_depth == params.depth, "depth limit");
     else if (params.mate >= 0)
@@ -74,13 +74,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
     if (limits.has_time_limit) {
         fuzz_require(std::isfinite(limits.soft_time) && std::isfinite(limits.hard_time), "finite budgets");
         fuzz_require(limits.hard_time >= 0.0 && limits.soft_time >= 0.0, "budgets not negative");
-        const bool by_movetime = options.search_time > 0 || params.movetime >= 0.0;
+        const bool by_movetime = options.fixed_time > 0 || params.movetime >= 0.0;
         if (by_movetime)
             fuzz_require(limits.soft_time == 5.0 * limits.hard_time, "movetime budgets");
         else
             fuzz_require(limits.soft_time <= limits.hard_time, "soft budget within the hard one");
     } else {
-        fuzz_require(options.search_time <= 0 && params.movetime < 0.0, "movetime sets a time limit");
+        fuzz_require(options.fixed_time <= 0 && params.movetime < 0.0, "movetime sets a time limit");
         fuzz_require((side == BLACK ? params.btime : params.wtime) < 0.0, "own clock sets a time limit");
     }
     return 0;

@@ -27,8 +27,8 @@ void fuzz_search_start() {
     // nothing to read.
     int ends[2];
     if (pipe(ends) != 0 || dup2(ends[0], STDIN_FILENO) < 0) fuzz_fail("empty standard input");
-    option_store("OwnBook", "false");
-    option_store("Hash", "4");
+    option_set("OwnBook", "false");
+    option_set("Hash", "4");
     engine_init_once();
 }
 
@@ -58,11 +58,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
     fuzz_require(!search_running && !bestmove_pending, "the search is over and reported");
     static move_list legal;
     collect_legal_moves(&legal, &current_board);
-    const int chosen = best_lines[0][0].move;
+    const move chosen = search_best_line().move;
     if (legal.size == 0)
         fuzz_require(chosen == MOVE_NONE, "no move without legal moves");
     else
-        fuzz_require(move_list_contains(&legal, static_cast<move>(chosen)), "the chosen move is legal");
+        fuzz_require(move_list_contains(&legal, chosen), "the chosen move is legal");
     fuzz_check_board(&current_board);
     return 0;
 }

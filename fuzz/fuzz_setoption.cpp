@@ -8,7 +8,7 @@
 #include "eval/eval.h"
 #include "fuzz_support.h"
 #include "uci/command.h"
-#include "uci/engine_hooks.h"
+#include "uci/settings.h"
 #include "uci/option.h"
 #include "uci/position.h"
 
@@ -22,26 +22,21 @@ const char *const POSITIONS[] = {
     "position fen 6k1/5ppp/8/8/8/8/1B3PPP/3QQ1K1 b - - 0 1",
 };
 
-// The option-dependent tables without the transposition table and the threads, which the stress
-// test covers: init_done stays false, so setoption only stores and re-reads.
+// The start-up without the transposition table and the threads, which the stress test covers:
+// init_done stays false, so setoption only stores and applies the weights and the book.
 void fuzz_setoption_start() {
-    static bool started = false;
-    if (started) return;
-    started = true;
     fuzz_engine_start();
-    pawn_init();
-    pawn_alloc();
-    material_init();
-    material_alloc();
-    piece_square_init();
-    eval_init();
 }
+
+// The caches of the evaluations checked, as one search thread's.
+eval_cache fuzz_cache;
 
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
     fuzz_setoption_start();
     option_defaults();
+    settings_apply_weights();
     size_t start = 0;
     try {
         while (start < size) {
@@ -66,7 +61,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
     for (const char *position : POSITIONS) {
         std::string text = position;
         handle_position(text.data());
-        int value = eval_position(&current_board, -32767, 32767, 0);
+        int value = eval_position(&current_board, -32767, 32767, fuzz_cache);
         fuzz_require(value >= -EVAL_LIMIT && value <= EVAL_LIMIT, "evaluation within its limit");
     }
     return 0;

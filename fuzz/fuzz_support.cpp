@@ -22,9 +22,7 @@ void fuzz_engine_start() {
     started = true;
     int null_fd = open("/dev/null", O_WRONLY);
     if (null_fd >= 0) dup2(null_fd, STDOUT_FILENO), close(null_fd);
-    option_defaults();
-    startup_tables_init();
-    piece_square_init();
+    engine_startup();
 }
 
 void fuzz_fail(const char *what) {

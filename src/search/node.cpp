@@ -32,7 +32,6 @@ inline bool counts_are(const board *b, int small) {
 } // namespace
 
 void search_thread_begin(search_thread &t) {
-    reduction_tables_init();
     t.qs_check_limit = 1 - search_input.params.qs_check_plies;
 
     move_list *root_list = &t.root.list;

@@ -2,8 +2,6 @@
 #include "search/pruning.h"
 
 #include <algorithm>
-#include <cmath>
-#include <mutex>
 
 #include "board/make_move.h"
 #include "eval/eval.h"
@@ -12,18 +10,10 @@
 #include "search/quiescence.h"
 #include "search/thread.h"
 
-int reduction_pv[REDUCTION_SIZE][REDUCTION_SIZE];
-int reduction_nonpv[REDUCTION_SIZE][REDUCTION_SIZE];
 const int eval_prune_margin[EVAL_PRUNE_MAX_DEPTH + 1] = {0, 130, 250, 360, 460, 550, 630};
 const int move_count_limit[MOVE_COUNT_MAX_DEPTH + 1] = {0, 4, 7, 12, 19, 28};
 
 namespace {
-
-std::once_flag reduction_once;
-
-int reduction_value(double quotient) {
-    return quotient < 1.0 ? 0 : (int)std::floor(quotient);
-}
 
 // The entry's bound proves the node fails high or low by the margin for g plies of missing depth.
 bool entry_beyond_margin(const node_entry &entry, int alpha, int beta, int margin, int g) {
@@ -32,21 +22,6 @@ bool entry_beyond_margin(const node_entry &entry, int alpha, int beta, int margi
 }
 
 } // namespace
-
-void reduction_tables_init() {
-    std::call_once(reduction_once, [] {
-        for (int d = 0; d < REDUCTION_SIZE; d++)
-            for (int m = 0; m < REDUCTION_SIZE; m++) {
-                if (d == 0 || m == 0) {
-                    reduction_pv[d][m] = reduction_nonpv[d][m] = 0;
-                    continue;
-                }
-                double ld = std::log((double)d), lm = std::log((double)m);
-                reduction_pv[d][m] = reduction_value(ld * lm / 3.0);
-                reduction_nonpv[d][m] = reduction_value(lm * (1.0 + ld) / 2.5);
-            }
-    });
-}
 
 bool prune_by_hash(search_thread &t, node_context &n, int *score) {
     const search_params &p = search_input.params;
@@ -164,7 +139,7 @@ int late_move_reduction(const node_context &n, const move_facts &f, int new_dept
     if (f.forcing && rs->forcing_exempt) return 0;
     if (!f.forcing) rs->forcing_exempt = false;
     const int d = std::min(n.depth, REDUCTION_SIZE - 1), m = std::min(f.searched, REDUCTION_SIZE - 1);
-    int r = n.kind == NODE_PV ? reduction_pv[d][m] : reduction_nonpv[d][m];
+    int r = n.kind == NODE_PV ? reduction_pv.value[d][m] : reduction_nonpv.value[d][m];
     if (f.forcing)
         r /= 2;
     else if (n.kind == NODE_CUT && new_depth - r > 1)

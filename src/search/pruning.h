@@ -14,17 +14,60 @@
 
 constexpr int REDUCTION_SIZE = 64;
 
-// Late-move reductions indexed [depth][moves already searched], both clamped to 63.
-extern int reduction_pv[REDUCTION_SIZE][REDUCTION_SIZE];
-extern int reduction_nonpv[REDUCTION_SIZE][REDUCTION_SIZE];
+// The natural logarithm of 1 .. REDUCTION_SIZE - 1, correctly rounded to double (it agrees with
+// the C library's log there), for the reduction tables built at compile time.
+constexpr double reduction_log(int x) {
+    // x = 2^k * y with y in [1, 2), ln y = 2 atanh((y - 1) / (y + 1)), the series in long double.
+    constexpr long double LN2 = 0.693147180559945309417232121458176568L;
+    int k = 0;
+    long double y = x;
+    while (y >= 2.0L) {
+        y /= 2.0L;
+        k++;
+    }
+    const long double z = (y - 1.0L) / (y + 1.0L), z2 = z * z;
+    long double term = z, sum = 0.0L;
+    for (int n = 1; n < 80; n += 2) {
+        sum += term / n;
+        term *= z2;
+    }
+    return static_cast<double>(k * LN2 + 2.0L * sum);
+}
+
+struct reduction_logs {
+    double value[REDUCTION_SIZE];
+};
+constexpr reduction_logs reduction_logs_build() {
+    reduction_logs logs{};
+    for (int x = 1; x < REDUCTION_SIZE; x++) logs.value[x] = reduction_log(x);
+    return logs;
+}
+
+struct reduction_table {
+    int value[REDUCTION_SIZE][REDUCTION_SIZE];
+};
+
+// floor(ln d * ln m / divisor + offset * ln m / divisor), 0 below 1 and for d or m of 0: the
+// late-move reductions indexed [depth][moves already searched], both clamped to 63.
+constexpr reduction_table reduction_table_build(bool pv) {
+    constexpr reduction_logs logs = reduction_logs_build();
+    reduction_table t{};
+    for (int d = 1; d < REDUCTION_SIZE; d++)
+        for (int m = 1; m < REDUCTION_SIZE; m++) {
+            const double ld = logs.value[d], lm = logs.value[m];
+            const double quotient = pv ? ld * lm / 3.0 : lm * (1.0 + ld) / 2.5;
+            t.value[d][m] = quotient < 1.0 ? 0 : static_cast<int>(quotient);
+        }
+    return t;
+}
+constexpr reduction_table reduction_pv = reduction_table_build(true);
+constexpr reduction_table reduction_nonpv = reduction_table_build(false);
 
 // Static beta cut-off margins by depth 0..6, and quiet moves admitted by move-count pruning by depth 0..5.
 constexpr int MOVE_COUNT_MAX_DEPTH = 5;
 extern const int eval_prune_margin[EVAL_PRUNE_MAX_DEPTH + 1];
 extern const int move_count_limit[MOVE_COUNT_MAX_DEPTH + 1];
 
-// Fills the reduction tables; safe to call from every thread, only the first call does the work.
-void reduction_tables_init();
 
 // Mate-distance pruning, shared by the full-width and the quiescence search: narrows the window
 // to the scores a mate can still give at this height. Returns true, with the value to return in
