@@ -11,7 +11,6 @@
 // The number of search threads, owned by the search threads module.
 extern int thread_count;
 
-// rank_bit belongs to the board's square tables; pawn_bits_init fills it too.
 int32_t ranks_below[16];
 int32_t ranks_at_or_below[16];
 int32_t ranks_above[16];
@@ -40,13 +39,12 @@ constexpr int LAST_ROW = 11;
 
 void pawn_bits_init() {
     for (int row = 0; row < 16; row++) {
-        rank_bit[row] = ranks_below[row] = ranks_at_or_below[row] = 0;
+        ranks_below[row] = ranks_at_or_below[row] = 0;
         ranks_above[row] = ranks_at_or_above[row] = 0;
         ranks_ahead_1[row] = ranks_ahead_2[row] = ranks_ahead_3[row] = 0;
     }
     for (int row = FIRST_ROW; row <= LAST_ROW; row++) {
         const int k = row - FIRST_ROW;
-        rank_bit[row] = 1 << k;
         ranks_below[row] = (1 << k) - 1;
         ranks_at_or_below[row] = (1 << (k + 1)) - 1;
         ranks_above[row] = 0xFF & ~ranks_at_or_below[row];

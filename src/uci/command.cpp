@@ -18,16 +18,10 @@ bool hold_bestmove = false;
 bool bestmove_pending = false;
 
 void startup_tables_init() {
-    square_tables_init();
-    piece_tables_init();
     pawn_bits_init();
-    exchange_values_init();
     king_distance_init();
-    attack_tables_init();
     king_zone_init(); // the king-zone lists go with the attack tables
-    castle_masks_init();
     tt_init();
-    castle_keys_init();
     book_reset_state();
 }
 

@@ -2,16 +2,12 @@
 // tables filled at start-up, the option-dependent set-up and the search's flags.
 #pragma once
 
-#include "board/board.h" // square_tables_init, piece_tables_init
+#include "board/board.h"
 
 // Fixed tables filled once at start-up, before any option is read.
 void pawn_bits_init();
-void exchange_values_init();
 void king_distance_init();
-void attack_tables_init();
-void castle_masks_init();
 void tt_init();
-void castle_keys_init();
 void book_reset_state();
 
 // Option-dependent set-up.

@@ -19,12 +19,7 @@
 inline void board_tables_ready() {
     static bool done = false;
     if (done) return;
-    square_tables_init();
-    piece_tables_init();
     king_distance_init();
-    attack_tables_init();
-    castle_masks_init();
-    castle_keys_init();
     piece_square_build(256, 256, 256);
     done = true;
 }

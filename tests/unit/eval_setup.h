@@ -21,7 +21,6 @@ extern int thread_count;
 inline void eval_tables_ready() {
     board_tables_ready();
     pawn_bits_init();
-    exchange_values_init();
     king_zone_init();
     option_defaults();
     pawn_init();

@@ -12,7 +12,6 @@
 
 inline void movegen_tables_ready() {
     board_tables_ready();
-    exchange_values_init();
 }
 
 // A board from FEN with every table the generators read.

@@ -18,7 +18,6 @@ inline void search_tables_ready() {
     static bool done = false;
     if (!done) {
         eval_tables_ready();
-        exchange_values_init();
         tt_allocate_megabytes(4);
         done = true;
     }
