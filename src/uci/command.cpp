@@ -18,9 +18,6 @@ bool hold_bestmove = false;
 bool bestmove_pending = false;
 
 void startup_tables_init() {
-    pawn_bits_init();
-    king_distance_init();
-    king_zone_init(); // the king-zone lists go with the attack tables
     tt_init();
     book_reset_state();
 }

@@ -5,8 +5,6 @@
 #include "board/board.h"
 
 // Fixed tables filled once at start-up, before any option is read.
-void pawn_bits_init();
-void king_distance_init();
 void tt_init();
 void book_reset_state();
 

@@ -19,7 +19,6 @@
 inline void board_tables_ready() {
     static bool done = false;
     if (done) return;
-    king_distance_init();
     piece_square_build(256, 256, 256);
     done = true;
 }

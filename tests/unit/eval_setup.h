@@ -20,8 +20,6 @@ extern int thread_count;
 // Default options and freshly read weights; one empty table of each kind for thread 0.
 inline void eval_tables_ready() {
     board_tables_ready();
-    pawn_bits_init();
-    king_zone_init();
     option_defaults();
     pawn_init();
     thread_count = 1;
