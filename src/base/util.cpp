@@ -1,4 +1,5 @@
-// Allocation (with the large-page request of the Linux form), the line reader, text operations, text_to_int and random_below.
+// Allocation (with the large-page request of the Linux form), the line reader, text operations, the
+// text-to-integer rule and random_below.
 #include "base/util.h"
 
 #include <cerrno>
@@ -71,24 +72,25 @@ void text_assign(char **place, const char *source) {
     *place = copy;
 }
 
-int text_to_int(const char *text) {
+int64_t text_to_int64(const char *text) {
     const char *p = text;
     while (*p == ' ' || (*p >= '\t' && *p <= '\r')) p++;
     bool negative = false;
     if (*p == '+' || *p == '-') negative = *p++ == '-';
-    // Accumulate as a negative number, whose range includes INT_MIN.
-    int value = 0;
+    // Accumulate as a negative number, whose range includes INT64_MIN.
+    int64_t value = 0;
     for (; *p >= '0' && *p <= '9'; p++) {
         int digit = *p - '0';
-        if (value < (INT_MIN + digit) / 10) {
-            value = INT_MIN;
-            while (p[1] >= '0' && p[1] <= '9') p++;
-            break;
-        }
+        if (value < (INT64_MIN + digit) / 10) return negative ? INT64_MIN : INT64_MAX;
         value = value * 10 - digit;
     }
     if (negative) return value;
-    return value == INT_MIN ? INT_MAX : -value;
+    return value == INT64_MIN ? INT64_MAX : -value;
+}
+
+int text_to_int(const char *text) {
+    const int64_t value = text_to_int64(text);
+    return value < INT_MIN ? INT_MIN : value > INT_MAX ? INT_MAX : static_cast<int>(value);
 }
 
 int random_below(int n) {

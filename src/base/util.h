@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <cstdio>
 
 // Allocates size bytes; an allocation failure is fatal.
@@ -25,7 +26,9 @@ bool text_equal_nocase(const char *a, const char *b);
 void text_assign(char **place, const char *source);
 
 // The standard text-to-integer rule: leading white space skipped, an optional sign, then digits up
-// to the first non-digit; 0 without digits. Values beyond the int range saturate at its limits.
+// to the first non-digit; 0 without digits. Values beyond the int64_t range saturate at its limits.
+int64_t text_to_int64(const char *text);
+// The same rule, saturating at the limits of int.
 int text_to_int(const char *text);
 
 // floor(r * 2^-15 * n) for a fresh 15-bit pseudo-random r; 0 .. n - 1 for n >= 1, 0 for n <= 0.

@@ -1,46 +1,62 @@
 // Attack tables and the attack queries on a board.
 #include "board/attack.h"
 
-int32_t delta_mask[DELTA_SIZE];
-int32_t delta_step[DELTA_SIZE];
-int32_t delta_line_step[DELTA_SIZE];
-int32_t step_mask[STEP_SIZE];
-
 namespace {
 
 constexpr int KNIGHT_JUMPS[8] = {-33, -31, -18, -14, 14, 18, 31, 33};
 constexpr int DIAGONAL_STEPS[4] = {-17, -15, 15, 17};
 constexpr int STRAIGHT_STEPS[4] = {-16, -1, 1, 16};
 
+// The slider step s of flag's kind (FLAG_DIAGONAL or FLAG_STRAIGHT) with diff = n * s for some n
+// in 1..7, else 0. No difference lies on two lines.
+constexpr int line_step_of(int diff, int flag) {
+    for (int s : flag == FLAG_DIAGONAL ? DIAGONAL_STEPS : STRAIGHT_STEPS)
+        for (int n = 1; n <= 7; n++)
+            if (n * s == diff) return s;
+    return 0;
+}
+
+constexpr int line_step_of(int diff) {
+    const int diagonal = line_step_of(diff, FLAG_DIAGONAL);
+    return diagonal ? diagonal : line_step_of(diff, FLAG_STRAIGHT);
+}
+
+// A king step: a slider step itself.
+constexpr bool is_unit_step(int diff) {
+    return diff != 0 && line_step_of(diff) == diff;
+}
+
+constexpr bool is_knight_jump(int diff) {
+    for (int jump : KNIGHT_JUMPS)
+        if (jump == diff) return true;
+    return false;
+}
+
+constexpr int32_t delta_mask_entry(int diff) {
+    int32_t mask = 0;
+    if (diff == 15 || diff == 17) mask |= FLAG_WHITE_PAWN;
+    if (diff == -15 || diff == -17) mask |= FLAG_BLACK_PAWN;
+    if (is_knight_jump(diff)) mask |= FLAG_KNIGHT;
+    if (line_step_of(diff, FLAG_DIAGONAL)) mask |= FLAG_DIAGONAL;
+    if (line_step_of(diff, FLAG_STRAIGHT)) mask |= FLAG_STRAIGHT;
+    if (is_unit_step(diff)) mask |= FLAG_KING;
+    return mask;
+}
+
 } // namespace
 
-void attack_tables_init() {
-    for (int i = 0; i < DELTA_SIZE; i++) delta_mask[i] = delta_step[i] = delta_line_step[i] = 0;
-    for (int i = 0; i < STEP_SIZE; i++) step_mask[i] = 0;
-
-    delta_mask[15 + DELTA_OFFSET] |= FLAG_WHITE_PAWN;
-    delta_mask[17 + DELTA_OFFSET] |= FLAG_WHITE_PAWN;
-    delta_mask[-15 + DELTA_OFFSET] |= FLAG_BLACK_PAWN;
-    delta_mask[-17 + DELTA_OFFSET] |= FLAG_BLACK_PAWN;
-    for (int jump : KNIGHT_JUMPS) {
-        delta_mask[jump + DELTA_OFFSET] |= FLAG_KNIGHT;
-        delta_step[jump + DELTA_OFFSET] = jump;
-    }
-    for (int pass = 0; pass < 2; pass++) {
-        const int *steps = pass == 0 ? DIAGONAL_STEPS : STRAIGHT_STEPS;
-        int flag = pass == 0 ? FLAG_DIAGONAL : FLAG_STRAIGHT;
-        for (int i = 0; i < 4; i++) {
-            int s = steps[i];
-            step_mask[s + STEP_OFFSET] = flag;
-            delta_mask[s + DELTA_OFFSET] |= FLAG_KING;
-            for (int n = 1; n <= 7; n++) {
-                delta_mask[n * s + DELTA_OFFSET] |= flag;
-                delta_step[n * s + DELTA_OFFSET] = s;
-                delta_line_step[n * s + DELTA_OFFSET] = s;
-            }
-        }
-    }
-}
+constexpr std::array<int32_t, DELTA_SIZE> delta_mask =
+    board_table_from<int32_t, DELTA_SIZE>([](int i) { return delta_mask_entry(i - DELTA_OFFSET); });
+constexpr std::array<int32_t, DELTA_SIZE> delta_step = board_table_from<int32_t, DELTA_SIZE>([](int i) {
+    return is_knight_jump(i - DELTA_OFFSET) ? i - DELTA_OFFSET : line_step_of(i - DELTA_OFFSET);
+});
+constexpr std::array<int32_t, DELTA_SIZE> delta_line_step =
+    board_table_from<int32_t, DELTA_SIZE>([](int i) { return line_step_of(i - DELTA_OFFSET); });
+constexpr std::array<int32_t, STEP_SIZE> step_mask = board_table_from<int32_t, STEP_SIZE>([](int i) {
+    const int step = i - STEP_OFFSET;
+    if (!is_unit_step(step)) return 0;
+    return line_step_of(step, FLAG_DIAGONAL) ? FLAG_DIAGONAL : FLAG_STRAIGHT;
+});
 
 bool square_attacked_by(const board *b, int s, int c) {
     int pawn_from = s - pawn_step[c];

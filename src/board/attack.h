@@ -3,6 +3,7 @@
 // and which men give check to the side to move.
 #pragma once
 
+#include <array>
 #include <cstdint>
 
 #include "board/board.h"
@@ -16,13 +17,13 @@ constexpr int STEP_OFFSET = 17;
 constexpr int STEP_SIZE = 35;
 
 // Piece-code bits of every kind of man that attacks along a difference.
-extern int32_t delta_mask[DELTA_SIZE];
+extern const std::array<int32_t, DELTA_SIZE> delta_mask;
 // The step leading along a difference (knight jump or slider step), else 0.
-extern int32_t delta_step[DELTA_SIZE];
+extern const std::array<int32_t, DELTA_SIZE> delta_step;
 // The slider step of a diagonal or straight difference, else 0.
-extern int32_t delta_line_step[DELTA_SIZE];
+extern const std::array<int32_t, DELTA_SIZE> delta_line_step;
 // The slider bits of the men that move along a step.
-extern int32_t step_mask[STEP_SIZE];
+extern const std::array<int32_t, STEP_SIZE> step_mask;
 
 inline int32_t delta_mask_of(int diff) {
     return delta_mask[diff + DELTA_OFFSET];
@@ -50,7 +51,6 @@ struct checkers {
     int32_t step[CHECKERS_CAPACITY];   // king-to-slider step, 0 for pawns and knights, then 0
 };
 
-void attack_tables_init();
 bool square_attacked_by(const board *b, int square, int colour);
 bool path_is_clear(const board *b, int from, int to);
 bool blocks_king_line(const board *b, int square, int colour);

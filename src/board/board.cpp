@@ -9,66 +9,66 @@
 #include "base/output.h"
 #include "board/piece_square.h"
 
-int32_t square_to_64[256];
-const int32_t square_from_64[64] = {
+constexpr int32_t square_from_64[64] = {
     68,  69,  70,  71,  72,  73,  74,  75,  84,  85,  86,  87,  88,  89,  90,  91,
     100, 101, 102, 103, 104, 105, 106, 107, 116, 117, 118, 119, 120, 121, 122, 123,
     132, 133, 134, 135, 136, 137, 138, 139, 148, 149, 150, 151, 152, 153, 154, 155,
     164, 165, 166, 167, 168, 169, 170, 171, 180, 181, 182, 183, 184, 185, 186, 187,
 };
-uint8_t back_rank[256];
 const int32_t rank_flip[2] = {0, 15};
-int32_t rank_bit[16];
-
-int32_t piece_to_kind12[256];
-const int32_t kind12_to_piece[12] = {5, 10, 17, 18, 33, 34, 65, 66, 97, 98, 129, 130};
-int32_t piece_order[256];
-const int32_t *piece_steps[256];
+constexpr int32_t kind12_to_piece[12] = {5, 10, 17, 18, 33, 34, 65, 66, 97, 98, 129, 130};
 const int32_t pawn_code[2] = {WHITE_PAWN, BLACK_PAWN};
 const int32_t pawn_step[2] = {16, -16};
 const char PIECE_LETTERS[] = "PpNnBbRrQqKk";
 
-static const int32_t knight_steps[] = {-33, -31, -18, -14, 14, 18, 31, 33, 0};
-static const int32_t bishop_steps[] = {-17, -15, 15, 17, 0};
-static const int32_t rook_steps[] = {-16, -1, 1, 16, 0};
-static const int32_t queen_steps[] = {-17, -16, -15, -1, 1, 15, 16, 17, 0};
-static const int32_t king_steps[] = {-17, -16, -15, -1, 1, 15, 16, 17, 0};
+constexpr std::array<int32_t, 256> square_to_64 = board_table_from<int32_t, 256>(
+    [](int sq) { return square_is_playing(sq) ? 8 * ((sq >> 4) - 4) + (sq & 15) - 4 : -1; });
+constexpr std::array<uint8_t, 256> back_rank = board_table_from<uint8_t, 256>(
+    [](int sq) { return square_is_playing(sq) && ((sq >> 4) == 4 || (sq >> 4) == 11); });
+constexpr std::array<int32_t, 16> rank_bit =
+    board_table_from<int32_t, 16>([](int row) { return row >= 4 && row <= 11 ? 1 << (row - 4) : 0; });
 
-void square_tables_init() {
-    for (int sq = 0; sq < 256; sq++) {
-        square_to_64[sq] = -1;
-        back_rank[sq] = 0;
-    }
-    for (int i = 0; i < 64; i++) {
-        int sq = square_from_64[i];
-        square_to_64[sq] = i;
-        int row = sq >> 4;
-        if (row == 4 || row == 11) back_rank[sq] = 1;
-    }
-    // rank_bit is also filled with the pawn-structure tables; filling it here as well makes the
-    // board usable on its own and gives the same values.
-    for (int row = 0; row < 16; row++) rank_bit[row] = (row >= 4 && row <= 11) ? 1 << (row - 4) : 0;
+namespace {
+
+constexpr int kind12_of(int code) {
+    for (int k = 0; k < 12; k++)
+        if (kind12_to_piece[k] == code) return k;
+    return -1;
 }
 
-void piece_tables_init() {
-    for (int code = 0; code < 256; code++) {
-        piece_to_kind12[code] = -1;
-        piece_order[code] = -1;
-        piece_steps[code] = nullptr;
-    }
-    for (int k = 0; k < 12; k++) {
-        int code = kind12_to_piece[k];
-        piece_to_kind12[code] = k;
-        piece_order[code] = k >> 1;
-    }
-    for (int c = 0; c < 2; c++) {
-        piece_steps[WHITE_KNIGHT + c] = knight_steps;
-        piece_steps[WHITE_BISHOP + c] = bishop_steps;
-        piece_steps[WHITE_ROOK + c] = rook_steps;
-        piece_steps[WHITE_QUEEN + c] = queen_steps;
-        piece_steps[WHITE_KING + c] = king_steps;
-    }
-}
+constexpr int32_t knight_steps[] = {-33, -31, -18, -14, 14, 18, 31, 33, 0};
+constexpr int32_t bishop_steps[] = {-17, -15, 15, 17, 0};
+constexpr int32_t rook_steps[] = {-16, -1, 1, 16, 0};
+constexpr int32_t queen_steps[] = {-17, -16, -15, -1, 1, 15, 16, 17, 0};
+constexpr int32_t king_steps[] = {-17, -16, -15, -1, 1, 15, 16, 17, 0};
+
+} // namespace
+
+constexpr std::array<int32_t, 256> piece_to_kind12 = board_table_from<int32_t, 256>(kind12_of);
+constexpr std::array<int32_t, 256> piece_order =
+    board_table_from<int32_t, 256>([](int code) { return kind12_of(code) < 0 ? -1 : kind12_of(code) >> 1; });
+constexpr std::array<const int32_t *, 256> piece_steps =
+    board_table_from<const int32_t *, 256>([](int code) -> const int32_t * {
+        switch (code) {
+        case WHITE_KNIGHT:
+        case BLACK_KNIGHT:
+            return knight_steps;
+        case WHITE_BISHOP:
+        case BLACK_BISHOP:
+            return bishop_steps;
+        case WHITE_ROOK:
+        case BLACK_ROOK:
+            return rook_steps;
+        case WHITE_QUEEN:
+        case BLACK_QUEEN:
+            return queen_steps;
+        case WHITE_KING:
+        case BLACK_KING:
+            return king_steps;
+        default:
+            return nullptr;
+        }
+    });
 
 void board_reset(board *b) {
     for (int sq = 0; sq < 256; sq++) b->cell[sq] = EDGE;

@@ -3,6 +3,8 @@
 // piece tables every other module reads.
 #pragma once
 
+#include <array>
+#include <cstddef>
 #include <cstdint>
 
 using hash_key = uint64_t;
@@ -74,24 +76,29 @@ struct board {
     hash_key key_history[HISTORY_SIZE];
 };
 
-// Square tables (filled by square_tables_init).
-extern int32_t square_to_64[256];
-extern const int32_t square_from_64[64];
-extern uint8_t back_rank[256];
-extern const int32_t rank_flip[2];
-extern int32_t rank_bit[16];
+// A table of N entries whose entry i is entry(i), for the fixed tables built at compile time.
+template <typename T, std::size_t N, typename F> constexpr std::array<T, N> board_table_from(F entry) {
+    std::array<T, N> table{};
+    for (std::size_t i = 0; i < N; i++) table[i] = static_cast<T>(entry(static_cast<int>(i)));
+    return table;
+}
 
-// Piece tables (filled by piece_tables_init).
-extern int32_t piece_to_kind12[256];
+// Square tables.
+extern const std::array<int32_t, 256> square_to_64; // 0..63 on playing squares, else -1
+extern const int32_t square_from_64[64];
+extern const std::array<uint8_t, 256> back_rank; // 1 on the first and eighth ranks
+extern const int32_t rank_flip[2];
+extern const std::array<int32_t, 16> rank_bit; // row 4 + k -> 1 << k, other rows 0
+
+// Piece tables.
+extern const std::array<int32_t, 256> piece_to_kind12; // -1 for values that are no piece code
 extern const int32_t kind12_to_piece[12];
-extern int32_t piece_order[256];
-extern const int32_t *piece_steps[256];
+extern const std::array<int32_t, 256> piece_order;         // kind12 / 2, -1 for no piece code
+extern const std::array<const int32_t *, 256> piece_steps; // 0-terminated, nullptr for pawns
 extern const int32_t pawn_code[2];
 extern const int32_t pawn_step[2];
 extern const char PIECE_LETTERS[];
 
-void square_tables_init();
-void piece_tables_init();
 void board_reset(board *b);
 void board_init_list(board *b);
 void board_copy(board *dst, const board *src);

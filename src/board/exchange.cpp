@@ -3,11 +3,36 @@
 
 #include "board/attack.h"
 
-int32_t exchange_value[256];
-
 namespace {
 
 constexpr int32_t KING_VALUE = 10000;
+
+constexpr int32_t exchange_value_of(int code) {
+    switch (code) {
+    case EMPTY:
+    case EDGE:
+        return 0;
+    case WHITE_PAWN:
+    case BLACK_PAWN:
+        return 100;
+    case WHITE_KNIGHT:
+    case BLACK_KNIGHT:
+    case WHITE_BISHOP:
+    case BLACK_BISHOP:
+        return 325;
+    case WHITE_ROOK:
+    case BLACK_ROOK:
+        return 500;
+    case WHITE_QUEEN:
+    case BLACK_QUEEN:
+        return 1000;
+    case WHITE_KING:
+    case BLACK_KING:
+        return KING_VALUE;
+    default:
+        return -1;
+    }
+}
 
 void list_add(exchange_state *st, int sq) {
     const int32_t *cell = st->b->cell;
@@ -61,17 +86,7 @@ int take_cheapest(exchange_state *st, int c) {
 
 } // namespace
 
-void exchange_values_init() {
-    for (int i = 0; i < 256; i++) exchange_value[i] = -1;
-    exchange_value[EMPTY] = 0;
-    exchange_value[EDGE] = 0;
-    exchange_value[WHITE_PAWN] = exchange_value[BLACK_PAWN] = 100;
-    exchange_value[WHITE_KNIGHT] = exchange_value[BLACK_KNIGHT] = 325;
-    exchange_value[WHITE_BISHOP] = exchange_value[BLACK_BISHOP] = 325;
-    exchange_value[WHITE_ROOK] = exchange_value[BLACK_ROOK] = 500;
-    exchange_value[WHITE_QUEEN] = exchange_value[BLACK_QUEEN] = 1000;
-    exchange_value[WHITE_KING] = exchange_value[BLACK_KING] = KING_VALUE;
-}
+constexpr std::array<int32_t, 256> exchange_value = board_table_from<int32_t, 256>(exchange_value_of);
 
 int32_t exchange_step(exchange_state *st, int a, int32_t value) {
     if (st->list[a].count == 0) return 0;

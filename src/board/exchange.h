@@ -2,13 +2,14 @@
 // destination square, and the table of exchange values by piece code.
 #pragma once
 
+#include <array>
 #include <cstdint>
 
 #include "board/board.h"
 #include "board/move.h"
 
 // Value of each piece code in an exchange; -1 for values that are no piece code.
-extern int32_t exchange_value[256];
+extern const std::array<int32_t, 256> exchange_value;
 
 // Every man enters its colour's attacker list at most once (as a direct attacker
 // or once the man in front of it on the line has captured), and a colour has at
@@ -29,7 +30,6 @@ struct exchange_state {
     exchange_list list[2];
 };
 
-void exchange_values_init();
 int32_t exchange_eval(move m, const board *b);
 // Best gain for `colour` from capturing a man worth `value` on the target square.
 int32_t exchange_step(exchange_state *state, int colour, int32_t value);

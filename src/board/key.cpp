@@ -203,16 +203,12 @@ constexpr hash_key random_table[RANDOM_TABLE_SIZE] = {
     0xF8D626AAAF278509ULL,
 };
 
-hash_key castle_key[16];
-
-void castle_keys_init() {
-    for (int rights = 0; rights < 16; rights++) {
-        hash_key k = 0;
-        for (int i = 0; i < 4; i++)
-            if (rights & (1 << i)) k ^= random_table[KEY_CASTLE_BASE + i];
-        castle_key[rights] = k;
-    }
-}
+constexpr std::array<hash_key, 16> castle_key = board_table_from<hash_key, 16>([](int rights) {
+    hash_key k = 0;
+    for (int i = 0; i < 4; i++)
+        if (rights & (1 << i)) k ^= random_table[KEY_CASTLE_BASE + i];
+    return k;
+});
 
 hash_key key_compute(const board *b) {
     hash_key k = 0;

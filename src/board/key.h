@@ -10,9 +10,9 @@ constexpr int KEY_EN_PASSANT_BASE = 768; // plus the column index, so 772 + file
 constexpr int KEY_WHITE_TO_MOVE = 780;
 
 extern const hash_key random_table[RANDOM_TABLE_SIZE];
-extern hash_key castle_key[16];
+// The key of each set of castling rights: the XOR of its rights' values.
+extern const std::array<hash_key, 16> castle_key;
 
-void castle_keys_init();
 hash_key key_compute(const board *b);
 hash_key pawn_key_compute(const board *b);
 hash_key material_key_compute(const board *b);

@@ -17,17 +17,24 @@
 static_assert((HISTORY_SIZE & (HISTORY_SIZE - 1)) == 0, "the key history ring needs a power of two");
 constexpr int HISTORY_MASK = HISTORY_SIZE - 1;
 
-int32_t castle_mask[256];
-
-void castle_masks_init() {
-    for (int sq = 0; sq < 256; sq++) castle_mask[sq] = 15;
-    castle_mask[SQ_E1] = 12;
-    castle_mask[SQ_H1] = 14;
-    castle_mask[SQ_A1] = 13;
-    castle_mask[SQ_E8] = 3;
-    castle_mask[SQ_H8] = 11;
-    castle_mask[SQ_A8] = 7;
-}
+constexpr std::array<int32_t, 256> castle_mask = board_table_from<int32_t, 256>([](int sq) {
+    switch (sq) {
+    case SQ_E1:
+        return 12;
+    case SQ_H1:
+        return 14;
+    case SQ_A1:
+        return 13;
+    case SQ_E8:
+        return 3;
+    case SQ_H8:
+        return 11;
+    case SQ_A8:
+        return 7;
+    default:
+        return 15;
+    }
+});
 
 static inline bool is_pawn(int code) {
     return (code & (FLAG_WHITE_PAWN | FLAG_BLACK_PAWN)) != 0;

@@ -22,9 +22,8 @@ struct undo_info {
 };
 
 // Castling rights kept by a move from or to each cell.
-extern int32_t castle_mask[256];
+extern const std::array<int32_t, 256> castle_mask;
 
-void castle_masks_init();
 void board_play_move(board *b, move m, undo_info *undo);
 void board_take_back(board *b, move m, const undo_info *undo);
 void board_play_null(board *b, undo_info *undo);

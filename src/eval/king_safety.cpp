@@ -6,15 +6,18 @@
 #include "eval/material.h"
 #include "eval/pawn.h"
 
+constexpr std::array<int8_t, 239> king_distance_table = board_table_from<int8_t, 239>([](int i) {
+    // The difference 16 * rows + files with files in -8..7; files -8 is no difference of two squares.
+    const int files = ((i - 119 + 8) & 15) - 8, rows = (i - 119 - files) / 16;
+    if (files == -8) return 0;
+    const int r = rows < 0 ? -rows : rows, f = files < 0 ? -files : files;
+    return r > f ? r : f;
+});
+
 namespace {
 
 constexpr int ZONE_KNIGHT = 0, ZONE_BISHOP = 1, ZONE_ROOK = 2, ZONE_QUEEN = 3;
 constexpr int DIFFERENCES = 239; // -119..119
-
-// Per kind and difference: up to two offsets (0 = unused) and the unit step of
-// each offset (the jump itself for a knight).
-int32_t zone_offset[4][DIFFERENCES][2];
-int32_t zone_step[4][DIFFERENCES][2];
 
 // Shelter by the relative row of the lowest own pawn at or above the king's
 // rank; row 11 (rank 8) stands for "no such pawn", row 4 is never a pawn.
@@ -43,33 +46,93 @@ int zone_kind_index(int piece) {
     }
 }
 
-void zone_append(int kind, int difference, int offset, int step) {
-    int32_t *list = zone_offset[kind][difference + 119];
-    for (int i = 0; i < 2; ++i) {
-        if (list[i] == offset) return;
-        if (list[i] == 0) {
-            list[i] = offset;
-            zone_step[kind][difference + 119][i] = step;
-            return;
-        }
-    }
-}
-
 constexpr int32_t KNIGHT_JUMPS[8] = {-33, -31, -18, -14, 14, 18, 31, 33};
 constexpr int32_t BISHOP_DIRS[4] = {-17, -15, 15, 17};
 constexpr int32_t ROOK_DIRS[4] = {-16, -1, 1, 16};
 constexpr int32_t QUEEN_DIRS[8] = {-17, -16, -15, -1, 1, 15, 16, 17};
 
-// First square from p along dir (empty board, passing over k) at king
-// distance exactly 1 from k; appended as an offset from p.
-void zone_walk(int kind, int k, int p, int dir) {
-    for (int x = p + dir; square_is_playing(x); x += dir) {
-        if (king_distance(x, k) == 1) {
-            zone_append(kind, k - p, x - p, dir);
-            return;
+// Per kind and difference: up to two offsets (0 = unused) and the unit step of
+// each offset (the jump itself for a knight).
+struct zone_tables {
+    int32_t offset[4][DIFFERENCES][2];
+    int32_t step[4][DIFFERENCES][2];
+
+    constexpr void append(int kind, int difference, int offset_, int step_) {
+        int32_t *list = offset[kind][difference + 119];
+        for (int i = 0; i < 2; ++i) {
+            if (list[i] == offset_) return;
+            if (list[i] == 0) {
+                list[i] = offset_;
+                step[kind][difference + 119][i] = step_;
+                return;
+            }
         }
     }
+};
+
+// The first n >= 1 for which p + n * dir is at king distance 1 from p + difference, or 0. The
+// walk from p along dir reaches that square exactly when it lies on the board (a line that
+// leaves the board does not come back), so the answer serves every p.
+constexpr int zone_touch(int dir, int difference) {
+    for (int n = 1; n <= 7; n++) {
+        const int apart = n * dir - difference;
+        if (apart < -119 || apart > 119) return 0; // off the board wherever p stands
+        if (king_distance_table[apart + 119] == 1) return n;
+    }
+    return 0;
 }
+
+// The offsets a kind may add for one difference, in the order of its jumps or directions, each
+// added when the square it leads to is on the board.
+struct zone_candidates {
+    int count;
+    int32_t offset[8], step[8];
+};
+
+constexpr zone_candidates zone_candidates_of(int kind, int difference) {
+    zone_candidates c{};
+    if (kind == ZONE_KNIGHT) {
+        for (int jump : KNIGHT_JUMPS) {
+            const int apart = jump - difference;
+            if (apart >= -119 && apart <= 119 && king_distance_table[apart + 119] == 1)
+                c.offset[c.count] = jump, c.step[c.count++] = jump;
+        }
+        return c;
+    }
+    const int32_t *dirs = kind == ZONE_BISHOP ? BISHOP_DIRS : kind == ZONE_ROOK ? ROOK_DIRS : QUEEN_DIRS;
+    const int dir_count = kind == ZONE_QUEEN ? 8 : 4;
+    for (int i = 0; i < dir_count; i++) {
+        const int n = zone_touch(dirs[i], difference);
+        if (n) c.offset[c.count] = n * dirs[i], c.step[c.count++] = dirs[i];
+    }
+    return c;
+}
+
+// For each king square k and piece square p in turn, each kind adds the offsets of the squares
+// next to k that it reaches first: a knight's jumps, and for a slider the first such square along
+// each direction on the empty board (passing over k).
+constexpr zone_tables zone_build() {
+    zone_candidates candidates[4][DIFFERENCES] = {};
+    for (int kind = 0; kind < 4; ++kind)
+        for (int d = -119; d <= 119; ++d) candidates[kind][d + 119] = zone_candidates_of(kind, d);
+    zone_tables t{};
+    for (int ki = 0; ki < 64; ++ki) {
+        const int k = square_at(ki & 7, ki >> 3);
+        for (int pi = 0; pi < 64; ++pi) {
+            const int p = square_at(pi & 7, pi >> 3);
+            for (int kind = 0; kind < 4; ++kind) {
+                const zone_candidates &c = candidates[kind][k - p + 119];
+                for (int i = 0; i < c.count; ++i)
+                    if (square_is_playing(p + c.offset[i])) t.append(kind, k - p, c.offset[i], c.step[i]);
+            }
+        }
+    }
+    return t;
+}
+
+constexpr zone_tables ZONE = zone_build();
+constexpr auto &zone_offset = ZONE.offset;
+constexpr auto &zone_step = ZONE.step;
 
 // Storm of the files around the king's column, for colour c.
 int32_t storm_around(const board *b, int column, int c) {
@@ -113,37 +176,6 @@ int32_t side_penalty(const board *b, int c) {
 }
 
 } // namespace
-
-int8_t king_distance_table[239];
-
-void king_distance_init() {
-    for (int rows = -7; rows <= 7; rows++)
-        for (int files = -7; files <= 7; files++) {
-            int r = rows < 0 ? -rows : rows, f = files < 0 ? -files : files;
-            king_distance_table[16 * rows + files + 119] = static_cast<int8_t>(r > f ? r : f);
-        }
-}
-
-void king_zone_init() {
-    for (auto &kind : zone_offset)
-        for (auto &list : kind) list[0] = list[1] = 0;
-    for (auto &kind : zone_step)
-        for (auto &list : kind) list[0] = list[1] = 0;
-    for (int ki = 0; ki < 64; ++ki) {
-        const int k = square_from_64[ki];
-        for (int pi = 0; pi < 64; ++pi) {
-            const int p = square_from_64[pi];
-            for (int jump : KNIGHT_JUMPS) {
-                const int x = p + jump;
-                if (square_is_playing(x) && king_distance(x, k) == 1)
-                    zone_append(ZONE_KNIGHT, k - p, jump, jump);
-            }
-            for (int dir : BISHOP_DIRS) zone_walk(ZONE_BISHOP, k, p, dir);
-            for (int dir : ROOK_DIRS) zone_walk(ZONE_ROOK, k, p, dir);
-            for (int dir : QUEEN_DIRS) zone_walk(ZONE_QUEEN, k, p, dir);
-        }
-    }
-}
 
 const int32_t *king_zone_offsets(int kind_index, int difference) {
     if (kind_index < 0 || kind_index > 3 || difference < -119 || difference > 119) return nullptr;

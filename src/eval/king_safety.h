@@ -1,8 +1,9 @@
 // King safety: pawn shelter and pawn storm around each king, the castling
 // prospects, and the enemy pieces that reach the squares around the king.
-// Also owns the king-zone offset lists, built once at start-up.
+// Also owns the king-zone offset lists, built at compile time.
 #pragma once
 
+#include <array>
 #include <cstdint>
 
 #include "board/board.h"
@@ -10,21 +11,16 @@
 struct material_entry;
 
 // Larger of the file and rank distances of two squares, indexed by their
-// difference on the 16x16 board + 119 (filled once by king_distance_init).
-extern int8_t king_distance_table[239];
-void king_distance_init();
+// difference on the 16x16 board + 119.
+extern const std::array<int8_t, 239> king_distance_table;
 
 inline int king_distance(int a, int b) {
     return king_distance_table[a - b + 119];
 }
 
-// Builds the king-zone lists (at most two offsets per attacking kind and
-// king-minus-piece difference). Depends on nothing; called once at start-up,
-// right after the attack tables.
-void king_zone_init();
-
-// The list for an attacking kind (0 knight, 1 bishop, 2 rook, 3 queen) and a
-// difference king - piece in -119..119: unused entries are 0.
+// The king-zone list (at most two offsets) for an attacking kind (0 knight,
+// 1 bishop, 2 rook, 3 queen) and a difference king - piece in -119..119:
+// unused entries are 0.
 const int32_t *king_zone_offsets(int kind_index, int difference);
 
 // Adds (White's value - Black's) x king-safety weight / 256 to the opening value.

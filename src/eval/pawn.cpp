@@ -6,76 +6,62 @@
 
 #include "eval/weights.h"
 
-// rank_bit belongs to the board's square tables; pawn_bits_init fills it too.
-int32_t ranks_below[16];
-int32_t ranks_at_or_below[16];
-int32_t ranks_above[16];
-int32_t ranks_at_or_above[16];
-int32_t ranks_ahead_1[16];
-int32_t ranks_ahead_2[16];
-int32_t ranks_ahead_3[16];
-int32_t first_bit[256];
-int32_t last_bit[256];
-int32_t bit_count[256];
-int32_t bit_reverse[256];
-
-int32_t passer_rank_factor[16];
-int32_t connected_rank_bonus[16];
-int32_t connected_file_bonus[16];
-
 
 // Board rows 4..11 are ranks 1..8 (or files a..h for columns).
 constexpr int FIRST_ROW = 4;
 constexpr int LAST_ROW = 11;
 
-void pawn_bits_init() {
-    for (int row = 0; row < 16; row++) {
-        rank_bit[row] = ranks_below[row] = ranks_at_or_below[row] = 0;
-        ranks_above[row] = ranks_at_or_above[row] = 0;
-        ranks_ahead_1[row] = ranks_ahead_2[row] = ranks_ahead_3[row] = 0;
-    }
-    for (int row = FIRST_ROW; row <= LAST_ROW; row++) {
-        const int k = row - FIRST_ROW;
-        rank_bit[row] = 1 << k;
-        ranks_below[row] = (1 << k) - 1;
-        ranks_at_or_below[row] = (1 << (k + 1)) - 1;
-        ranks_above[row] = 0xFF & ~ranks_at_or_below[row];
-        ranks_at_or_above[row] = 0xFF & ~ranks_below[row];
-        for (int ahead = 1; ahead <= 3; ahead++) {
-            const int bits = (k + ahead <= 7) ? 1 << (k + ahead) : 0;
-            if (ahead <= 1) ranks_ahead_1[row] |= bits;
-            if (ahead <= 2) ranks_ahead_2[row] |= bits;
-            ranks_ahead_3[row] |= bits;
-        }
-    }
-    for (int mask = 0; mask < 256; mask++) {
-        int count = 0, lowest = -1, highest = -1, reversed = 0;
-        for (int k = 0; k < 8; k++) {
-            if (!(mask & (1 << k))) continue;
-            count++;
-            if (lowest < 0) lowest = k;
-            highest = k;
-            reversed |= 1 << (7 - k);
-        }
-        bit_count[mask] = count;
-        bit_reverse[mask] = reversed;
-        first_bit[mask] = lowest < 0 ? LAST_ROW : FIRST_ROW + lowest;
-        last_bit[mask] = highest < 0 ? FIRST_ROW : FIRST_ROW + highest;
-    }
+namespace {
+
+// Bits k .. k + n - 1 of a mask, those that exist.
+constexpr int32_t rank_run(int k, int n) {
+    int32_t bits = 0;
+    for (int i = k; i < k + n && i <= 7; i++) bits |= 1 << i;
+    return bits;
 }
 
-void pawn_init() {
-    static constexpr int32_t passer[8] = {0, 0, 0, 26, 77, 154, 256, 0};
-    static constexpr int32_t connected_rank[8] = {0, 0, 0, 2, 4, 8, 20, 0};
-    static constexpr int32_t connected_file[8] = {0, 0, 1, 2, 2, 1, 0, 0};
-    for (int i = 0; i < 16; i++)
-        passer_rank_factor[i] = connected_rank_bonus[i] = connected_file_bonus[i] = 0;
-    for (int k = 0; k < 8; k++) {
-        passer_rank_factor[FIRST_ROW + k] = passer[k];
-        connected_rank_bonus[FIRST_ROW + k] = connected_rank[k];
-        connected_file_bonus[FIRST_ROW + k] = connected_file[k];
-    }
+// A table by row: entry(k) for rows FIRST_ROW + k, 0 elsewhere.
+template <typename F> constexpr std::array<int32_t, 16> by_row(F entry) {
+    return board_table_from<int32_t, 16>(
+        [entry](int row) { return row >= FIRST_ROW && row <= LAST_ROW ? entry(row - FIRST_ROW) : 0; });
 }
+
+} // namespace
+
+constexpr std::array<int32_t, 16> ranks_below = by_row([](int k) { return rank_run(0, k); });
+constexpr std::array<int32_t, 16> ranks_at_or_below = by_row([](int k) { return rank_run(0, k + 1); });
+constexpr std::array<int32_t, 16> ranks_above = by_row([](int k) { return rank_run(k + 1, 7); });
+constexpr std::array<int32_t, 16> ranks_at_or_above = by_row([](int k) { return rank_run(k, 8); });
+constexpr std::array<int32_t, 16> ranks_ahead_1 = by_row([](int k) { return rank_run(k + 1, 1); });
+constexpr std::array<int32_t, 16> ranks_ahead_2 = by_row([](int k) { return rank_run(k + 1, 2); });
+constexpr std::array<int32_t, 16> ranks_ahead_3 = by_row([](int k) { return rank_run(k + 1, 3); });
+
+constexpr std::array<int32_t, 256> first_bit = board_table_from<int32_t, 256>([](int mask) {
+    for (int k = 0; k < 8; k++)
+        if (mask & (1 << k)) return FIRST_ROW + k;
+    return LAST_ROW;
+});
+constexpr std::array<int32_t, 256> last_bit = board_table_from<int32_t, 256>([](int mask) {
+    for (int k = 7; k >= 0; k--)
+        if (mask & (1 << k)) return FIRST_ROW + k;
+    return FIRST_ROW;
+});
+constexpr std::array<int32_t, 256> bit_count = board_table_from<int32_t, 256>([](int mask) {
+    int count = 0;
+    for (int k = 0; k < 8; k++) count += (mask >> k) & 1;
+    return count;
+});
+constexpr std::array<int32_t, 256> bit_reverse = board_table_from<int32_t, 256>([](int mask) {
+    int reversed = 0;
+    for (int k = 0; k < 8; k++)
+        if (mask & (1 << k)) reversed |= 1 << (7 - k);
+    return reversed;
+});
+
+// Rows 4..11 hold ranks (or files) 1..8.
+constexpr std::array<int32_t, 16> passer_rank_factor = {0, 0, 0, 0, 0, 0, 0, 26, 77, 154, 256, 0, 0, 0, 0, 0};
+constexpr std::array<int32_t, 16> connected_rank_bonus = {0, 0, 0, 0, 0, 0, 0, 2, 4, 8, 20, 0, 0, 0, 0, 0};
+constexpr std::array<int32_t, 16> connected_file_bonus = {0, 0, 0, 0, 0, 0, 1, 2, 2, 1, 0, 0, 0, 0, 0, 0};
 
 void pawn_compute(pawn_entry *out, const board *b) {
     pawn_entry e{};

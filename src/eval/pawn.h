@@ -10,29 +10,29 @@
 // mask holds files (bit 0 = file a), the same tables work with column numbers.
 #pragma once
 
+#include <array>
 #include <cstdint>
 
 #include "board/board.h"
 #include "eval/cache.h"
 
-// Rank-mask tables, filled by pawn_bits_init (rank_bit is declared in board.h).
-// Entries outside rows 4..11 are 0.
-extern int32_t ranks_below[16];       // ranks < r
-extern int32_t ranks_at_or_below[16]; // ranks <= r
-extern int32_t ranks_above[16];       // ranks > r
-extern int32_t ranks_at_or_above[16]; // ranks >= r
-extern int32_t ranks_ahead_1[16];     // the next rank above r (if any)
-extern int32_t ranks_ahead_2[16];     // the next two ranks above r (those that exist)
-extern int32_t ranks_ahead_3[16];     // the next three ranks above r (those that exist)
-extern int32_t first_bit[256];        // row of the lowest set bit; 11 for the empty mask
-extern int32_t last_bit[256];         // row of the highest set bit; 4 for the empty mask
-extern int32_t bit_count[256];        // number of set bits
-extern int32_t bit_reverse[256];      // bit k <-> bit 7 - k: the other colour's view of a mask
+// Rank-mask tables (rank_bit is declared in board.h). Entries outside rows 4..11 are 0.
+extern const std::array<int32_t, 16> ranks_below;       // ranks < r
+extern const std::array<int32_t, 16> ranks_at_or_below; // ranks <= r
+extern const std::array<int32_t, 16> ranks_above;       // ranks > r
+extern const std::array<int32_t, 16> ranks_at_or_above; // ranks >= r
+extern const std::array<int32_t, 16> ranks_ahead_1;     // the next rank above r (if any)
+extern const std::array<int32_t, 16> ranks_ahead_2;     // the next two ranks above r (those that exist)
+extern const std::array<int32_t, 16> ranks_ahead_3;     // the next three ranks above r (those that exist)
+extern const std::array<int32_t, 256> first_bit;        // row of the lowest set bit; 11 for the empty mask
+extern const std::array<int32_t, 256> last_bit;         // row of the highest set bit; 4 for the empty mask
+extern const std::array<int32_t, 256> bit_count;        // number of set bits
+extern const std::array<int32_t, 256> bit_reverse; // bit k <-> bit 7 - k: the other colour's view of a mask
 
-// Bonus tables, filled by pawn_init, indexed by relative row (4..11) or column (4..11).
-extern int32_t passer_rank_factor[16];
-extern int32_t connected_rank_bonus[16];
-extern int32_t connected_file_bonus[16];
+// Bonus tables, indexed by relative row (4..11) or column (4..11).
+extern const std::array<int32_t, 16> passer_rank_factor;
+extern const std::array<int32_t, 16> connected_rank_bonus;
+extern const std::array<int32_t, 16> connected_file_bonus;
 
 // min + ((max - min) * passer_rank_factor[row] + 128) / 256.
 inline int32_t rank_bonus(int32_t min, int32_t max, int row) {
@@ -53,10 +53,6 @@ static_assert(sizeof(pawn_entry) == 16);
 
 constexpr uint32_t PAWN_TABLE_SIZE = 16384;
 using pawn_cache = eval_key_cache<pawn_entry, PAWN_TABLE_SIZE>;
-
-void pawn_bits_init();
-// The bonus tables.
-void pawn_init();
 
 // The entry for the board's pawns, from the cache or computed.
 void pawn_probe(pawn_entry *out, const board *b, pawn_cache &cache);

@@ -6,12 +6,6 @@
 
 #include "base/output.h"
 #include "base/util.h"
-#include "board/attack.h"
-#include "board/exchange.h"
-#include "board/key.h"
-#include "board/make_move.h"
-#include "eval/king_safety.h"
-#include "eval/pawn.h"
 #include "search/thread.h"
 #include "search/tt.h"
 #include "uci/book.h"
@@ -27,16 +21,6 @@ bool hold_bestmove = false;
 bool bestmove_pending = false;
 
 void engine_startup() {
-    square_tables_init();
-    piece_tables_init();
-    pawn_bits_init();
-    exchange_values_init();
-    king_distance_init();
-    attack_tables_init();
-    king_zone_init();
-    castle_masks_init();
-    castle_keys_init();
-    pawn_init();
     option_defaults();
     settings_apply_weights();
     search_set_poll_hook(poll_input);

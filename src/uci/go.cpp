@@ -17,26 +17,6 @@
 #include "uci/position.h"
 #include "uci/settings.h"
 
-// The standard text-to-integer rule for a signed 64-bit count, saturating at
-// the limits of the type instead of overflowing.
-static int64_t text_to_int64(const char *text) {
-    while (*text == ' ' || (*text >= '\t' && *text <= '\r')) text++;
-    bool negative = *text == '-';
-    if (*text == '-' || *text == '+') text++;
-    int64_t value = 0;
-    for (; *text >= '0' && *text <= '9'; text++) {
-        int digit = *text - '0';
-        if (negative) {
-            if (value < (INT64_MIN + digit) / 10) return INT64_MIN;
-            value = value * 10 - digit;
-        } else {
-            if (value > (INT64_MAX - digit) / 10) return INT64_MAX;
-            value = value * 10 + digit;
-        }
-    }
-    return value;
-}
-
 // The next blank-separated word of the text at *cursor, cut off in place, or
 // nullptr at the end of the line. Only the blank separates; tabs belong to words.
 static char *next_word(char **cursor) {

@@ -123,3 +123,37 @@ TEST(Attack, TablesAgreeWithGeometry) {
         }
     }
 }
+
+// The tables equal the walk that once filled them at start-up: each pawn capture, knight jump and
+// king step, and up to seven steps along each slider direction, marked in turn.
+TEST(Attack, TablesEqualTheStepWalk) {
+    int32_t mask[DELTA_SIZE] = {}, step[DELTA_SIZE] = {}, line[DELTA_SIZE] = {}, slider[STEP_SIZE] = {};
+    mask[15 + DELTA_OFFSET] |= FLAG_WHITE_PAWN;
+    mask[17 + DELTA_OFFSET] |= FLAG_WHITE_PAWN;
+    mask[-15 + DELTA_OFFSET] |= FLAG_BLACK_PAWN;
+    mask[-17 + DELTA_OFFSET] |= FLAG_BLACK_PAWN;
+    for (int jump : {-33, -31, -18, -14, 14, 18, 31, 33}) {
+        mask[jump + DELTA_OFFSET] |= FLAG_KNIGHT;
+        step[jump + DELTA_OFFSET] = jump;
+    }
+    const struct {
+        int flag, steps[4];
+    } kinds[] = {{FLAG_DIAGONAL, {-17, -15, 15, 17}}, {FLAG_STRAIGHT, {-16, -1, 1, 16}}};
+    for (const auto &kind : kinds) {
+        for (int s : kind.steps) {
+            slider[s + STEP_OFFSET] = kind.flag;
+            mask[s + DELTA_OFFSET] |= FLAG_KING;
+            for (int n = 1; n <= 7; n++) {
+                mask[n * s + DELTA_OFFSET] |= kind.flag;
+                step[n * s + DELTA_OFFSET] = s;
+                line[n * s + DELTA_OFFSET] = s;
+            }
+        }
+    }
+    for (int i = 0; i < DELTA_SIZE; i++) {
+        EXPECT_EQ(delta_mask[i], mask[i]) << "difference " << i - DELTA_OFFSET;
+        EXPECT_EQ(delta_step[i], step[i]) << "difference " << i - DELTA_OFFSET;
+        EXPECT_EQ(delta_line_step[i], line[i]) << "difference " << i - DELTA_OFFSET;
+    }
+    for (int i = 0; i < STEP_SIZE; i++) EXPECT_EQ(step_mask[i], slider[i]) << "step " << i - STEP_OFFSET;
+}

@@ -27,6 +27,25 @@ TEST(Board, Tables) {
     EXPECT_EQ(piece_steps[WHITE_ROOK][4], 0);
 }
 
+// Every entry of the square and piece tables, against their derivation from the two lists.
+TEST(Board, TablesFromTheLists) {
+    int32_t index[256], order[256];
+    for (int32_t &i : index) i = -1;
+    for (int i = 0; i < 64; i++) index[square_from_64[i]] = i;
+    for (int sq = 0; sq < 256; sq++) {
+        EXPECT_EQ(square_to_64[sq], index[sq]) << sq;
+        EXPECT_EQ(back_rank[sq], index[sq] >= 0 && (index[sq] < 8 || index[sq] >= 56)) << sq;
+    }
+    for (int32_t &o : order) o = -1;
+    for (int k = 0; k < 12; k++) order[kind12_to_piece[k]] = k >> 1;
+    for (int code = 0; code < 256; code++) {
+        EXPECT_EQ(piece_order[code], order[code]) << code;
+        EXPECT_EQ(piece_to_kind12[code] >= 0, order[code] >= 0) << code;
+        EXPECT_EQ(piece_steps[code] != nullptr, order[code] >= 1) << code; // every piece but the pawns
+    }
+    for (int row = 0; row < 16; row++) EXPECT_EQ(rank_bit[row], row >= 4 && row <= 11 ? 1 << (row - 4) : 0);
+}
+
 TEST(Board, PieceValid) {
     board_tables_ready();
     for (int k = 0; k < 12; k++) EXPECT_TRUE(piece_valid(kind12_to_piece[k]));

@@ -24,6 +24,12 @@ TEST(Key, CastleKeysCombineRights) {
     EXPECT_EQ(castle_key[0], 0u);
     EXPECT_EQ(castle_key[15], random_table[768] ^ random_table[769] ^ random_table[770] ^ random_table[771]);
     EXPECT_EQ(castle_key[4], random_table[770]);
+    // Each right adds its own value, whatever the others.
+    for (int rights = 0; rights < 16; rights++)
+        for (int i = 0; i < 4; i++)
+            if (!(rights & (1 << i))) {
+                EXPECT_EQ(castle_key[rights | (1 << i)], castle_key[rights] ^ random_table[768 + i]);
+            }
 }
 
 TEST(Key, KnownPositions) {

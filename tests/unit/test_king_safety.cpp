@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdlib>
+#include <vector>
 
 #include "eval_terms_setup.h"
 
@@ -152,6 +154,56 @@ TEST_F(KingSafetyTest, ZoneListsHoldAtMostTwoDistinctOffsets) {
             if (l[0] == 0) { EXPECT_EQ(l[1], 0); }
             if (l[1] != 0) { EXPECT_NE(l[0], l[1]); }
         }
+}
+
+// The lists equal the walk over every king and piece square that once built them at start-up:
+// for each pair in square order, a knight's jumps and each slider's first square next to the
+// king along each direction, kept while a list has room and the offset is new.
+TEST_F(KingSafetyTest, ZoneListsEqualTheSquareWalk) {
+    int32_t lists[4][239][2] = {};
+    auto add = [&](int kind, int difference, int offset) {
+        int32_t *list = lists[kind][difference + 119];
+        for (int i = 0; i < 2; ++i) {
+            if (list[i] == offset) return;
+            if (list[i] == 0) {
+                list[i] = offset;
+                return;
+            }
+        }
+    };
+    const std::vector<int> dirs[4] = {
+        {}, {-17, -15, 15, 17}, {-16, -1, 1, 16}, {-17, -16, -15, -1, 1, 15, 16, 17}};
+    for (int ki = 0; ki < 64; ++ki) {
+        const int k = square_from_64[ki];
+        for (int pi = 0; pi < 64; ++pi) {
+            const int p = square_from_64[pi];
+            for (int jump : {-33, -31, -18, -14, 14, 18, 31, 33})
+                if (square_is_playing(p + jump) && king_distance(p + jump, k) == 1) add(0, k - p, jump);
+            for (int kind = 1; kind < 4; ++kind)
+                for (int dir : dirs[kind])
+                    for (int x = p + dir; square_is_playing(x); x += dir)
+                        if (king_distance(x, k) == 1) {
+                            add(kind, k - p, x - p);
+                            break;
+                        }
+        }
+    }
+    for (int kind = 0; kind < 4; ++kind)
+        for (int d = -119; d <= 119; ++d) {
+            const int32_t *l = king_zone_offsets(kind, d);
+            EXPECT_EQ(l[0], lists[kind][d + 119][0]) << "kind " << kind << ", difference " << d;
+            EXPECT_EQ(l[1], lists[kind][d + 119][1]) << "kind " << kind << ", difference " << d;
+        }
+}
+
+// Each entry of the distance table, against the files and ranks of every pair of squares.
+TEST_F(KingSafetyTest, DistanceTableFromFilesAndRanks) {
+    int expected[239] = {};
+    for (int a = 0; a < 64; ++a)
+        for (int b = 0; b < 64; ++b)
+            expected[square_from_64[a] - square_from_64[b] + 119] =
+                std::max(std::abs((a & 7) - (b & 7)), std::abs((a >> 3) - (b >> 3)));
+    for (int i = 0; i < 239; ++i) EXPECT_EQ(king_distance_table[i], expected[i]) << "difference " << i - 119;
 }
 
 // The mirror image (top to bottom) of a square of the 16x16 board.

@@ -20,6 +20,19 @@ static void check_play_and_take_back(board *b, move m, const std::string &contex
     EXPECT_TRUE(same_board(*b, before)) << context << " take-back of " << move_text(m);
 }
 
+// A move from or to a king's or rook's home square drops the rights that man carries.
+TEST(MakeMove, CastleMaskKeepsTheOtherRights) {
+    const struct {
+        int square, kept;
+    } homes[] = {{SQ_E1, 12}, {SQ_H1, 14}, {SQ_A1, 13}, {SQ_E8, 3}, {SQ_H8, 11}, {SQ_A8, 7}};
+    for (int sq = 0; sq < 256; sq++) {
+        int kept = 15;
+        for (const auto &h : homes)
+            if (h.square == sq) kept = h.kept;
+        EXPECT_EQ(castle_mask[sq], kept) << sq;
+    }
+}
+
 TEST(MakeMove, TakeBackRestoresEveryByte) {
     struct row {
         const char *fen;

@@ -1,6 +1,8 @@
 // Pawn structure: rank masks, pawn entries, the weight and the table.
 #include <gtest/gtest.h>
 
+#include <bit>
+
 #include "eval_setup.h"
 #include "search/thread.h"
 
@@ -48,6 +50,19 @@ TEST_F(PawnTest, RankMasks) {
         EXPECT_EQ(last_bit[m.mask], m.last);
         EXPECT_EQ(bit_count[m.mask], m.count);
         EXPECT_EQ(bit_reverse[m.mask], m.reverse);
+    }
+}
+
+// Every mask of the 256-entry tables, against the bit operations of the library.
+TEST_F(PawnTest, MaskTablesAgreeWithBitOperations) {
+    for (unsigned mask = 0; mask < 256; mask++) {
+        const uint8_t m = static_cast<uint8_t>(mask);
+        unsigned reversed = 0;
+        for (int k = 0; k < 8; k++) reversed |= ((mask >> k) & 1) << (7 - k);
+        EXPECT_EQ(bit_count[mask], std::popcount(m)) << mask;
+        EXPECT_EQ(first_bit[mask], m ? 4 + std::countr_zero(m) : 11) << mask;
+        EXPECT_EQ(last_bit[mask], m ? 11 - std::countl_zero(m) : 4) << mask;
+        EXPECT_EQ(bit_reverse[mask], static_cast<int32_t>(reversed)) << mask;
     }
 }
 

@@ -3,6 +3,7 @@
 
 #include "board_setup.h"
 #include "uci/option.h"
+#include "uci/settings.h"
 
 static int psq(int kind, const char *square, int phase) {
     return piece_square_table[kind][square_to_64[square_read_text(square)]][phase];
@@ -78,17 +79,18 @@ TEST(PieceSquare, WeightsScaleTheirOwnEntries) {
     piece_square_build(256, 256, 256);
 }
 
-TEST(PieceSquare, InitReadsTheOptions) {
+// The weights applied from the options rebuild the table from their three percentages.
+TEST(PieceSquare, AppliedWeightsReadTheOptions) {
     board_tables_ready();
     option_defaults();
     ASSERT_TRUE(option_store("Piece Square Activity", "50"));
     ASSERT_TRUE(option_store("King Safety", "0"));
-    piece_square_init();
+    settings_apply_weights();
     EXPECT_EQ(psq(2, "a1", PSQ_OPENING), -25);
     EXPECT_EQ(psq(10, "g1", PSQ_OPENING), 0);
     EXPECT_EQ(psq(0, "e4", PSQ_OPENING), 25);
     option_defaults();
-    piece_square_init();
+    settings_apply_weights();
     EXPECT_EQ(psq(2, "a1", PSQ_OPENING), -50);
     EXPECT_EQ(psq(10, "g1", PSQ_OPENING), 50);
     piece_square_build(256, 256, 256);

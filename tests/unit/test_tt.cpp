@@ -21,13 +21,13 @@ hash_key cluster_key(int j) {
 class TtTest : public ::testing::Test {
   protected:
     void SetUp() override {
-        tt_init();
         tt_allocate_megabytes(4);
     }
     void TearDown() override { tt_release(); }
 
     static tt_hit probe(hash_key key) {
-        tt_hit hit{-1, -1, -1, -1};
+        // Fields the probe must overwrite.
+        tt_hit hit{static_cast<move>(0xFFFF), -1, -1, -1};
         EXPECT_TRUE(tt_probe(key, &hit)) << std::hex << key;
         return hit;
     }
@@ -38,7 +38,7 @@ TEST(TtSize, EntriesFollowHashClamped) {
         int megabytes;
         uint32_t entries;
     };
-    const uint32_t max_entries = HASH_MAX_MB == 16384 ? 1u << 30 : 1u << 26;
+    const uint32_t max_entries = TT_MAX_MB == 16384 ? 1u << 30 : 1u << 26;
     const std::vector<row> rows = {
         {4, 1u << 18},
         {64, 4194304},
@@ -46,8 +46,8 @@ TEST(TtSize, EntriesFollowHashClamped) {
         {3, 1u << 20},
         {0, 1u << 20},
         {-7, 1u << 20},
-        {HASH_MAX_MB, max_entries},
-        {HASH_MAX_MB + 1, max_entries},
+        {TT_MAX_MB, max_entries},
+        {TT_MAX_MB + 1, max_entries},
         {1 << 30, max_entries},
     };
     for (const row &r : rows) EXPECT_EQ(tt_entry_count_for(r.megabytes), r.entries) << r.megabytes << " MB";
@@ -55,7 +55,6 @@ TEST(TtSize, EntriesFollowHashClamped) {
 
 TEST(TtSize, AllocationHasThreeExtraEntriesAndMask) {
     for (int megabytes : {4, 64, 100}) {
-        tt_init();
         tt_allocate_megabytes(megabytes);
         const uint32_t p = tt_entry_count_for(megabytes);
         EXPECT_EQ(transposition_table.size, p + 3);

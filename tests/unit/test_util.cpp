@@ -59,6 +59,34 @@ TEST(TextTest, ToIntSaturates) {
     EXPECT_EQ(text_to_int("-2147483648"), -2147483647 - 1);
     EXPECT_EQ(text_to_int("-2147483649"), -2147483647 - 1);
     EXPECT_EQ(text_to_int(" \v\f\r-12 3"), -12);
+    // Beyond the 64-bit range too: the int result still saturates, and in the right direction.
+    EXPECT_EQ(text_to_int("99999999999999999999999"), 2147483647);
+    EXPECT_EQ(text_to_int("-99999999999999999999999"), -2147483647 - 1);
+}
+
+TEST(TextTest, ToInt64Saturates) {
+    struct Case {
+        const char *text;
+        int64_t value;
+    };
+    const Case cases[] = {
+        {"9223372036854775807", INT64_MAX},
+        {"9223372036854775808", INT64_MAX},
+        {"+9223372036854775808", INT64_MAX},
+        {"92233720368547758070", INT64_MAX}, // one digit more: overflow before the last digit
+        {"-9223372036854775808", INT64_MIN},
+        {"-9223372036854775809", INT64_MIN},
+        {"-99999999999999999999999", INT64_MIN},
+        {"4294967296", 4294967296},   // beyond 32 bits, no saturation
+        {"-2147483649", -2147483649}, // below the int range, kept
+        {"00000000000000000000001", 1},
+        {" \t+42x", 42},
+        {"-", 0},
+        {"+-1", 0},
+        {"", 0},
+        {"x12", 0},
+    };
+    for (const Case &c : cases) EXPECT_EQ(text_to_int64(c.text), c.value) << '"' << c.text << '"';
 }
 
 // Writes text to a temporary file and reads it back line by line with the given buffer size.
