@@ -11,7 +11,7 @@ SANITIZED_FLAGS = -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_CXX_FLAGS_RELWITHDEB
 FUZZ_DIR = $(BUILD_DIR)/fuzz
 FUZZ_TARGETS = $(patsubst fuzz/corpus/%,%,$(wildcard fuzz/corpus/*))
 
-.PHONY: build run test bench clean deps configure windows
+.PHONY: build run test check format bench clean deps configure windows
 .PHONY: asan tsan test-asan test-tsan fuzz-build fuzz-smoke fuzz
 
 configure:
@@ -53,6 +53,16 @@ test: deps build
 	else echo "mingw-w64 compilers not found: the Windows programs are not built" >&2; fi
 	@cd $(BUILD_DIR) && ctest --output-on-failure -j $(JOBS)
 	@$(MAKE) --no-print-directory test-asan test-tsan fuzz-smoke
+
+# The release build and its unit and whole-program tests, nothing else: a few minutes.
+check: build
+	@cd $(BUILD_DIR) && ctest --output-on-failure -j $(JOBS)
+
+# Formats every C++ file of the sources, tools, tests and fuzz programs in place (.clang-format).
+FORMAT_FILES = $(shell find src tools tests fuzz -name '*.cpp' -o -name '*.h')
+
+format:
+	@clang-format -i $(FORMAT_FILES)
 
 asan:
 	@cmake -S . -B $(BUILD_DIR)/asan $(SANITIZED_FLAGS) -DVEXA_SANITIZE=address,undefined,float-cast-overflow >/dev/null
