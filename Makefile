@@ -11,7 +11,7 @@ SANITIZED_FLAGS = -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_CXX_FLAGS_RELWITHDEB
 FUZZ_DIR = $(BUILD_DIR)/fuzz
 FUZZ_TARGETS = $(patsubst fuzz/corpus/%,%,$(wildcard fuzz/corpus/*))
 
-.PHONY: build run test bench clean deps configure windows
+.PHONY: build run test check format bench clean deps configure windows
 .PHONY: asan tsan test-asan test-tsan fuzz-build fuzz-smoke fuzz
 
 configure:
@@ -43,16 +43,33 @@ windows:
 	@mkdir -p $(BUILD_DIR)/windows
 	@cp $(BUILD_DIR)/windows-64/engine64.exe $(BUILD_DIR)/windows-32/engine32.exe $(BUILD_DIR)/windows/
 
-# The Windows programs are built for the tests whenever the cross compilers are there (the
-# dependency step installs them where it can); their tests skip when they are missing.
-# After the whole suite: the same tests on the address and undefined-behaviour sanitizer build, a
-# multi-thread session on the thread sanitizer build and a short run of every fuzz program.
+# The fuzz programs need clang++ with its libFuzzer runtime: this probe links an empty one.
+HAVE_LIBFUZZER = echo 'extern "C" int LLVMFuzzerTestOneInput(const unsigned char *, unsigned long) { return 0; }' | \
+	clang++ -fsanitize=fuzzer -x c++ - -o /dev/null >/dev/null 2>&1
+
+# Everything. The dependency step installs what is missing when run as root, and otherwise only
+# reports it. The Windows programs are built for the tests whenever the cross compilers are there;
+# their tests skip when they (or wine) are missing. After the whole suite: the same tests on the
+# address and undefined-behaviour sanitizer build, a multi-thread session on the thread sanitizer
+# build and a short run of every fuzz program (skipped, with one line, without libFuzzer).
 test: deps build
 	@if command -v x86_64-w64-mingw32-g++-posix >/dev/null && command -v i686-w64-mingw32-g++-posix >/dev/null; \
 	then $(MAKE) --no-print-directory windows; \
 	else echo "mingw-w64 compilers not found: the Windows programs are not built" >&2; fi
 	@cd $(BUILD_DIR) && ctest --output-on-failure -j $(JOBS)
-	@$(MAKE) --no-print-directory test-asan test-tsan fuzz-smoke
+	@$(MAKE) --no-print-directory test-asan test-tsan
+	@if $(HAVE_LIBFUZZER); then $(MAKE) --no-print-directory fuzz-smoke; \
+	else echo "clang++ with libFuzzer not found: the fuzz programs are not run" >&2; fi
+
+# The release build and its unit and whole-program tests, nothing else: a few minutes.
+check: build
+	@cd $(BUILD_DIR) && ctest --output-on-failure -j $(JOBS)
+
+# Formats every C++ file of the sources, tools, tests and fuzz programs in place (.clang-format).
+FORMAT_FILES = $(shell find src tools tests fuzz -name '*.cpp' -o -name '*.h')
+
+format:
+	@clang-format -i $(FORMAT_FILES)
 
 asan:
 	@cmake -S . -B $(BUILD_DIR)/asan $(SANITIZED_FLAGS) -DVEXA_SANITIZE=address,undefined,float-cast-overflow >/dev/null

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Installs what the build and the test suite need, where it can.
-# As root it uses apt-get; otherwise it only says what is missing.
+# As root it uses apt-get (status 1 when that fails); otherwise it only says what is missing, with
+# status 0, so that `make test` goes on and skips what cannot run.
 set -u
 need=()
 have_cmd() { command -v "$1" >/dev/null 2>&1; }
@@ -45,7 +46,9 @@ if [ "$(id -u)" -eq 0 ] && have_cmd apt-get; then
       echo "apt-get could not install: ${windows_need[*]}" >&2; exit 1; }
   fi
 else
+  # Not root (or no apt-get): only a report. The build and the tests go on with what there is;
+  # each step that lacks its tools says so and is skipped.
   all=("${need[@]}" "${windows_need[@]}")
-  echo "missing packages: ${all[*]} (install them, e.g. with: sudo apt-get install ${all[*]})" >&2
-  exit 1
+  echo "install-deps: missing packages: ${all[*]} (as root: apt-get install ${all[*]}); going on without them" >&2
 fi
+exit 0

@@ -4,8 +4,10 @@
 // with the engine's protocol lines kept from the output. On one thread the node total is the
 // search's signature: any change to it means the search does different work.
 //   vexa-bench [--depth N] [--threads N] [--hash MB] [--file PATH]
-// Prints one line per position ("<index> nodes <n> bestmove <move> ; <description>") and then
-// "nodes <total> time <milliseconds> nps <nodes per second>".
+// --depth 1 to 63 (default 11), --threads 1 to 64 (default 1), --hash 4 to the engine's largest
+// "Hash" (default 64). Prints one line per position ("<index> nodes <n> bestmove <move> ;
+// <description>") and then "nodes <total> time <milliseconds> nps <nodes per second>".
+// Exit status: 0 done, 1 an unreadable bench file, 2 a usage error.
 #include <chrono>
 #include <cinttypes>
 #include <cstdint>
@@ -23,13 +25,13 @@
 #include <unistd.h>
 #endif
 
-#include "eval/king_safety.h"
+#include "base/output.h"
 #include "search/iterate.h"
-#include "uci/command.h"
 #include "search/thread.h"
 #include "search/tt.h"
+#include "tool_args.h"
+#include "uci/command.h"
 #include "uci/option.h"
-#include "base/output.h"
 
 #ifndef VEXA_BENCH_FILE
 #define VEXA_BENCH_FILE "bench/positions.txt"
@@ -39,6 +41,13 @@ namespace {
 
 // About ten seconds for the whole file on one thread of the development machine.
 constexpr int DEFAULT_DEPTH = 11;
+constexpr int HASH_MIN_MB = 4; // the engine's smallest "Hash"
+
+const char USAGE[] = "usage: vexa-bench [--depth N] [--threads N] [--hash MB] [--file PATH]\n"
+                     "  --depth N    search depth, 1 to 63 (default 11)\n"
+                     "  --threads N  search threads, 1 to 64 (default 1)\n"
+                     "  --hash MB    table size, 4 to the engine's largest \"Hash\" (default 64)\n"
+                     "  --file PATH  the positions (default bench/positions.txt)\n";
 
 struct bench_position {
     std::string fen;
@@ -83,10 +92,7 @@ std::vector<bench_position> read_positions(const char *path, bool given, const c
             (slash == std::string::npos ? std::string(".") : fallback.substr(0, slash)) + "/../" + path;
         file.open(fallback);
     }
-    if (!file) {
-        std::fprintf(stderr, "vexa-bench: cannot read %s\n", path);
-        std::exit(1);
-    }
+    if (!file) tool_fail(std::string("cannot read ") + path);
     std::vector<bench_position> positions;
     std::string line;
     while (std::getline(file, line)) {
@@ -101,25 +107,6 @@ std::vector<bench_position> read_positions(const char *path, bool given, const c
     return positions;
 }
 
-// A count from the command line: decimal digits only, within 1 .. limit.
-bool read_count(const char *text, int limit, int *value) {
-    if (text == nullptr || *text == '\0') return false;
-    long long number = 0;
-    for (const char *p = text; *p; p++) {
-        if (*p < '0' || *p > '9') return false;
-        number = number * 10 + (*p - '0');
-        if (number > limit) return false;
-    }
-    if (number < 1) return false;
-    *value = static_cast<int>(number);
-    return true;
-}
-
-int usage() {
-    std::fprintf(stderr, "usage: vexa-bench [--depth N] [--threads N] [--hash MB] [--file PATH]\n");
-    return 1;
-}
-
 // The search looks for commands on standard input every 10000 nodes and would take the end of the
 // input, or a stray line, as a command. Standard input becomes a pipe that stays open and empty,
 // so every poll finds nothing, as with a controller that waits for the result.
@@ -130,47 +117,43 @@ void detach_standard_input() {
 #else
     bool ok = pipe(ends) == 0 && dup2(ends[0], 0) == 0;
 #endif
-    if (!ok) {
-        std::fprintf(stderr, "vexa-bench: cannot replace standard input\n");
-        std::exit(1);
-    }
+    if (!ok) tool_fail("cannot replace standard input");
     // ends[1] stays open for the life of the process: the pipe never reports its end.
 }
 
 } // namespace
 
 int main(int argc, char **argv) {
+    tool_begin("vexa-bench", USAGE, argc, argv);
     int depth = DEFAULT_DEPTH;
     int threads = 1;
     int hash_mb = 64;
     const char *path = VEXA_BENCH_FILE;
     bool path_given = false;
     for (int i = 1; i < argc; i++) {
-        const char *value = i + 1 < argc ? argv[i + 1] : nullptr;
-        bool ok = false;
-        if (std::strcmp(argv[i], "--depth") == 0)
-            ok = read_count(value, MAX_ITERATION_DEPTH, &depth);
-        else if (std::strcmp(argv[i], "--threads") == 0)
-            ok = read_count(value, THREAD_SLOTS, &threads);
-        else if (std::strcmp(argv[i], "--hash") == 0)
-            ok = read_count(value, TT_MAX_MB, &hash_mb);
-        else if (std::strcmp(argv[i], "--file") == 0) {
-            path = value;
-            path_given = ok = value != nullptr;
-        }
-        if (!ok) return usage();
-        i++;
+        const std::string option = argv[i];
+        if (option == "--depth")
+            depth = static_cast<int>(
+                tool_number("--depth", tool_option_value(argc, argv, &i), 1, MAX_ITERATION_DEPTH));
+        else if (option == "--threads")
+            threads =
+                static_cast<int>(tool_number("--threads", tool_option_value(argc, argv, &i), 1, THREAD_SLOTS));
+        else if (option == "--hash")
+            hash_mb = static_cast<int>(
+                tool_number("--hash", tool_option_value(argc, argv, &i), HASH_MIN_MB, TT_MAX_MB));
+        else if (option == "--file")
+            path = tool_option_value(argc, argv, &i), path_given = true;
+        else
+            tool_usage_error("unknown argument " + tool_quoted(option));
     }
     std::vector<bench_position> positions = read_positions(path, path_given, argv[0]);
 
     detach_standard_input();
-    engine_startup();
     emit_line_redirect(capture_line);
     // The book would answer the start position without a search.
-    command("setoption name OwnBook value false");
-    command("setoption name Hash value " + std::to_string(hash_mb));
-    command("setoption name Number of Threads value " + std::to_string(threads));
-    command("isready");
+    tool_engine_start(TOOL_ENGINE_SEARCH, {{"OwnBook", "false"},
+                                           {"Hash", std::to_string(hash_mb)},
+                                           {"Number of Threads", std::to_string(threads)}});
 
     // Only the searches are timed: emptying the table between positions is no search work.
     int64_t total_nodes = 0;

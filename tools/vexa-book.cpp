@@ -1,7 +1,13 @@
 // vexa-book: builds opening books from game records and shows what a book holds.
 //   vexa-book make GAMES.pgn... -o BOOK.bin [--max-ply N] [--min-games N] [--castle-as-rook]
-//   vexa-book show BOOK.bin FEN...|startpos [--moves "e2e4 e7e5 ..."]
+//   vexa-book show BOOK.bin POSITION [--moves "e2e4 e7e5 ..."]
 //   vexa-book generate COUNT -o GAMES.pgn [--seed N]   (random legal games, for benchmarks)
+// POSITION is "startpos" or a FEN (one argument or its fields as several), either one optionally
+// followed by "moves" and moves; the moves of show (also after --moves) may be in coordinate or in
+// algebraic notation. --max-ply is 0 to 4294967295 (default 20), --min-games 1 to 4294967295
+// (default 1), COUNT 1 to 4294967295, --seed 0 to 18446744073709551615 (default 1).
+// Exit status: 0 done, 1 a refused position or a file that cannot be read or written (the message
+// names it), 2 a usage error.
 // Books use the engine's own position keys and 16-byte entry format, so "BookFile" can name them.
 #include <algorithm>
 #include <cerrno>
@@ -10,24 +16,22 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <sstream>
 #include <string>
 #include <vector>
 
-#include "book/book_table.h"
-#include "book/fen_check.h"
-#include "book/pgn.h"
-#include "book/san.h"
 #include "board/attack.h"
 #include "board/board.h"
-#include "board/exchange.h"
 #include "board/fen.h"
-#include "board/key.h"
 #include "board/legality.h"
 #include "board/make_move.h"
 #include "board/move.h"
 #include "board/movegen.h"
+#include "book/book_table.h"
+#include "book/pgn.h"
+#include "book/san.h"
+#include "tool_args.h"
 #include "uci/book.h"
-#include "uci/command.h"
 
 namespace {
 
@@ -38,34 +42,16 @@ constexpr size_t INPUT_BUFFER = 1 << 20;
 // Boards are large (their key history); one of each, reused.
 board start_board, game_board;
 
-int usage() {
-    std::fprintf(stderr, "usage: vexa-book make GAMES.pgn... -o BOOK.bin [--max-ply N] [--min-games N] "
-                         "[--castle-as-rook]\n"
-                         "       vexa-book show BOOK.bin FEN...|startpos [--moves \"e2e4 e7e5 ...\"]\n"
-                         "       vexa-book generate COUNT -o GAMES.pgn [--seed N]\n");
-    return 1;
-}
+const char USAGE[] = "usage: vexa-book make GAMES.pgn... -o BOOK.bin [--max-ply N] [--min-games N] "
+                     "[--castle-as-rook]\n"
+                     "       vexa-book show BOOK.bin POSITION [--moves \"e2e4 e7e5 ...\"]\n"
+                     "       vexa-book generate COUNT -o GAMES.pgn [--seed N]\n"
+                     "  POSITION  startpos [moves M...] | FEN [moves M...]   (FEN quoted or in words)\n";
 
-int fail(const std::string &message) {
-    std::fprintf(stderr, "vexa-book: %s\n", message.c_str());
-    return 1;
-}
-
-// A count given on the command line: decimal digits only, saturating at `limit`.
-bool read_count(const char *text, uint64_t limit, uint64_t *value) {
-    if (!*text) return false;
-    uint64_t n = 0;
-    for (const char *p = text; *p; p++) {
-        if (*p < '0' || *p > '9') return false;
-        n = n * 10 + static_cast<uint64_t>(*p - '0');
-        if (n > limit) n = limit;
-    }
-    *value = n;
-    return true;
-}
+constexpr uint64_t COUNT_MAX = UINT32_MAX;
 
 void tables_init() {
-    engine_startup();
+    tool_engine_start(TOOL_ENGINE_BOARD);
     board_from_fen(&start_board, START_FEN);
 }
 
@@ -88,12 +74,6 @@ struct played_move {
     int side;
 };
 
-// Offending text for a message, cut short when it is long.
-std::string quoted(const std::string &text) {
-    constexpr size_t LIMIT = 100; // room for any FEN
-    return "\"" + (text.size() > LIMIT ? text.substr(0, LIMIT) + "..." : text) + "\"";
-}
-
 // The move number and dots that precede a move in a record ("12." or "12...").
 std::string move_label(int first_number, int first_side, size_t ply) {
     uint64_t half = static_cast<uint64_t>(first_side) + ply;
@@ -110,7 +90,7 @@ int fen_move_number(const std::string &fen) {
         field++;
     }
     uint64_t n = 0;
-    if (field < 5 || !read_count(fen.substr(i, fen.find(' ', i) - i).c_str(), 1000000, &n) || n == 0)
+    if (field < 5 || !tool_parse_number(fen.substr(i, fen.find(' ', i) - i).c_str(), 1, 1000000, &n))
         return 1;
     return static_cast<int>(n);
 }
@@ -127,8 +107,8 @@ bool play_game(const pgn_game &g, const make_options &o, std::vector<played_move
     board *b = &game_board;
     int first_number = 1;
     if (!g.fen.empty() && g.setup != "0") {
-        if (!fen_check(g.fen.c_str())) {
-            *error = "bad FEN " + quoted(g.fen);
+        if (!tool_fen_check(g.fen.c_str())) {
+            *error = "bad FEN " + tool_quoted(g.fen);
             return false;
         }
         board_from_fen(b, g.fen.c_str());
@@ -152,8 +132,8 @@ bool play_game(const pgn_game &g, const make_options &o, std::vector<played_move
             const char *what = status == SAN_ILLEGAL     ? "illegal move"
                                : status == SAN_AMBIGUOUS ? "ambiguous move"
                                                          : "unknown move";
-            *error =
-                std::string(what) + " " + quoted(move_label(first_number, first_side, ply) + g.moves[ply]);
+            *error = std::string(what) + " " +
+                     tool_quoted(move_label(first_number, first_side, ply) + g.moves[ply]);
             return false;
         }
         if (ply < o.max_ply)
@@ -176,27 +156,27 @@ int run_make(int argc, char **argv) {
     for (int i = 2; i < argc; i++) {
         std::string arg = argv[i];
         if (arg == "-o" || arg == "--output") {
-            if (++i >= argc) return usage();
-            o.output = argv[i];
+            o.output = tool_option_value(argc, argv, &i);
         } else if (arg == "--max-ply") {
-            if (++i >= argc || !read_count(argv[i], UINT32_MAX, &o.max_ply)) return usage();
+            o.max_ply = tool_number("--max-ply", tool_option_value(argc, argv, &i), 0, COUNT_MAX);
         } else if (arg == "--min-games") {
-            if (++i >= argc || !read_count(argv[i], UINT32_MAX, &o.min_games)) return usage();
+            o.min_games = tool_number("--min-games", tool_option_value(argc, argv, &i), 1, COUNT_MAX);
         } else if (arg == "--castle-as-rook") {
             o.castle_as_rook = true;
         } else if (arg.size() > 1 && arg[0] == '-') {
-            return usage();
+            tool_usage_error("unknown option " + tool_quoted(arg));
         } else {
             o.inputs.push_back(arg);
         }
     }
-    if (o.inputs.empty() || o.output.empty()) return usage();
+    if (o.inputs.empty()) tool_usage_error("no game file given");
+    if (o.output.empty()) tool_usage_error("no book named with -o");
 
     // Every input must open before any work starts.
     std::vector<FILE *> files;
     for (const std::string &name : o.inputs) {
         FILE *f = std::fopen(name.c_str(), "rb");
-        if (!f) return fail("cannot open " + name + ": " + std::strerror(errno));
+        if (!f) tool_fail("cannot open " + name + ": " + std::strerror(errno));
         std::setvbuf(f, nullptr, _IOFBF, INPUT_BUFFER);
         files.push_back(f);
     }
@@ -236,17 +216,17 @@ int run_make(int argc, char **argv) {
         }
         bool read_failed = std::ferror(files[n]) != 0;
         std::fclose(files[n]);
-        if (read_failed) return fail("cannot read " + o.inputs[n]);
+        if (read_failed) tool_fail("cannot read " + o.inputs[n]);
     }
 
     book_write_report report;
     std::vector<book_out_entry> entries =
         book_table_entries(&table, static_cast<uint32_t>(o.min_games), &report);
     if (entries.size() > static_cast<size_t>(BOOK_MAX_ENTRIES))
-        return fail("too many entries for a book (" + std::to_string(entries.size()) +
-                    "); use a smaller --max-ply or a larger --min-games");
+        tool_fail("too many entries for a book (" + std::to_string(entries.size()) +
+                  "); use a smaller --max-ply or a larger --min-games");
     std::string error;
-    if (!book_write_file(entries, o.output, &error)) return fail(error);
+    if (!book_write_file(entries, o.output, &error)) tool_fail(error);
     std::fprintf(stderr,
                  "vexa-book: %" PRIu64 " games read, %" PRIu64 " skipped, %" PRIu64
                  " moves counted; %zu entries written to %s",
@@ -264,63 +244,56 @@ int run_make(int argc, char **argv) {
 // ---- show ----
 
 // A move given as coordinates ("e2e4", "e7e8q") or in algebraic notation ("e4", "O-O").
-bool find_move(const std::string &text, board *b, move *out) {
+tool_move_status book_move(const std::string &text, board *b, move *out) {
+    tool_move_status coordinate = tool_coordinate_move(text, b, out);
+    if (coordinate == TOOL_MOVE_OK) return coordinate;
     move_list legal;
     collect_legal_moves(&legal, b);
-    for (int i = 0; i < legal.size; i++) {
-        char uci[8];
-        move_write_text(legal.move[i], uci, sizeof uci);
-        if (text == uci) {
-            *out = legal.move[i];
-            return true;
-        }
+    switch (san_read_move(text.c_str(), b, &legal, out)) {
+    case SAN_OK:
+        return TOOL_MOVE_OK;
+    case SAN_ILLEGAL:
+        return TOOL_MOVE_ILLEGAL;
+    case SAN_AMBIGUOUS:
+        return TOOL_MOVE_AMBIGUOUS;
+    default:
+        return coordinate;
     }
-    return san_read_move(text.c_str(), b, &legal, out) == SAN_OK;
 }
 
 int run_show(int argc, char **argv) {
-    if (argc < 4) return usage();
+    if (argc < 3) tool_usage_error("no book given");
     std::string book_name = argv[2];
-    std::string fen;
-    std::vector<std::string> played;
+    std::vector<std::string> words, played;
     bool after_moves = false;
     for (int i = 3; i < argc; i++) {
         std::string arg = argv[i];
-        if (arg == "--moves") {
+        if (arg == "--moves")
             after_moves = true;
-            continue;
-        }
-        if (!after_moves) {
-            fen += fen.empty() ? arg : " " + arg;
-            continue;
-        }
-        size_t start = 0;
-        while (start < arg.size()) {
-            size_t end = arg.find(' ', start);
-            if (end == std::string::npos) end = arg.size();
-            if (end > start) played.push_back(arg.substr(start, end - start));
-            start = end + 1;
-        }
+        else
+            (after_moves ? played : words).push_back(arg);
     }
-    if (fen.empty() || fen == "startpos") fen = START_FEN;
+    if (words.empty()) tool_usage_error("no position given");
+    tool_position position;
+    std::string error;
+    if (!tool_read_position(words, &position, &error)) tool_fail(error);
+    // The moves after --moves (each argument may hold several) follow those of the position.
+    for (const std::string &list : played) {
+        std::istringstream in(list);
+        for (std::string m; in >> m;) position.moves.push_back(m);
+    }
 
     FILE *probe = std::fopen(book_name.c_str(), "rb");
-    if (!probe) return fail("cannot open " + book_name + ": " + std::strerror(errno));
+    if (!probe) tool_fail("cannot open " + book_name + ": " + std::strerror(errno));
     std::fclose(probe);
     tables_init();
-    if (!fen_check(fen.c_str())) return fail("bad FEN \"" + fen + "\"");
-    board_from_fen(&game_board, fen.c_str());
-    for (const std::string &text : played) {
-        move m;
-        if (!find_move(text, &game_board, &m)) return fail("illegal move \"" + text + "\"");
-        undo_info undo;
-        board_play_move(&game_board, m, &undo);
-    }
+    tool_refusal refusal;
+    if (!tool_set_position(position, &game_board, &refusal, book_move)) tool_fail(refusal.message);
 
     // The engine's own reader finds the entries, so a book that it cannot search shows nothing.
     book_close();
     book_open(book_name.c_str());
-    if (!opening_book.file) return fail("cannot open " + book_name);
+    if (!opening_book.file) tool_fail("cannot open " + book_name);
     std::vector<book_entry> found;
     uint64_t key = game_board.position_key;
     if (opening_book.entry_count > 0) {
@@ -333,7 +306,7 @@ int run_show(int argc, char **argv) {
     }
     book_close();
     if (found.empty()) {
-        std::fprintf(stderr, "vexa-book: no entries for this position\n");
+        tool_note("no entries for this position");
         return 0;
     }
     std::stable_sort(found.begin(), found.end(),
@@ -365,19 +338,20 @@ int run_generate(int argc, char **argv) {
     for (int i = 2; i < argc; i++) {
         std::string arg = argv[i];
         if (arg == "-o") {
-            if (++i >= argc) return usage();
-            output = argv[i];
+            output = tool_option_value(argc, argv, &i);
         } else if (arg == "--seed") {
-            if (++i >= argc || !read_count(argv[i], UINT64_MAX / 10, &seed)) return usage();
-        } else if (!have_count && read_count(argv[i], UINT32_MAX, &count)) {
+            seed = tool_number("--seed", tool_option_value(argc, argv, &i), 0, UINT64_MAX);
+        } else if (!have_count && (arg.empty() || arg[0] != '-')) {
+            count = tool_number("COUNT", argv[i], 1, COUNT_MAX);
             have_count = true;
         } else {
-            return usage();
+            tool_usage_error("unexpected argument " + tool_quoted(arg));
         }
     }
-    if (!have_count || output.empty()) return usage();
+    if (!have_count) tool_usage_error("no game count given");
+    if (output.empty()) tool_usage_error("no game file named with -o");
     FILE *out = std::fopen(output.c_str(), "wb");
-    if (!out) return fail("cannot create " + output + ": " + std::strerror(errno));
+    if (!out) tool_fail("cannot create " + output + ": " + std::strerror(errno));
     tables_init();
     random_state = seed * 0x9E3779B97F4A7C15ull + 1;
 
@@ -430,20 +404,21 @@ int run_generate(int argc, char **argv) {
         text += '\n';
         if (std::fwrite(text.data(), 1, text.size(), out) != text.size()) {
             std::fclose(out);
-            return fail("cannot write " + output + ": " + std::strerror(errno));
+            tool_fail("cannot write " + output + ": " + std::strerror(errno));
         }
     }
-    if (std::fclose(out) != 0) return fail("cannot write " + output + ": " + std::strerror(errno));
+    if (std::fclose(out) != 0) tool_fail("cannot write " + output + ": " + std::strerror(errno));
     return 0;
 }
 
 } // namespace
 
 int main(int argc, char **argv) {
-    if (argc < 2) return usage();
+    tool_begin("vexa-book", USAGE, argc, argv);
+    if (argc < 2) tool_usage_error("no command given");
     std::string command = argv[1];
     if (command == "make") return run_make(argc, argv);
     if (command == "show") return run_show(argc, argv);
     if (command == "generate") return run_generate(argc, argv);
-    return usage();
+    tool_usage_error("unknown command " + tool_quoted(command));
 }

@@ -1,47 +1,32 @@
 // vexa-eval: prints the static evaluation of positions term by term.
 //
-//   vexa-eval [--option "NAME=VALUE"]... FEN...
+//   vexa-eval [--option "NAME=VALUE"]... POSITION [-- POSITION]...
 //
-// Each option is applied as setoption applies it; "startpos" names the start
-// position. Terms are printed from White's point of view, with their opening
-// and endgame values where they have both; the last line of each position is
-// "eval <value>", the value eval_position gives for the side to move with the
-// window (-30000, 30000).
+// POSITION is "startpos" or a FEN (one argument or its fields as several), either one optionally
+// followed by "moves" and moves in coordinate notation; "--" separates positions. Each option is
+// stored as setoption stores it before the evaluation is set up; an unknown name is a usage error.
+// Terms are printed from White's point of view, with their opening and endgame values where they
+// have both. Each position's report begins with "position <FEN>" (followed by " moves ..." when
+// moves were played) and ends with "eval <value>", the value eval_position gives for the side to
+// move with the window (-30000, 30000); a blank line separates the reports.
+// Exit status: 0 done, 1 a refused position (the message names the text), 2 a usage error.
 #include <cstdio>
 #include <cstring>
 #include <string>
 #include <vector>
 
 #include "board/board.h"
-#include "board/fen.h"
 #include "eval/eval.h"
-#include "eval/king_safety.h"
 #include "eval/material.h"
 #include "eval/pawn.h"
-#include "board/piece_square.h"
-#include "uci/command.h"
-#include "uci/option.h"
+#include "tool_args.h"
 
 namespace {
 
-void usage() {
-    std::fprintf(stderr,
-                 "usage: vexa-eval [--option \"NAME=VALUE\"]... FEN...   (\"startpos\" = start position)\n");
-}
-
-// Applies NAME=VALUE through the setoption handler; false when there is no '='.
-bool apply_option(const char *text) {
-    const char *eq = std::strchr(text, '=');
-    if (eq == nullptr) return false;
-    std::string line = "setoption name " + std::string(text, eq) + " value " + std::string(eq + 1);
-    std::vector<char> buffer(line.begin(), line.end());
-    buffer.push_back('\0');
-    handle_setoption(buffer.data());
-    return true;
-}
-
-// The caches the printed evaluations use, as one search thread's.
-eval_cache tool_cache;
+const char USAGE[] =
+    "usage: vexa-eval [--option \"NAME=VALUE\"]... POSITION [-- POSITION]...\n"
+    "  POSITION  startpos [moves M...] | FEN [moves M...]   (FEN quoted or in words)\n"
+    "  --option  an engine option, stored as setoption stores it, before the evaluation is set up\n";
 
 std::string files_text(int files) {
     std::string s;
@@ -59,20 +44,28 @@ void print_pair(const char *label, const int32_t pair[2]) {
     std::printf("%-16s opening %6d  endgame %6d\n", label, pair[0], pair[1]);
 }
 
-void print_position(const char *fen_text) {
-    board b;
-    std::memset(&b, 0, sizeof b);
-    board_from_fen(&b, fen_text);
+// The report of one position, already set up on *b.
+void print_position(const tool_position &p, board *b) {
+    std::string given = p.fen;
+    if (!p.moves.empty()) given += " moves";
+    for (const std::string &m : p.moves) given += " " + m;
+    const char *fen_text = given.c_str();
 
+    // One search thread's caches, as the search would probe them.
+    static eval_cache cache = [] {
+        eval_cache fresh;
+        eval_cache_alloc(&fresh);
+        return fresh;
+    }();
     material_entry me;
-    material_probe(&me, &b, tool_cache.materials);
+    material_probe(&me, b, cache.materials);
     pawn_entry pe;
-    pawn_probe(&pe, &b, tool_cache.pawns);
+    pawn_probe(&pe, b, cache.pawns);
     eval_trace t;
-    const int32_t value = eval_position_traced(&b, -30000, 30000, tool_cache, &t);
+    const int32_t value = eval_position_traced(b, -30000, 30000, cache, &t);
 
     std::printf("position %s\n", fen_text);
-    std::printf("side to move     %s\n", b.side_to_move == WHITE ? "white" : "black");
+    std::printf("side to move     %s\n", b->side_to_move == WHITE ? "white" : "black");
     std::printf("material kind %d, flags %d, side flags %d %d, scales %d %d, phase %d\n", me.endgame_kind,
                 me.material_flags, me.side_flags[WHITE], me.side_flags[BLACK], me.draw_scale[WHITE],
                 me.draw_scale[BLACK], me.phase);
@@ -109,30 +102,52 @@ void print_position(const char *fen_text) {
     std::printf("eval %d\n", value);
 }
 
+board work; // large (the key history), so not on the stack
+
 } // namespace
 
 int main(int argc, char **argv) {
-    engine_startup();
-    std::vector<const char *> positions;
+    tool_begin("vexa-eval", USAGE, argc, argv);
+    std::vector<tool_option> options;
+    std::vector<std::vector<std::string>> groups(1); // the words of each position
     for (int i = 1; i < argc; i++) {
-        if (std::strcmp(argv[i], "--option") == 0) {
-            if (i + 1 >= argc || !apply_option(argv[i + 1])) {
-                usage();
-                return 2;
-            }
-            i++;
+        const std::string arg = argv[i];
+        if (arg == "--option") {
+            const std::string text = tool_option_value(argc, argv, &i);
+            const size_t eq = text.find('=');
+            if (eq == std::string::npos)
+                tool_usage_error("--option takes NAME=VALUE, not " + tool_quoted(text));
+            if (!tool_engine_has_option(text.substr(0, eq)))
+                tool_usage_error("no engine option " + tool_quoted(text.substr(0, eq)));
+            options.push_back({text.substr(0, eq), text.substr(eq + 1)});
+        } else if (arg == "--") {
+            groups.emplace_back();
+        } else if (arg.size() > 1 && arg[0] == '-' && arg[1] == '-') {
+            tool_usage_error("unknown option " + tool_quoted(arg));
         } else {
-            positions.push_back(std::strcmp(argv[i], "startpos") == 0 ? START_FEN : argv[i]);
+            groups.back().push_back(arg);
         }
     }
-    if (positions.empty()) {
-        usage();
-        return 2;
+    if (groups.size() == 1 && groups[0].empty()) tool_usage_error("no position given");
+    std::vector<tool_position> positions(groups.size());
+    for (size_t i = 0; i < groups.size(); i++) {
+        if (groups[i].empty()) tool_usage_error("\"--\" without a position on each side");
+        std::string error;
+        if (!tool_read_position(groups[i], &positions[i], &error)) tool_fail(error);
     }
-    eval_cache_alloc(&tool_cache);
+
+    tool_engine_start(TOOL_ENGINE_EVALUATION, options);
+    // Every position is checked before the first report, so that a refusal leaves no partial output.
+    for (const tool_position &p : positions) {
+        tool_refusal refusal;
+        if (!tool_set_position(p, &work, &refusal)) tool_fail(refusal.message);
+    }
     for (size_t i = 0; i < positions.size(); i++) {
         if (i > 0) std::printf("\n");
-        print_position(positions[i]);
+        std::memset(&work, 0, sizeof work);
+        tool_refusal refusal;
+        tool_set_position(positions[i], &work, &refusal);
+        print_position(positions[i], &work);
     }
     return 0;
 }

@@ -2,10 +2,12 @@
 // GUI gives them, using the engine's own move generator and draw test. A referee for games between
 // engine processes.
 //
+//   vexa-legal            reads the lines below from standard input (no arguments but --help)
+//
 // Each input line is
 //   startpos [moves M1 M2 ...]
 //   fen FEN [moves M1 M2 ...]
-// and gets one answer line:
+// with moves in coordinate notation, and gets one answer line:
 //   STATE repeats N fen FEN legal [M ...]
 // where STATE is "checkmate", "stalemate", "fifty" (the fifty-move rule), "repetition" (the engine's
 // own repetition draw: the position occurred before since the last capture or pawn move), or
@@ -14,8 +16,8 @@
 // generation order. A move of the list that is not legal in its position gives instead
 //   illegal INDEX TEXT
 // with the 0-based index of the offending word. A line of another form gives "error ..." and a blank
-// line is ignored. "quit" or the end of input ends the program. A malformed FEN is a fatal error of the
-// engine's FEN reader (message on standard error, exit status 1), as in the engine itself.
+// line is ignored. "quit" or the end of input ends the program (status 0). A FEN the board cannot
+// read ends it with status 1 and a message on standard error that names the FEN.
 #include <cstdio>
 #include <iostream>
 #include <sstream>
@@ -24,16 +26,17 @@
 
 #include "board/attack.h"
 #include "board/board.h"
-#include "board/exchange.h"
 #include "board/fen.h"
-#include "board/key.h"
 #include "board/legality.h"
 #include "board/make_move.h"
 #include "board/move.h"
 #include "board/movegen.h"
-#include "uci/command.h"
+#include "tool_args.h"
 
 namespace {
+
+const char USAGE[] = "usage: vexa-legal   (then one position a line on standard input:\n"
+                     "  startpos [moves M...] | fen FEN [moves M...]; \"quit\" or the end of input ends)\n";
 
 board game; // large (the key history), so not on the stack
 
@@ -65,36 +68,25 @@ bool answer(const std::string &line) {
     if (words.empty()) return true;
     if (words[0] == "quit") return false;
 
-    size_t i = 1;
-    std::string fen;
-    if (words[0] == "startpos") {
-        fen = START_FEN;
-    } else if (words[0] == "fen") {
-        for (; i < words.size() && words[i] != "moves"; i++) fen += (fen.empty() ? "" : " ") + words[i];
-    } else {
+    if (words[0] != "startpos" && words[0] != "fen") {
         std::printf("error expected startpos or fen\n");
         return true;
     }
-    if (i < words.size() && words[i] != "moves") {
-        std::printf("error expected moves after startpos\n");
+    if (words[0] == "fen") words.erase(words.begin());
+    tool_position position;
+    std::string error;
+    if (!tool_read_position(words, &position, &error)) {
+        std::printf("error %s\n", error.c_str());
         return true;
     }
-    board_from_fen(&game, fen.c_str());
-
+    tool_refusal refusal;
+    if (!tool_set_position(position, &game, &refusal)) {
+        if (refusal.move_index < 0) tool_fail(refusal.message);
+        std::printf("illegal %d %s\n", refusal.move_index, refusal.text.c_str());
+        return true;
+    }
     move_list legal;
     collect_legal_moves(&legal, &game);
-    if (i < words.size()) i++; // "moves"
-    for (size_t index = 0; i < words.size(); i++, index++) {
-        const std::string &text = words[i];
-        move m = text.size() == 4 || text.size() == 5 ? move_read_text(text.c_str(), &game) : MOVE_NONE;
-        if (m == MOVE_NONE || !move_list_contains(&legal, m)) {
-            std::printf("illegal %zu %s\n", index, text.c_str());
-            return true;
-        }
-        undo_info undo;
-        board_play_move(&game, m, &undo);
-        collect_legal_moves(&legal, &game);
-    }
 
     char fen_text[FEN_BUFFER_MIN + 16];
     if (!board_write_fen(&game, fen_text, sizeof fen_text)) fen_text[0] = '\0';
@@ -112,8 +104,10 @@ bool answer(const std::string &line) {
 
 } // namespace
 
-int main() {
-    engine_startup();
+int main(int argc, char **argv) {
+    tool_begin("vexa-legal", USAGE, argc, argv);
+    if (argc > 1) tool_usage_error("no arguments expected, not " + tool_quoted(argv[1]));
+    tool_engine_start(TOOL_ENGINE_BOARD);
 
     for (std::string line; std::getline(std::cin, line);) {
         if (!line.empty() && line.back() == '\r') line.pop_back();

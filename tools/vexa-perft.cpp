@@ -1,25 +1,29 @@
 // vexa-perft: counts the leaf positions of the legal move tree of a position.
-//   vexa-perft DEPTH FEN...            prints the leaf count
-//   vexa-perft --divide DEPTH FEN...   prints each legal move with its count, then the total
-// The FEN may be given as several words; "startpos" stands for the start position.
+//   vexa-perft DEPTH POSITION             prints the leaf count
+//   vexa-perft --divide DEPTH POSITION    prints each legal move with its count, then the total
+// DEPTH is 0 to 64 (1 to 64 with --divide). POSITION is "startpos" or a FEN (one argument or its
+// fields as several), either one optionally followed by "moves" and moves in coordinate notation.
+// Exit status: 0 done, 1 a refused position (the message names the text), 2 a usage error.
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <string>
+#include <vector>
 
-#include "board/attack.h"
 #include "board/board.h"
-#include "board/exchange.h"
-#include "board/fen.h"
-#include "board/key.h"
 #include "board/make_move.h"
 #include "board/move.h"
 #include "board/movegen.h"
-#include "uci/command.h"
+#include "tool_args.h"
 
 namespace {
 
 constexpr int MAX_DEPTH = 64;
+
+const char USAGE[] = "usage: vexa-perft [--divide] DEPTH POSITION\n"
+                     "  DEPTH     0 to 64 (1 to 64 with --divide)\n"
+                     "  POSITION  startpos [moves M...] | FEN [moves M...]   (FEN quoted or in words)\n"
+                     "  --divide  each legal move with its count, then \"total N\"\n";
 
 // The last ply is counted from the size of the legal list without playing it.
 uint64_t perft(board *b, int depth) {
@@ -36,48 +40,33 @@ uint64_t perft(board *b, int depth) {
     return total;
 }
 
-int usage() {
-    std::fprintf(stderr, "usage: vexa-perft [--divide] DEPTH FEN...|startpos\n");
-    return 1;
-}
-
-// The depth: decimal digits only, saturating at MAX_DEPTH.
-bool read_depth(const char *text, int *depth) {
-    if (!*text) return false;
-    int value = 0;
-    for (const char *p = text; *p; p++) {
-        if (*p < '0' || *p > '9') return false;
-        value = value * 10 + (*p - '0');
-        if (value > MAX_DEPTH) value = MAX_DEPTH;
-    }
-    *depth = value;
-    return true;
-}
-
 board root;
 
 } // namespace
 
 int main(int argc, char **argv) {
-    int arg = 1;
+    tool_begin("vexa-perft", USAGE, argc, argv);
     bool divide = false;
-    if (arg < argc && std::strcmp(argv[arg], "--divide") == 0) {
-        divide = true;
-        arg++;
+    std::vector<std::string> words; // DEPTH, then the position
+    for (int i = 1; i < argc; i++) {
+        if (std::strcmp(argv[i], "--divide") == 0)
+            divide = true;
+        else if (argv[i][0] == '-' && argv[i][1] == '-')
+            tool_usage_error(std::string("unknown option ") + tool_quoted(argv[i]));
+        else
+            words.push_back(argv[i]);
     }
-    int depth = 0;
-    if (arg >= argc || !read_depth(argv[arg], &depth) || (divide && depth == 0)) return usage();
-    arg++;
-    if (arg >= argc) return usage();
-    std::string fen;
-    for (; arg < argc; arg++) {
-        if (!fen.empty()) fen += ' ';
-        fen += argv[arg];
-    }
-    if (fen == "startpos") fen = START_FEN;
+    if (words.empty()) tool_usage_error("no depth given");
+    const int depth = static_cast<int>(tool_number("DEPTH", words[0].c_str(), divide ? 1 : 0, MAX_DEPTH));
+    words.erase(words.begin());
+    tool_position position;
+    std::string error;
+    if (words.empty()) tool_usage_error("no position given");
+    if (!tool_read_position(words, &position, &error)) tool_fail(error);
 
-    engine_startup();
-    board_from_fen(&root, fen.c_str());
+    tool_engine_start(TOOL_ENGINE_BOARD);
+    tool_refusal refusal;
+    if (!tool_set_position(position, &root, &refusal)) tool_fail(refusal.message);
 
     if (!divide) {
         std::printf("%llu\n", static_cast<unsigned long long>(depth == 0 ? 1 : perft(&root, depth)));

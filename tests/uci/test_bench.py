@@ -77,10 +77,15 @@ class BenchTest(unittest.TestCase):
         self.assertTrue(all(nodes > 0 and best != "0000" for nodes, best in results))
 
     def test_bad_arguments_are_refused(self):
-        for args in (["--depth"], ["--depth", "0"], ["--threads", "65"], ["--hash", "x"], ["--speed"]):
+        for args in (["--depth"], ["--depth", "0"], ["--depth", "64"], ["--threads", "65"], ["--hash", "x"],
+                     ["--hash", "3"], ["--speed"], ["6"]):
             done = subprocess.run([self.bench, *args], capture_output=True, text=True, timeout=60)
-            self.assertEqual(done.returncode, 1, args)
-            self.assertIn("usage", done.stderr, args)
+            self.assertEqual((done.returncode, done.stdout), (2, ""), args)
+            self.assertIn("usage: vexa-bench", done.stderr, args)
+        done = subprocess.run([self.bench, "--file", os.path.join(os.sep, "no", "such", "file")],
+                              capture_output=True, text=True, timeout=60)
+        self.assertEqual((done.returncode, done.stdout), (1, ""))
+        self.assertIn("/no/such/file", done.stderr)
 
 
 if __name__ == "__main__":

@@ -234,23 +234,45 @@ class BookToolTest(unittest.TestCase):
         # Nothing but the inputs and the finished book is left behind.
         self.assertEqual(sorted(os.listdir(self.dir.name)), ["book.bin", "games0.pgn"])
 
-    def test_usage_errors(self):
+    def test_usage_and_refusals(self):
+        """A bad command line is a usage error (status 2, the usage on standard error); a refused
+        position or file says what was refused (status 1); neither writes to standard output."""
         book, _ = self.make([WEIGHT_GAMES])
+        games = self.path("games0.pgn")
         cases = [
-            ["make", self.path("games0.pgn")],  # no output
-            ["make", "-o", book],  # no input
-            ["make", self.path("games0.pgn"), "-o", book, "--max-ply", "x"],
-            ["show", book],
-            ["show", book, "startpos", "--moves", "e2e5"],
-            ["show", book, "8/8/8 w - - 0 1"],
-            ["show", self.path("missing.bin"), "startpos"],
-            ["frobnicate"],
+            (["make", games], 2, "usage: vexa-book"),  # no output
+            (["make", "-o", book], 2, "usage: vexa-book"),  # no input
+            (["make", games, "-o", book, "--max-ply", "x"], 2, '--max-ply takes a number from 0 to'),
+            (["make", games, "-o", book, "--min-games", "0"], 2, '--min-games takes a number from 1 to'),
+            (["make", games, "-o", book, "--fast"], 2, 'unknown option "--fast"'),
+            (["generate", "-o", self.path("g.pgn")], 2, "no game count"),
+            (["generate", "10x", "-o", self.path("g.pgn")], 2, 'COUNT takes a number from 1 to'),
+            (["show", book], 2, "no position given"),
+            (["frobnicate"], 2, 'unknown command "frobnicate"'),
+            ([], 2, "usage: vexa-book"),
+            (["show", book, "startpos", "--moves", "e2e5"], 1, 'illegal move "e2e5" (move 1 of the list)'),
+            (["show", book, "startpos", "moves", "e4", "Zz9"], 1, 'unknown move "Zz9" (move 2 of the list)'),
+            (["show", book, "8/8/8 w - - 0 1"], 1, 'bad FEN "8/8/8 w - - 0 1"'),
+            (["show", book, "startpos", "e2e4"], 1, 'unexpected "e2e4" after startpos'),
+            (["show", self.path("missing.bin"), "startpos"], 1, "missing.bin"),
         ]
-        for args in cases:
+        for args, expected_status, message in cases:
             out, err, status = run(*args)
-            self.assertEqual(status, 1, args)
-            self.assertEqual(out, "", args)
-            self.assertNotEqual(err, "", args)
+            self.assertEqual((status, out), (expected_status, ""), args)
+            self.assertIn(message, err, args)
+        self.assertFalse(os.path.exists(self.path("g.pgn")))
+
+    def test_show_reads_the_position_like_the_other_tools(self):
+        book, _ = self.make([WEIGHT_GAMES])
+        expected = self.show(book, moves=["e2e4"])
+        self.assertEqual(expected, [("c7c5", 2, "100.0%"), ("e7e5", 0, "0.0%")])
+        for args in (["startpos", "moves", "e2e4"], ["startpos moves e4"],
+                     ["rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1", "moves", "e4"],
+                     ["rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR", "w", "KQkq", "-", "--moves", "e2e4"]):
+            out, err, status = run("show", book, *args)
+            self.assertEqual(status, 0, (args, err))
+            self.assertEqual([tuple(line.split()) for line in out.splitlines()],
+                             [(m, str(w), p) for m, w, p in expected], args)
 
     # -- weights --
 

@@ -1,4 +1,5 @@
-"""vexa-eval: options applied as setoption applies them, one "eval" line per position, both builds alike."""
+"""vexa-eval: options applied as setoption applies them, one "eval" line per position (positions
+separated by "--"), both builds alike."""
 import argparse
 import os
 import subprocess
@@ -8,6 +9,14 @@ import sys
 def run(tool, args):
     done = subprocess.run([tool] + args, capture_output=True, text=True, timeout=60)
     return done.returncode, done.stdout
+
+
+def separated(positions):
+    """The arguments for several positions: "--" between them."""
+    args = []
+    for position in positions:
+        args += (["--"] if args else []) + [position]
+    return args
 
 
 def evals(output):
@@ -42,10 +51,10 @@ def main():
     ]
     for tool in tools:
         for options, positions, expected in cases:
-            code, out = run(tool, options + positions)
+            code, out = run(tool, options + separated(positions))
             check(code == 0, f"{tool} {options} {positions}: exit status {code}")
             check(evals(out) == expected, f"{tool} {options} {positions}: {evals(out)} != {expected}")
-            check(out.rstrip().splitlines()[-1].startswith("eval "), f"{tool}: last line is not the eval line")
+            check(out.rstrip().splitlines()[-1:] == [f"eval {expected[-1]}"], f"{tool}: last line is not the eval line")
         # Without a position there is nothing to do.
         code, _ = run(tool, [])
         check(code != 0, f"{tool}: no position accepted")
@@ -54,7 +63,7 @@ def main():
     if len(tools) == 2:
         fens = ["startpos", "r1bqk2r/pp3ppp/2n2n2/8/3P4/2N2N2/PP3PPP/R1BQK2R b KQkq - 0 1",
                 "6k1/5ppp/8/1P6/8/8/5PPP/3R2K1 w - - 0 1", "4k3/2n5/8/4P3/4K3/8/8/8 w - - 0 1"]
-        outputs = [run(t, fens)[1] for t in tools]
+        outputs = [run(t, separated(fens))[1] for t in tools]
         check(outputs[0] == outputs[1], "vexa-eval and vexa-eval-32 differ")
 
     for f in failures:

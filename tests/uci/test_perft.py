@@ -64,17 +64,25 @@ def check_divide(tool, positions):
 
 
 def check_errors(tool):
-    result = run(tool, "1", "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNX", "w", "KQkq", "-", "0", "1")
-    check(result.returncode == 1 and result.stdout == "" and result.stderr == "board_from_fen(): bad FEN (pos=42)\n",
-          f"bad FEN: {result.returncode} {result.stderr!r}")
-    result = run(tool, "1", "4k3/8/8/8/8/8/8/4K2k", "w", "-", "-", "0", "1")
-    check(result.returncode == 1 and result.stderr == "board_init_list(): illegal position\n",
-          f"impossible position: {result.returncode} {result.stderr!r}")
+    """Refused positions name the refused text (status 1); a bad command line is a usage error
+    (status 2, the usage on standard error)."""
+    refused = [
+        (["1", "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNX", "w", "KQkq", "-", "0", "1"],
+         'bad FEN "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNX w KQkq - 0 1"'),
+        (["1", "4k3/8/8/8/8/8/8/4K2k w - - 0 1"], 'bad FEN "4k3/8/8/8/8/8/8/4K2k w - - 0 1"'),
+        (["1", "startpos", "moves", "e2e4", "e2e4"], 'illegal move "e2e4" (move 2 of the list)'),
+    ]
+    for args, message in refused:
+        result = run(tool, *args)
+        check(result.returncode == 1 and result.stdout == "" and result.stderr == f"vexa-perft: {message}\n",
+              f"refused {args}: {result.returncode} {result.stderr!r}")
     result = run(tool, "0", "startpos")
     check(result.returncode == 0 and result.stdout == "1\n", f"depth 0: {result.stdout!r}")
-    for args in ([], ["3"], ["x", "startpos"], ["--divide", "0", "startpos"], ["-1", "startpos"]):
+    for args in ([], ["3"], ["x", "startpos"], ["--divide", "0", "startpos"], ["-1", "startpos"],
+                 ["65", "startpos"], ["--speed", "1", "startpos"]):
         result = run(tool, *args)
-        check(result.returncode != 0 and result.stdout == "", f"usage error for {args}: {result.returncode}")
+        check(result.returncode == 2 and result.stdout == "" and "usage: vexa-perft" in result.stderr,
+              f"usage error for {args}: {result.returncode}")
 
 
 def main():

@@ -1,6 +1,5 @@
 // The book tool's game-record code: algebraic notation read and written against the legal moves,
-// the FEN check that stands in front of the board's fatal reader, the PGN reader, and the book
-// entries (move forms, weights, order).
+// the PGN reader, and the book entries (move forms, weights, order).
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -11,7 +10,6 @@
 #include <vector>
 
 #include "book/book_table.h"
-#include "book/fen_check.h"
 #include "book/pgn.h"
 #include "book/san.h"
 #include "board/attack.h"
@@ -231,41 +229,6 @@ TEST(BookToolSan, WritesTheShortestUniqueText) {
         }
         EXPECT_EQ(written, c.san) << c.fen << " " << c.uci;
     }
-}
-
-// Each text breaks one rule that makes the board's reader end the process.
-TEST(BookToolFen, RefusesWhatTheBoardWouldNotRead) {
-    tables_ready();
-    const char *bad[] = {
-        "",
-        "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR",               // no side
-        "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR x KQkq -",      // bad side
-        "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBN w KQkq - 0 1",   // short rank
-        "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNRR w KQkq - 0 1", // long rank
-        "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP w KQkq - 0 1",           // seven ranks
-        "rnbqkbnr/pppppppp/9/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1",  // bad digit
-        "rnbqkbnr/ppppxppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1",  // bad letter
-        "rnbqkbnr/pppppppp/72/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1", // nine squares
-        "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkqX - 0 1", // castling field
-        "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq e3 0 1", // en passant rank for White
-        "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq i6 0 1", // en passant file
-        "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq",        // no en-passant field
-        "rnbq1bnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQ - 0 1",    // no black king
-        "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBKKBNR w kq - 0 1",    // two white kings
-        "4k3/8/8/8/8/8/PPPPPPPP/P3K3 w - - 0 1",                     // pawn on the first rank
-        "4k3/8/8/8/8/P7/PPPPPPPP/4K3 w - - 0 1",                     // nine pawns
-        "4k3/8/8/8/QQQQQQQQ/QQQQQQQQ/Q7/4K3 w - - 0 1",              // seventeen pieces
-        "4k3/8/8/8/NNNNNNNN/QQQQQQQ1/PPPPPPPP/4K3 w - - 0 1",        // sixteen plus eight pawns
-        "4k3/4R3/8/8/8/8/8/4K3 w - - 0 1",                           // Black in check, White to move
-    };
-    for (const char *fen : bad) EXPECT_FALSE(fen_check(fen)) << fen;
-    const char *good[] = {
-        "4K3/8/8/8/8/8/8/4k3 b - - 0 1",     "4k3/8/8/8/8/8/8/4K3 w - - 0", "4k3/8/8/8/8/8/8/4K3 w - -",
-        "4k3/8/8/8/8/8/8/4K3 w KQkq e6 0 1", // unusable rights and square are dropped, not refused
-        "4k3/4r3/8/8/8/8/8/4K3 w - - 0 1",   // the side to move may be in check
-    };
-    for (const char *fen : good) EXPECT_TRUE(fen_check(fen)) << fen;
-    for (const std::string &fen : perft_fens()) EXPECT_TRUE(fen_check(fen.c_str())) << fen;
 }
 
 // ---- PGN ----

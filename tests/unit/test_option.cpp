@@ -5,14 +5,20 @@
 #include <cstring>
 #include <string>
 
+#include "search/tt.h"
 #include "uci/option.h"
+#include "uci/settings.h"
 
 namespace {
 
 class OptionTest : public ::testing::Test {
   protected:
     void SetUp() override { option_defaults(); }
-    void TearDown() override { option_defaults(); }
+    // setoption runs the change actions, so the weights are brought back to the defaults' too.
+    void TearDown() override {
+        option_defaults();
+        settings_apply_weights();
+    }
 
     // handle_setoption cuts its line in place, so it gets a writable copy.
     static void setoption(const std::string &line) {
@@ -22,25 +28,29 @@ class OptionTest : public ::testing::Test {
 };
 
 TEST_F(OptionTest, TableHasThirtyFiveRowsAndOneUnlisted) {
-    int rows = 0, unlisted = 0;
-    for (const option_entry *row = option_table; row->name != nullptr; row++, rows++)
-        if (!row->listed) {
+    EXPECT_EQ(OPTION_COUNT, 35);
+    int unlisted = 0;
+    for (int i = 0; i < OPTION_COUNT; i++) {
+        const option_row &row = option_rows[i];
+        EXPECT_EQ(row.id, i) << row.name;
+        EXPECT_EQ(option_find(row.name), &row) << row.name;
+        if (!row.listed) {
             unlisted++;
-            EXPECT_STREQ(row->name, "Vexa Exchange Bonus");
+            EXPECT_STREQ(row.name, "Vexa Exchange Bonus");
         }
-    EXPECT_EQ(rows, OPTION_COUNT);
+    }
     EXPECT_EQ(unlisted, 1);
 }
 
 TEST_F(OptionTest, HashMaximumFollowsPointerWidth) {
-    EXPECT_EQ(HASH_MAX_MB, sizeof(void *) == 8 ? 16384 : 1024);
-    EXPECT_EQ(std::string(option_table[0].extra_text), "min 4 max " + std::to_string(HASH_MAX_MB));
+    EXPECT_EQ(TT_MAX_MB, sizeof(void *) == 8 ? 16384 : 1024);
+    EXPECT_EQ(std::string(option_rows[OPT_HASH].extra_text), "min 4 max " + std::to_string(TT_MAX_MB));
 }
 
 TEST_F(OptionTest, DefaultsAreCopiesOfTheDefaultTexts) {
-    for (const option_entry *row = option_table; row->name != nullptr; row++) {
-        EXPECT_STREQ(row->value_text, row->default_text) << row->name;
-        EXPECT_NE(row->value_text, row->default_text) << row->name;
+    for (const option_row &row : option_rows) {
+        EXPECT_STREQ(option_text(row.id), row.default_text) << row.name;
+        EXPECT_NE(option_text(row.id), row.default_text) << row.name;
     }
 }
 
@@ -54,7 +64,7 @@ TEST_F(OptionTest, OptionBool) {
                           {"", false},    {" true", false}, {"true ", false}, {"11", false}, {"yes!", false}};
     for (const Case &c : cases) {
         ASSERT_TRUE(option_store("Ponder", c.value));
-        EXPECT_EQ(option_bool("Ponder"), c.expected) << '"' << c.value << '"';
+        EXPECT_EQ(option_bool(OPT_PONDER), c.expected) << '"' << c.value << '"';
     }
 }
 
@@ -88,51 +98,54 @@ TEST_F(OptionTest, OptionInt) {
     };
     for (const Case &c : cases) {
         ASSERT_TRUE(option_store("Hash", c.value));
-        EXPECT_EQ(option_int("Hash"), c.expected) << '"' << c.value << '"';
+        EXPECT_EQ(option_int(OPT_HASH), c.expected) << '"' << c.value << '"';
     }
 }
 
 TEST_F(OptionTest, LookupIgnoresAsciiCaseButNotBlanks) {
-    EXPECT_TRUE(option_store("hASH", "100"));
-    EXPECT_STREQ(option_text("Hash"), "100");
-    EXPECT_STREQ(option_get("NUMBER OF THREADS"), "1");
-    EXPECT_FALSE(option_store("Hash ", "5"));
-    EXPECT_FALSE(option_store(" Hash", "5"));
-    EXPECT_FALSE(option_store("Number  of Threads", "5"));
-    EXPECT_STREQ(option_text("Hash"), "100");
+    EXPECT_EQ(option_store("hASH", "100"), &option_rows[OPT_HASH]);
+    EXPECT_STREQ(option_text(OPT_HASH), "100");
+    EXPECT_EQ(option_find("NUMBER OF THREADS"), &option_rows[OPT_THREADS]);
+    EXPECT_STREQ(option_text(OPT_THREADS), "1");
+    EXPECT_EQ(option_store("Hash ", "5"), nullptr);
+    EXPECT_EQ(option_store(" Hash", "5"), nullptr);
+    EXPECT_EQ(option_store("Number  of Threads", "5"), nullptr);
+    EXPECT_STREQ(option_text(OPT_HASH), "100");
+    EXPECT_STREQ(option_text(OPT_THREADS), "1");
 }
 
-TEST_F(OptionTest, UnknownNameIsFatal) {
-    EXPECT_EXIT(option_get("Hashes"), ::testing::ExitedWithCode(1),
-                "^option_get\\(\\): unknown option \"Hashes\"\n$");
-    EXPECT_EXIT(option_int("No Such Option"), ::testing::ExitedWithCode(1),
-                "^option_get\\(\\): unknown option \"No Such Option\"\n$");
-    EXPECT_EXIT(option_bool(""), ::testing::ExitedWithCode(1), "^option_get\\(\\): unknown option \"\"\n$");
+TEST_F(OptionTest, UnknownNameChangesNothing) {
+    for (const char *name : {"Hashes", "No Such Option", ""}) {
+        EXPECT_EQ(option_find(name), nullptr) << '"' << name << '"';
+        EXPECT_EQ(option_store(name, "5"), nullptr) << '"' << name << '"';
+        EXPECT_FALSE(option_set(name, "5")) << '"' << name << '"';
+    }
+    for (const option_row &row : option_rows) EXPECT_STREQ(option_text(row.id), row.default_text) << row.name;
 }
 
 TEST_F(OptionTest, SetoptionCutting) {
     struct Case {
         const char *line;
-        const char *option;
+        option_id option;
         const char *expected;
     };
     const Case cases[] = {
-        {"setoption name hash value 128", "Hash", "128"},
-        {"setoption name Hash  value 256", "Hash", "64"}, // name "Hash " matches nothing
-        {"setoption name BookFile value my book.bin", "BookFile", "my book.bin"},
-        {"setoption name BookFile value  two  blanks ", "BookFile", " two  blanks "},
-        {"setoption name BookFile value ", "BookFile", ""},
-        {"setoption name Vexa Exchange Bonus value 30", "Vexa Exchange Bonus", "30"},
-        {"setoption name MultiPV value 99", "MultiPV", "99"},
-        {"setoption name NullMove Pruning value Fail High", "NullMove Pruning", "Fail High"},
-        {"setoption name Hash value 1 value 2", "Hash", "1 value 2"},
-        {"setoption value 5 name Hash", "Hash", "64"},
-        {"setoption name Hash", "Hash", "64"},
-        {"setoption value 5", "Hash", "64"},
-        {"setoption name value 5", "Hash", "64"},
-        {"setoption name Hash value", "Hash", "64"},   // "value" without its blank
-        {"setoption name Hash\tvalue 9", "Hash", "9"}, // the character before "value " ends the name,
-        {"setoption name Hash_value 9", "Hash", "9"},  // whatever that character is
+        {"setoption name hash value 128", OPT_HASH, "128"},
+        {"setoption name Hash  value 256", OPT_HASH, "64"}, // name "Hash " matches nothing
+        {"setoption name BookFile value my book.bin", OPT_BOOK_FILE, "my book.bin"},
+        {"setoption name BookFile value  two  blanks ", OPT_BOOK_FILE, " two  blanks "},
+        {"setoption name BookFile value ", OPT_BOOK_FILE, ""},
+        {"setoption name Vexa Exchange Bonus value 30", OPT_EXCHANGE_BONUS, "30"},
+        {"setoption name MultiPV value 99", OPT_MULTI_PV, "99"},
+        {"setoption name NullMove Pruning value Fail High", OPT_NULL_MOVE_PRUNING, "Fail High"},
+        {"setoption name Hash value 1 value 2", OPT_HASH, "1 value 2"},
+        {"setoption value 5 name Hash", OPT_HASH, "64"},
+        {"setoption name Hash", OPT_HASH, "64"},
+        {"setoption value 5", OPT_HASH, "64"},
+        {"setoption name value 5", OPT_HASH, "64"},
+        {"setoption name Hash value", OPT_HASH, "64"},   // "value" without its blank
+        {"setoption name Hash\tvalue 9", OPT_HASH, "9"}, // the character before "value " ends the name,
+        {"setoption name Hash_value 9", OPT_HASH, "9"},  // whatever that character is
     };
     for (const Case &c : cases) {
         option_defaults();
@@ -148,7 +161,7 @@ TEST_F(OptionTest, PrintAllShowsCurrentValues) {
     option_print_all();
     std::string out = ::testing::internal::GetCapturedStdout();
     EXPECT_EQ(
-        out.find("option name Hash type spin default 128 min 4 max " + std::to_string(HASH_MAX_MB) + "\n"),
+        out.find("option name Hash type spin default 128 min 4 max " + std::to_string(TT_MAX_MB) + "\n"),
         0u);
     EXPECT_NE(out.find("\noption name BookFile type string default \n"), std::string::npos);
     EXPECT_NE(out.find("\noption name Ponder type check default false\n"), std::string::npos);
