@@ -106,7 +106,7 @@ void find_king_checkers(checkers *r, const board *b) {
     for (const int32_t *p = b->piece_list[o] + 1; *p; p++) {
         int f = *p, x = b->cell[f];
         if (!(x & delta_mask[k - f + DELTA_OFFSET])) continue;
-        if (!(x & 0x60)) {
+        if (!(x & FLAG_SLIDER)) {
             r->square[n] = f, r->step[n++] = 0;
             continue;
         }

@@ -15,7 +15,6 @@ constexpr int32_t square_from_64[64] = {
     132, 133, 134, 135, 136, 137, 138, 139, 148, 149, 150, 151, 152, 153, 154, 155,
     164, 165, 166, 167, 168, 169, 170, 171, 180, 181, 182, 183, 184, 185, 186, 187,
 };
-const int32_t rank_flip[2] = {0, 15};
 constexpr int32_t kind12_to_piece[12] = {5, 10, 17, 18, 33, 34, 65, 66, 97, 98, 129, 130};
 const int32_t pawn_code[2] = {WHITE_PAWN, BLACK_PAWN};
 const int32_t pawn_step[2] = {16, -16};
@@ -108,7 +107,7 @@ void board_init_list(board *b) {
             int code = b->cell[sq];
             if (code == EMPTY) continue;
             if (!piece_valid(code)) illegal_position();
-            if ((code & flag) && !(code & 0xC)) {
+            if ((code & flag) && !piece_is_pawn(code)) {
                 if (n >= 16) illegal_position();
                 pieces[n] = sq;
                 b->list_slot[sq] = n++;
@@ -146,7 +145,7 @@ void board_init_list(board *b) {
             b->list_slot[sq] = p++;
             b->men_count++;
             b->kind_count[c]++;
-            b->pawn_rank_bits[c][sq & 15] |= rank_bit[(sq >> 4) ^ rank_flip[c]];
+            b->pawn_rank_bits[c][sq & 15] |= rank_bit[square_relative_row(sq, c)];
         }
         b->pawn_count[c] = p;
         if (p < 16) pawns[p] = 0;

@@ -22,6 +22,9 @@ constexpr int FLAG_KNIGHT = 16;
 constexpr int FLAG_DIAGONAL = 32;
 constexpr int FLAG_STRAIGHT = 64;
 constexpr int FLAG_KING = 128;
+// Either pawn, and either slider kind (a queen carries both).
+constexpr int FLAG_PAWN = FLAG_WHITE_PAWN | FLAG_BLACK_PAWN;
+constexpr int FLAG_SLIDER = FLAG_DIAGONAL | FLAG_STRAIGHT;
 
 // Piece codes.
 constexpr int EMPTY = 0;
@@ -39,12 +42,37 @@ constexpr int BLACK_QUEEN = 98;
 constexpr int WHITE_KING = 129;
 constexpr int BLACK_KING = 130;
 
+constexpr bool piece_is_pawn(int code) {
+    return (code & FLAG_PAWN) != 0;
+}
+
+// Castling rights: the bits of board::castling.
+constexpr int CASTLE_WHITE_KING = 1;
+constexpr int CASTLE_WHITE_QUEEN = 2;
+constexpr int CASTLE_BLACK_KING = 4;
+constexpr int CASTLE_BLACK_QUEEN = 8;
+constexpr int CASTLE_ALL = 15;
+
 // Squares of the 16x16 mailbox: 68 + 16 * rank + file.
 constexpr int square_at(int file, int rank) {
     return 68 + 16 * rank + file;
 }
 constexpr bool square_is_playing(int sq) {
     return ((sq - 68) & ~0x77) == 0;
+}
+// The square of a name such as "e4" (no test of the text).
+constexpr int square_named(const char *name) {
+    return square_at(name[0] - 'a', name[1] - '1');
+}
+// The row seen from a colour's side: rank_flip[colour] turns the rows over for Black, so that
+// 4 is the colour's own first rank and 11 its eighth.
+inline constexpr int32_t rank_flip[2] = {0, 15};
+constexpr int square_relative_row(int sq, int colour) {
+    return (sq >> 4) ^ rank_flip[colour];
+}
+// The colour of a square: 0 for a1's (dark), 1 for light.
+constexpr int square_colour(int sq) {
+    return (sq ^ (sq >> 4)) & 1;
 }
 constexpr int SQ_A1 = 68, SQ_B1 = 69, SQ_C1 = 70, SQ_D1 = 71, SQ_E1 = 72, SQ_F1 = 73, SQ_G1 = 74, SQ_H1 = 75;
 constexpr int SQ_A8 = 180, SQ_B8 = 181, SQ_C8 = 182, SQ_D8 = 183, SQ_E8 = 184, SQ_F8 = 185, SQ_G8 = 186,
@@ -87,8 +115,7 @@ template <typename T, std::size_t N, typename F> constexpr std::array<T, N> boar
 extern const std::array<int32_t, 256> square_to_64; // 0..63 on playing squares, else -1
 extern const int32_t square_from_64[64];
 extern const std::array<uint8_t, 256> back_rank; // 1 on the first and eighth ranks
-extern const int32_t rank_flip[2];
-extern const std::array<int32_t, 16> rank_bit; // row 4 + k -> 1 << k, other rows 0
+extern const std::array<int32_t, 16> rank_bit;   // row 4 + k -> 1 << k, other rows 0
 
 // Piece tables.
 extern const std::array<int32_t, 256> piece_to_kind12; // -1 for values that are no piece code

@@ -64,19 +64,19 @@ void board_from_fen(board *b, const char *text) {
         const int *cell = b->cell;
         bool white_king_home = cell[SQ_E1] == WHITE_KING, black_king_home = cell[SQ_E8] == BLACK_KING;
         if (text[q] == 'K') {
-            if (white_king_home && cell[SQ_H1] == WHITE_ROOK) b->castling |= 1;
+            if (white_king_home && cell[SQ_H1] == WHITE_ROOK) b->castling |= CASTLE_WHITE_KING;
             q++;
         }
         if (text[q] == 'Q') {
-            if (white_king_home && cell[SQ_A1] == WHITE_ROOK) b->castling |= 2;
+            if (white_king_home && cell[SQ_A1] == WHITE_ROOK) b->castling |= CASTLE_WHITE_QUEEN;
             q++;
         }
         if (text[q] == 'k') {
-            if (black_king_home && cell[SQ_H8] == BLACK_ROOK) b->castling |= 4;
+            if (black_king_home && cell[SQ_H8] == BLACK_ROOK) b->castling |= CASTLE_BLACK_KING;
             q++;
         }
         if (text[q] == 'q') {
-            if (black_king_home && cell[SQ_A8] == BLACK_ROOK) b->castling |= 8;
+            if (black_king_home && cell[SQ_A8] == BLACK_ROOK) b->castling |= CASTLE_BLACK_QUEEN;
             q++;
         }
     }
@@ -132,11 +132,11 @@ bool board_write_fen(const board *b, char *buffer, int size) {
     }
     *out++ = b->side_to_move == WHITE ? 'w' : 'b';
     *out++ = ' ';
-    if (b->castling & 15) {
-        if (b->castling & 1) *out++ = 'K';
-        if (b->castling & 2) *out++ = 'Q';
-        if (b->castling & 4) *out++ = 'k';
-        if (b->castling & 8) *out++ = 'q';
+    if (b->castling & CASTLE_ALL) {
+        if (b->castling & CASTLE_WHITE_KING) *out++ = 'K';
+        if (b->castling & CASTLE_WHITE_QUEEN) *out++ = 'Q';
+        if (b->castling & CASTLE_BLACK_KING) *out++ = 'k';
+        if (b->castling & CASTLE_BLACK_QUEEN) *out++ = 'q';
     } else {
         *out++ = '-';
     }

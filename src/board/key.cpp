@@ -222,7 +222,7 @@ hash_key key_compute(const board *b) {
             k ^= key_piece(b->cell[sq], sq);
         }
     }
-    k ^= castle_key[b->castling & 15];
+    k ^= castle_key[b->castling & CASTLE_ALL];
     if (b->en_passant != 0) k ^= key_en_passant(b->en_passant);
     k ^= key_side(b->side_to_move);
     return k;

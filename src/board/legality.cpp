@@ -9,10 +9,6 @@
 
 namespace {
 
-inline int relative_row(int sq, int c) {
-    return (sq >> 4) ^ rank_flip[c];
-}
-
 // Whether collect_moves lists the move here (castling, promotions, en passant).
 bool in_generated_list(move m, const board *b) {
     move_list list;
@@ -86,11 +82,11 @@ bool move_is_playable(move m, const board *b) {
     int c = b->side_to_move, own = c + 1;
     int x = b->cell[from];
     if (!(x & own) || (b->cell[to] & own)) return false;
-    if (x & 0xC) {
+    if (piece_is_pawn(x)) {
         if (back_rank[to]) return false;
         int s = pawn_step[c], d = to - from;
         if (b->cell[to] == EMPTY)
-            return d == s || (d == 2 * s && relative_row(from, c) == 5 && b->cell[from + s] == EMPTY);
+            return d == s || (d == 2 * s && square_relative_row(from, c) == 5 && b->cell[from + s] == EMPTY);
         return d == s - 1 || d == s + 1;
     }
     return (x & delta_mask[to - from + DELTA_OFFSET]) && path_is_clear(b, from, to);
@@ -104,10 +100,10 @@ bool move_is_playable_quiet(move m, const board *b) {
     int c = b->side_to_move, own = c + 1;
     int x = b->cell[from];
     if (!(x & own) || b->cell[to] != EMPTY) return false;
-    if (x & 0xC) {
+    if (piece_is_pawn(x)) {
         if (back_rank[to]) return false;
         int s = pawn_step[c], d = to - from;
-        return d == s || (d == 2 * s && relative_row(from, c) == 5 && b->cell[from + s] == EMPTY);
+        return d == s || (d == 2 * s && square_relative_row(from, c) == 5 && b->cell[from + s] == EMPTY);
     }
     return (x & delta_mask[to - from + DELTA_OFFSET]) && path_is_clear(b, from, to);
 }

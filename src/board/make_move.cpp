@@ -20,25 +20,21 @@ constexpr int HISTORY_MASK = HISTORY_SIZE - 1;
 constexpr std::array<int32_t, 256> castle_mask = board_table_from<int32_t, 256>([](int sq) {
     switch (sq) {
     case SQ_E1:
-        return 12;
+        return CASTLE_ALL & ~(CASTLE_WHITE_KING | CASTLE_WHITE_QUEEN);
     case SQ_H1:
-        return 14;
+        return CASTLE_ALL & ~CASTLE_WHITE_KING;
     case SQ_A1:
-        return 13;
+        return CASTLE_ALL & ~CASTLE_WHITE_QUEEN;
     case SQ_E8:
-        return 3;
+        return CASTLE_ALL & ~(CASTLE_BLACK_KING | CASTLE_BLACK_QUEEN);
     case SQ_H8:
-        return 11;
+        return CASTLE_ALL & ~CASTLE_BLACK_KING;
     case SQ_A8:
-        return 7;
+        return CASTLE_ALL & ~CASTLE_BLACK_QUEEN;
     default:
-        return 15;
+        return CASTLE_ALL;
     }
 });
-
-static inline bool is_pawn(int code) {
-    return (code & (FLAG_WHITE_PAWN | FLAG_BLACK_PAWN)) != 0;
-}
 
 static inline int psq_value(int kind, int sq, int phase) {
     return piece_square_table[kind][square_to_64[sq]][phase];
@@ -69,7 +65,7 @@ static inline void list_insert(board *b, int32_t *list, int32_t *count, int slot
 }
 
 static inline void toggle_rank_bit(board *b, int colour, int sq) {
-    b->pawn_rank_bits[colour][sq & 15] ^= rank_bit[(sq >> 4) ^ rank_flip[colour]];
+    b->pawn_rank_bits[colour][sq & 15] ^= rank_bit[square_relative_row(sq, colour)];
 }
 
 // Takes man `code` of `colour` off `sq`, updating lists, counters, sums and keys.
@@ -79,7 +75,7 @@ static inline void remove_man(board *b, int colour, int code, int sq) {
     b->cell[sq] = EMPTY;
     b->list_slot[sq] = -1;
     hash_key term = key_piece(code, sq);
-    if (is_pawn(code)) {
+    if (piece_is_pawn(code)) {
         list_remove(b, b->pawn_list[colour], &b->pawn_count[colour], slot);
         toggle_rank_bit(b, colour, sq);
         b->pawn_key ^= term;
@@ -103,7 +99,7 @@ static inline void shift_man(board *b, int colour, int code, int from, int to) {
     b->cell[to] = code;
     b->list_slot[to] = slot;
     hash_key term = key_piece(code, from) ^ key_piece(code, to);
-    if (is_pawn(code)) {
+    if (piece_is_pawn(code)) {
         b->pawn_list[colour][slot] = to;
         toggle_rank_bit(b, colour, from);
         toggle_rank_bit(b, colour, to);
@@ -124,7 +120,7 @@ static inline void unshift_man(board *b, int colour, int from, int to) {
     b->list_slot[to] = -1;
     b->cell[from] = code;
     b->list_slot[from] = slot;
-    if (is_pawn(code)) {
+    if (piece_is_pawn(code)) {
         b->pawn_list[colour][slot] = from;
         toggle_rank_bit(b, colour, to);
         toggle_rank_bit(b, colour, from);
@@ -180,7 +176,7 @@ void board_play_move(board *b, move m, undo_info *undo) {
         b->en_passant = 0;
     }
 
-    if (is_pawn(x)) {
+    if (piece_is_pawn(x)) {
         if ((to - from == 32 || to - from == -32) &&
             (b->cell[to - 1] == pawn_code[c ^ 1] || b->cell[to + 1] == pawn_code[c ^ 1])) {
             b->en_passant = (from + to) / 2;
@@ -256,7 +252,7 @@ void board_take_back(board *b, move m, const undo_info *undo) {
     if (undo->captured) {
         const int v = undo->captured_piece, s = undo->capture_square, them = c ^ 1;
         b->cell[s] = v;
-        if (is_pawn(v)) {
+        if (piece_is_pawn(v)) {
             list_insert(b, b->pawn_list[them], &b->pawn_count[them], undo->captured_slot, s);
             toggle_rank_bit(b, them, s);
         } else {

@@ -46,7 +46,7 @@ move move_read_text(const char *text, const board *b) {
     if (!is_file_letter(text[2]) || !is_rank_digit(text[3])) return MOVE_NONE;
     int from = square_from_chars(text[0], text[1]);
     int to = square_from_chars(text[2], text[3]);
-    int m = move_make(from, to);
+    move m = move_make(from, to);
     switch (text[4]) {
     case '\0':
         break;
@@ -66,8 +66,8 @@ move move_read_text(const char *text, const board *b) {
         return MOVE_NONE;
     }
     int code = b->cell[from];
-    if ((code & (FLAG_WHITE_PAWN | FLAG_BLACK_PAWN)) && to == b->en_passant) m |= MOVE_EN_PASSANT;
+    if (piece_is_pawn(code) && to == b->en_passant) m |= MOVE_EN_PASSANT;
     if ((code & FLAG_KING) && (from >> 4) == (to >> 4) && (from - to == 2 || to - from == 2))
         m |= MOVE_CASTLE;
-    return static_cast<move>(m);
+    return m;
 }

@@ -37,8 +37,7 @@ inline int move_kind(move m) {
 
 // Piece code of a promotion: kind from bits 12-13, colour from the rank of the to-square.
 inline int move_promotion_piece(move m) {
-    static constexpr int kinds[4] = {FLAG_KNIGHT, FLAG_DIAGONAL, FLAG_STRAIGHT,
-                                     FLAG_DIAGONAL | FLAG_STRAIGHT};
+    static constexpr int kinds[4] = {FLAG_KNIGHT, FLAG_DIAGONAL, FLAG_STRAIGHT, FLAG_SLIDER};
     return kinds[(m >> 12) & 3] | ((m & 63) >= 56 ? FLAG_WHITE : FLAG_BLACK);
 }
 

@@ -8,21 +8,17 @@
 
 namespace {
 
-// Relative rows seen from the mover's side (row ^ rank_flip[c]).
+// Rows seen from the mover's side (square_relative_row).
 constexpr int SECOND_RANK = 5;
 constexpr int FOURTH_RANK = 7;
 constexpr int SEVENTH_RANK = 10;
-
-inline int relative_row(int sq, int c) {
-    return (sq >> 4) ^ rank_flip[c];
-}
 
 inline move plain(int from, int to) {
     return static_cast<move>((square_to_64[from] << 6) | square_to_64[to]);
 }
 
 // A pawn move onto a back-rank square becomes four promotions: queen, knight, rook, bishop.
-inline int add_pawn_move(uint16_t *out, int n, int from, int to) {
+inline int add_pawn_move(move *out, int n, int from, int to) {
     move m = plain(from, to);
     if (back_rank[to]) {
         out[n++] = m | MOVE_PROMOTION | MOVE_PROMOTE_QUEEN;
@@ -39,27 +35,27 @@ inline int add_pawn_move(uint16_t *out, int n, int from, int to) {
 // the square the king crosses; king side first. The king's own square and its
 // destination are left to the callers (only used when not in check; the
 // destination is tested like any king move).
-inline int add_castling(uint16_t *out, int n, const board *b) {
+inline int add_castling(move *out, int n, const board *b) {
     int rights = b->castling;
     if (b->side_to_move == WHITE) {
-        if ((rights & 1) && b->cell[SQ_F1] == EMPTY && b->cell[SQ_G1] == EMPTY &&
+        if ((rights & CASTLE_WHITE_KING) && b->cell[SQ_F1] == EMPTY && b->cell[SQ_G1] == EMPTY &&
             !square_attacked_by(b, SQ_F1, BLACK))
             out[n++] = plain(SQ_E1, SQ_G1) | MOVE_CASTLE;
-        if ((rights & 2) && b->cell[SQ_D1] == EMPTY && b->cell[SQ_C1] == EMPTY && b->cell[SQ_B1] == EMPTY &&
-            !square_attacked_by(b, SQ_D1, BLACK))
+        if ((rights & CASTLE_WHITE_QUEEN) && b->cell[SQ_D1] == EMPTY && b->cell[SQ_C1] == EMPTY &&
+            b->cell[SQ_B1] == EMPTY && !square_attacked_by(b, SQ_D1, BLACK))
             out[n++] = plain(SQ_E1, SQ_C1) | MOVE_CASTLE;
     } else {
-        if ((rights & 4) && b->cell[SQ_F8] == EMPTY && b->cell[SQ_G8] == EMPTY &&
+        if ((rights & CASTLE_BLACK_KING) && b->cell[SQ_F8] == EMPTY && b->cell[SQ_G8] == EMPTY &&
             !square_attacked_by(b, SQ_F8, WHITE))
             out[n++] = plain(SQ_E8, SQ_G8) | MOVE_CASTLE;
-        if ((rights & 8) && b->cell[SQ_D8] == EMPTY && b->cell[SQ_C8] == EMPTY && b->cell[SQ_B8] == EMPTY &&
-            !square_attacked_by(b, SQ_D8, WHITE))
+        if ((rights & CASTLE_BLACK_QUEEN) && b->cell[SQ_D8] == EMPTY && b->cell[SQ_C8] == EMPTY &&
+            b->cell[SQ_B8] == EMPTY && !square_attacked_by(b, SQ_D8, WHITE))
             out[n++] = plain(SQ_E8, SQ_C8) | MOVE_CASTLE;
     }
     return n;
 }
 
-inline int add_en_passant(uint16_t *out, int n, const board *b) {
+inline int add_en_passant(move *out, int n, const board *b) {
     int e = b->en_passant;
     if (!e) return n;
     int c = b->side_to_move, s = pawn_step[c];
@@ -73,10 +69,10 @@ inline int add_en_passant(uint16_t *out, int n, const board *b) {
 // EXISTS is LEGAL answering 1 at the first move found.
 enum evasion_mode { PSEUDO, LEGAL, EXISTS };
 
-template <evasion_mode MODE> int evasions(uint16_t *out, const board *b, const checkers *r) {
+template <evasion_mode MODE> int evasions(move *out, const board *b, const checkers *r) {
     constexpr bool legal = MODE != PSEUDO;
     // EXISTS stops after the first addition, which writes four promotions at most.
-    uint16_t scratch[4];
+    move scratch[4];
     if constexpr (MODE == EXISTS) out = scratch;
     int n = 0;
 // In the EXISTS form the first move found answers.
@@ -149,7 +145,7 @@ template <evasion_mode MODE> int evasions(uint16_t *out, const board *b, const c
                     n = add_pawn_move(out, n, behind, t);
                     EVASION_ADDED();
                 }
-            } else if (b->cell[behind] == EMPTY && relative_row(t, c) == FOURTH_RANK &&
+            } else if (b->cell[behind] == EMPTY && square_relative_row(t, c) == FOURTH_RANK &&
                        b->cell[behind - s] == own_pawn && free_to_move(behind - s)) {
                 out[n++] = plain(behind - s, t);
                 EVASION_ADDED();
@@ -171,7 +167,7 @@ template <evasion_mode MODE> int evasions(uint16_t *out, const board *b, const c
 } // namespace
 
 void collect_moves(move_list *list, const board *b) {
-    uint16_t *out = list->move;
+    move *out = list->move;
     int n = 0;
     int c = b->side_to_move, enemy = (c ^ 1) + 1;
     const int32_t *cell = b->cell;
@@ -179,7 +175,7 @@ void collect_moves(move_list *list, const board *b) {
     for (const int32_t *p = b->piece_list[c]; *p; p++) {
         int from = *p, x = cell[from];
         const int32_t *st = piece_steps[x];
-        if (x & 0x60) {
+        if (x & FLAG_SLIDER) {
             for (; *st; st++) {
                 int t = from + *st;
                 while (cell[t] == EMPTY) {
@@ -203,7 +199,8 @@ void collect_moves(move_list *list, const board *b) {
         if (cell[t + 1] & enemy) n = add_pawn_move(out, n, from, t + 1);
         if (cell[t] == EMPTY) {
             n = add_pawn_move(out, n, from, t);
-            if (relative_row(from, c) == SECOND_RANK && cell[t + s] == EMPTY) out[n++] = plain(from, t + s);
+            if (square_relative_row(from, c) == SECOND_RANK && cell[t + s] == EMPTY)
+                out[n++] = plain(from, t + s);
         }
     }
     n = add_en_passant(out, n, b);
@@ -212,7 +209,7 @@ void collect_moves(move_list *list, const board *b) {
 }
 
 void collect_captures(move_list *list, const board *b) {
-    uint16_t *out = list->move;
+    move *out = list->move;
     int n = 0;
     int c = b->side_to_move, enemy = (c ^ 1) + 1;
     const int32_t *cell = b->cell;
@@ -220,7 +217,7 @@ void collect_captures(move_list *list, const board *b) {
     for (const int32_t *p = b->piece_list[c]; *p; p++) {
         int from = *p, x = cell[from];
         const int32_t *st = piece_steps[x];
-        if (x & 0x60) {
+        if (x & FLAG_SLIDER) {
             for (; *st; st++) {
                 int t = from + *st;
                 while (cell[t] == EMPTY) t += *st;
@@ -239,14 +236,15 @@ void collect_captures(move_list *list, const board *b) {
         int from = *p, t = from + s;
         if (cell[t - 1] & enemy) n = add_pawn_move(out, n, from, t - 1);
         if (cell[t + 1] & enemy) n = add_pawn_move(out, n, from, t + 1);
-        if (relative_row(from, c) == SEVENTH_RANK && cell[t] == EMPTY) n = add_pawn_move(out, n, from, t);
+        if (square_relative_row(from, c) == SEVENTH_RANK && cell[t] == EMPTY)
+            n = add_pawn_move(out, n, from, t);
     }
     n = add_en_passant(out, n, b);
     list->size = n;
 }
 
 void collect_quiet_moves(move_list *list, const board *b) {
-    uint16_t *out = list->move;
+    move *out = list->move;
     int n = 0;
     int c = b->side_to_move;
     const int32_t *cell = b->cell;
@@ -254,7 +252,7 @@ void collect_quiet_moves(move_list *list, const board *b) {
     for (const int32_t *p = b->piece_list[c]; *p; p++) {
         int from = *p, x = cell[from];
         const int32_t *st = piece_steps[x];
-        if (x & 0x60) {
+        if (x & FLAG_SLIDER) {
             for (; *st; st++)
                 for (int t = from + *st; cell[t] == EMPTY; t += *st) out[n++] = plain(from, t);
         } else {
@@ -266,16 +264,17 @@ void collect_quiet_moves(move_list *list, const board *b) {
     int s = pawn_step[c];
     for (const int32_t *p = b->pawn_list[c]; *p; p++) {
         int from = *p, t = from + s;
-        if (relative_row(from, c) == SEVENTH_RANK || cell[t] != EMPTY) continue;
+        if (square_relative_row(from, c) == SEVENTH_RANK || cell[t] != EMPTY) continue;
         out[n++] = plain(from, t);
-        if (relative_row(from, c) == SECOND_RANK && cell[t + s] == EMPTY) out[n++] = plain(from, t + s);
+        if (square_relative_row(from, c) == SECOND_RANK && cell[t + s] == EMPTY)
+            out[n++] = plain(from, t + s);
     }
     n = add_castling(out, n, b);
     list->size = n;
 }
 
 void collect_quiet_checks(move_list *list, board *b) {
-    uint16_t *out = list->move;
+    move *out = list->move;
     int n = 0;
     int c = b->side_to_move, o = c ^ 1, own = c + 1;
     const int32_t *cell = b->cell;
@@ -302,14 +301,14 @@ void collect_quiet_checks(move_list *list, board *b) {
     for (int i = 0; i < candidates; i++) {
         int d = candidate[i], x = cell[d];
         int line = delta_line_step[d - k + DELTA_OFFSET];
-        if (x & 0xC) {
-            if (relative_row(d, c) != SEVENTH_RANK && cell[d + s] == EMPTY &&
+        if (piece_is_pawn(x)) {
+            if (square_relative_row(d, c) != SEVENTH_RANK && cell[d + s] == EMPTY &&
                 delta_line_step[d + s - k + DELTA_OFFSET] != line) {
                 out[n++] = plain(d, d + s);
-                if (relative_row(d, c) == SECOND_RANK && cell[d + 2 * s] == EMPTY)
+                if (square_relative_row(d, c) == SECOND_RANK && cell[d + 2 * s] == EMPTY)
                     out[n++] = plain(d, d + 2 * s);
             }
-        } else if (x & 0x60) {
+        } else if (x & FLAG_SLIDER) {
             for (const int32_t *st = piece_steps[x]; *st; st++)
                 for (int t = d + *st; cell[t] == EMPTY; t += *st) out[n++] = plain(d, t);
         } else if (x & FLAG_KNIGHT) {
@@ -331,7 +330,7 @@ void collect_quiet_checks(move_list *list, board *b) {
             if (candidate[i] == from) is_candidate = true;
         if (is_candidate) continue;
         const int32_t *st = piece_steps[x];
-        if (x & 0x60) {
+        if (x & FLAG_SLIDER) {
             for (; *st; st++)
                 for (int t = from + *st; cell[t] == EMPTY; t += *st)
                     if ((x & delta_mask[k - t + DELTA_OFFSET]) && path_is_clear(b, t, k))
@@ -351,12 +350,12 @@ void collect_quiet_checks(move_list *list, board *b) {
         if (cell[t - s] == pawn_code[c])
             out[n++] = plain(t - s, t);
         else if (cell[t - s] == EMPTY && cell[t - 2 * s] == pawn_code[c] &&
-                 relative_row(t - 2 * s, c) == SECOND_RANK)
+                 square_relative_row(t - 2 * s, c) == SECOND_RANK)
             out[n++] = plain(t - 2 * s, t);
     }
 
     // Castling moves that give check, found by playing them.
-    uint16_t castles[2];
+    move castles[2];
     int count = add_castling(castles, 0, b);
     for (int i = 0; i < count; i++) {
         undo_info undo;
@@ -401,7 +400,7 @@ void move_list_copy(move_list *dst, const move_list *src) {
 // Stable insertion sort, highest value first.
 void move_list_sort(move_list *list) {
     for (int i = 1; i < list->size; i++) {
-        uint16_t m = list->move[i];
+        move m = list->move[i];
         int16_t v = list->value[i];
         int j = i;
         while (j > 0 && list->value[j - 1] < v) {
@@ -423,26 +422,6 @@ bool move_list_contains(const move_list *list, move m) {
 void move_list_rank_by_move(move_list *list) {
     for (int i = 0; i < list->size; i++)
         list->value[i] = static_cast<int16_t>(-move_order_code(list->move[i]));
-}
-
-void move_list_filter(move_list *list, const board *b, bool (*predicate)(move, const board *), bool wanted) {
-    int n = 0;
-    for (int i = 0; i < list->size; i++) {
-        if (predicate(list->move[i], b) != wanted) continue;
-        list->move[n] = list->move[i];
-        list->value[n++] = list->value[i];
-    }
-    list->size = n;
-}
-
-void move_list_filter(move_list *list, board *b, bool (*predicate)(move, board *), bool wanted) {
-    int n = 0;
-    for (int i = 0; i < list->size; i++) {
-        if (predicate(list->move[i], b) != wanted) continue;
-        list->move[n] = list->move[i];
-        list->value[n++] = list->value[i];
-    }
-    list->size = n;
 }
 
 void move_list_remove(move_list *list, int index) {

@@ -54,11 +54,6 @@ void eval_cache_clear(eval_cache *cache) {
 
 namespace {
 
-// (square XOR (square >> 4)) & 1: the colour of a square of the 16 x 16 board.
-inline int square_colour(int sq) {
-    return (sq ^ (sq >> 4)) & 1;
-}
-
 inline int64_t blend(int64_t opening, int64_t endgame, int32_t phase) {
     return (opening * (256 - phase) + endgame * phase) / 256;
 }

@@ -32,14 +32,14 @@ constexpr int32_t KING_ATTACK_WEIGHT[4] = {1, 1, 2, 4};
 constexpr int32_t ATTACK_SCALE[11] = {0, 0, 128, 192, 224, 240, 248, 252, 254, 255, 256};
 
 int zone_kind_index(int piece) {
-    switch (piece & ~3) {
-    case 16:
+    switch (piece & ~(FLAG_WHITE | FLAG_BLACK)) {
+    case FLAG_KNIGHT:
         return ZONE_KNIGHT;
-    case 32:
+    case FLAG_DIAGONAL:
         return ZONE_BISHOP;
-    case 64:
+    case FLAG_STRAIGHT:
         return ZONE_ROOK;
-    case 96:
+    case FLAG_SLIDER:
         return ZONE_QUEEN;
     default:
         return -1;
@@ -149,7 +149,8 @@ int32_t side_penalty(const board *b, int c) {
     const int king = b->piece_list[c][0];
     const int32_t now = king_shelter_at(b, king, c);
     int32_t best = now;
-    const int king_side = c == WHITE ? 1 : 4, queen_side = c == WHITE ? 2 : 8;
+    const int king_side = c == WHITE ? CASTLE_WHITE_KING : CASTLE_BLACK_KING;
+    const int queen_side = c == WHITE ? CASTLE_WHITE_QUEEN : CASTLE_BLACK_QUEEN;
     if (b->castling & king_side) {
         int32_t v = king_shelter_at(b, c == WHITE ? SQ_G1 : SQ_G8, c);
         if (v < best) best = v;
@@ -206,7 +207,7 @@ bool piece_attacks_king_zone(const board *b, int piece, int piece_square, int ki
 
 int32_t king_shelter_at(const board *b, int square, int colour) {
     const int column = square & 15;
-    const int mask = ranks_at_or_above[(square >> 4) ^ rank_flip[colour]];
+    const int mask = ranks_at_or_above[square_relative_row(square, colour)];
     const int32_t *own = b->pawn_rank_bits[colour];
     int32_t shelter = SHELTER_KING_FILE[first_bit[own[column] & mask]];
     if (column > 4) {

@@ -15,16 +15,10 @@
 
 namespace {
 
-inline int square_colour(int s) {
-    return (s ^ (s >> 4)) & 1;
-}
 inline int line_step(int difference) {
     return delta_line_step_of(difference);
 }
 
-consteval int sq(const char *name) {
-    return square_at(name[0] - 'a', name[1] - '1');
-}
 constexpr int COLUMN_A = 4, COLUMN_B = 5, COLUMN_D = 7, COLUMN_H = 11;
 
 // Is there a bishop of colour c on a square of the given square colour?
@@ -52,7 +46,7 @@ int32_t passed_pawn_base(const board *b, int c, int s) {
         }
         if (!own_ahead) {
             // A pawn on its second rank runs as if from its third.
-            const int from = ((s >> 4) ^ rank_flip[c]) == 5 ? t : s;
+            const int from = square_relative_row(s, c) == 5 ? t : s;
             const int d = king_distance(from, q) + (b->side_to_move == e ? 1 : 0);
             if (d < king_distance(enemy_king, q)) return 920;
         }
@@ -128,32 +122,34 @@ bool knight_jump(int a, int b) {
 }
 
 bool queen_against_pawn(int a, int p, int d, int queen, bool w) {
-    if (p == sq("a7")) {
-        if (a == sq("b7") || a == sq("b8")) return king_distance(d, sq("a8")) > (w ? 4 : 3);
-        return king_distance(d, sq("a8")) > 4 &&
-               (a == sq("a8") || ((a == sq("c7") || a == sq("c8")) && queen != sq("a8"))) &&
+    if (p == square_named("a7")) {
+        if (a == square_named("b7") || a == square_named("b8"))
+            return king_distance(d, square_named("a8")) > (w ? 4 : 3);
+        return king_distance(d, square_named("a8")) > 4 &&
+               (a == square_named("a8") ||
+                ((a == square_named("c7") || a == square_named("c8")) && queen != square_named("a8"))) &&
                !(w && (queen & 15) != COLUMN_B);
     }
-    if (p != sq("c7")) return false;
+    if (p != square_named("c7")) return false;
     const int s = line_step(p - queen);
     const bool in_line = s != 0 && a == p + s;
     int e;
-    if (a == sq("c8")) {
+    if (a == square_named("c8")) {
         e = w ? 5 : 4;
-    } else if (a == sq("b7") || a == sq("b8")) {
+    } else if (a == square_named("b7") || a == square_named("b8")) {
         e = 2 + (w ? 1 : 0) + (in_line ? 1 : 0);
-    } else if (a == sq("d7") || a == sq("d8")) {
+    } else if (a == square_named("d7") || a == square_named("d8")) {
         e = 4 + (in_line ? 1 : 0) - (w ? 0 : 1);
-    } else if (a == sq("a7") || a == sq("a8")) {
-        if (queen == sq("c8") || (w && (queen & 15) != COLUMN_B)) return false;
+    } else if (a == square_named("a7") || a == square_named("a8")) {
+        if (queen == square_named("c8") || (w && (queen & 15) != COLUMN_B)) return false;
         e = 3;
-    } else if (a == sq("e7") || a == sq("e8")) {
-        if (queen == sq("c8") || (w && (queen & 15) != COLUMN_D)) return false;
+    } else if (a == square_named("e7") || a == square_named("e8")) {
+        if (queen == square_named("c8") || (w && (queen & 15) != COLUMN_D)) return false;
         e = 4;
     } else {
         return false;
     }
-    return e < king_distance(d, sq("c8"));
+    return e < king_distance(d, square_named("c8"));
 }
 
 bool rook_against_pawn(int a, int p, int d, int rook, bool w) {
@@ -178,7 +174,7 @@ bool rook_pawn_against_rook(int a, int rook, int p, int d, int defender_rook) {
     const int q = (11 << 4) | (p & 15);
     if (d == q) return (p & 15) < (defender_rook & 15);
     if ((d & 15) == (p & 15) && d > p) return true;
-    return rook == q && (p >> 4) == 10 && (d == sq("g7") || d == sq("h7")) &&
+    return rook == q && (p >> 4) == 10 && (d == square_named("g7") || d == square_named("h7")) &&
            (defender_rook & 15) == (p & 15) && king_distance(p, a) >= ((defender_rook >> 4) >= 7 ? 3 : 2);
 }
 
@@ -225,7 +221,7 @@ bool endgame_test(const board *b, int kind) {
     }
     case EG_KNPvK:
     case EG_KvKNP:
-        return m[2] == sq("a7") && king_distance(m[3], sq("a8")) <= 1;
+        return m[2] == square_named("a7") && king_distance(m[3], square_named("a8")) <= 1;
     case EG_KRPvKR:
     case EG_KRvKRP:
         return rook_pawn_against_rook(m[0], m[1], m[2], m[3], m[4]);

@@ -191,10 +191,6 @@ void side_activity(const board *b, int c, const material_entry *me, const pawn_e
     eg_sum += eg;
 }
 
-consteval int sq(const char *name) {
-    return square_at(name[0] - 'a', name[1] - '1');
-}
-
 struct bishop_trap {
     int bishop, pawn;
     int32_t value;
@@ -202,10 +198,12 @@ struct bishop_trap {
 
 // Bishops shut in by an enemy pawn: White bishops first (value against White).
 constexpr bishop_trap BISHOP_TRAPS[] = {
-    {sq("a7"), sq("b6"), -100}, {sq("b8"), sq("c7"), -100}, {sq("h7"), sq("g6"), -100},
-    {sq("g8"), sq("f7"), -100}, {sq("a6"), sq("b5"), -50},  {sq("h6"), sq("g5"), -50},
-    {sq("a2"), sq("b3"), 100},  {sq("b1"), sq("c2"), 100},  {sq("h2"), sq("g3"), 100},
-    {sq("g1"), sq("f2"), 100},  {sq("a3"), sq("b4"), 50},   {sq("h3"), sq("g4"), 50},
+    {square_named("a7"), square_named("b6"), -100}, {square_named("b8"), square_named("c7"), -100},
+    {square_named("h7"), square_named("g6"), -100}, {square_named("g8"), square_named("f7"), -100},
+    {square_named("a6"), square_named("b5"), -50},  {square_named("h6"), square_named("g5"), -50},
+    {square_named("a2"), square_named("b3"), 100},  {square_named("b1"), square_named("c2"), 100},
+    {square_named("h2"), square_named("g3"), 100},  {square_named("g1"), square_named("f2"), 100},
+    {square_named("a3"), square_named("b4"), 50},   {square_named("h3"), square_named("g4"), 50},
 };
 
 } // namespace
@@ -220,22 +218,34 @@ void eval_patterns(const board *b, int32_t *opening, int32_t *endgame) {
             op += t.value, eg += t.value;
     }
     // Centre bishops walled in by their own blocked d- or e-pawn.
-    if (cell[sq("c1")] == WHITE_BISHOP && cell[sq("d2")] == WHITE_PAWN && cell[sq("d3")] != EMPTY) op -= 50;
-    if (cell[sq("f1")] == WHITE_BISHOP && cell[sq("e2")] == WHITE_PAWN && cell[sq("e3")] != EMPTY) op -= 50;
-    if (cell[sq("c8")] == BLACK_BISHOP && cell[sq("d7")] == BLACK_PAWN && cell[sq("d6")] != EMPTY) op += 50;
-    if (cell[sq("f8")] == BLACK_BISHOP && cell[sq("e7")] == BLACK_PAWN && cell[sq("e6")] != EMPTY) op += 50;
-    // Rooks shut in by their own uncastled king; each row scores once.
-    if ((cell[sq("b1")] == WHITE_KING || cell[sq("c1")] == WHITE_KING) &&
-        (cell[sq("a1")] == WHITE_ROOK || cell[sq("a2")] == WHITE_ROOK || cell[sq("b1")] == WHITE_ROOK))
+    if (cell[square_named("c1")] == WHITE_BISHOP && cell[square_named("d2")] == WHITE_PAWN &&
+        cell[square_named("d3")] != EMPTY)
         op -= 50;
-    if ((cell[sq("f1")] == WHITE_KING || cell[sq("g1")] == WHITE_KING) &&
-        (cell[sq("g1")] == WHITE_ROOK || cell[sq("h1")] == WHITE_ROOK || cell[sq("h2")] == WHITE_ROOK))
+    if (cell[square_named("f1")] == WHITE_BISHOP && cell[square_named("e2")] == WHITE_PAWN &&
+        cell[square_named("e3")] != EMPTY)
         op -= 50;
-    if ((cell[sq("b8")] == BLACK_KING || cell[sq("c8")] == BLACK_KING) &&
-        (cell[sq("a8")] == BLACK_ROOK || cell[sq("a7")] == BLACK_ROOK || cell[sq("b8")] == BLACK_ROOK))
+    if (cell[square_named("c8")] == BLACK_BISHOP && cell[square_named("d7")] == BLACK_PAWN &&
+        cell[square_named("d6")] != EMPTY)
         op += 50;
-    if ((cell[sq("f8")] == BLACK_KING || cell[sq("g8")] == BLACK_KING) &&
-        (cell[sq("g8")] == BLACK_ROOK || cell[sq("h8")] == BLACK_ROOK || cell[sq("h7")] == BLACK_ROOK))
+    if (cell[square_named("f8")] == BLACK_BISHOP && cell[square_named("e7")] == BLACK_PAWN &&
+        cell[square_named("e6")] != EMPTY)
+        op += 50;
+    // Rooks shut in by their own uncastled king; each row scores once.
+    if ((cell[square_named("b1")] == WHITE_KING || cell[square_named("c1")] == WHITE_KING) &&
+        (cell[square_named("a1")] == WHITE_ROOK || cell[square_named("a2")] == WHITE_ROOK ||
+         cell[square_named("b1")] == WHITE_ROOK))
+        op -= 50;
+    if ((cell[square_named("f1")] == WHITE_KING || cell[square_named("g1")] == WHITE_KING) &&
+        (cell[square_named("g1")] == WHITE_ROOK || cell[square_named("h1")] == WHITE_ROOK ||
+         cell[square_named("h2")] == WHITE_ROOK))
+        op -= 50;
+    if ((cell[square_named("b8")] == BLACK_KING || cell[square_named("c8")] == BLACK_KING) &&
+        (cell[square_named("a8")] == BLACK_ROOK || cell[square_named("a7")] == BLACK_ROOK ||
+         cell[square_named("b8")] == BLACK_ROOK))
+        op += 50;
+    if ((cell[square_named("f8")] == BLACK_KING || cell[square_named("g8")] == BLACK_KING) &&
+        (cell[square_named("g8")] == BLACK_ROOK || cell[square_named("h8")] == BLACK_ROOK ||
+         cell[square_named("h7")] == BLACK_ROOK))
         op += 50;
     *opening += op;
     *endgame += eg;

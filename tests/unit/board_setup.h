@@ -35,10 +35,6 @@ struct test_board {
     }
 };
 
-inline int sq_of(const char *name) {
-    return square_read_text(name);
-}
-
 // Plays space-separated move text without any legality test; returns the moves played.
 inline std::vector<move> play_text(board *b, const std::string &text) {
     std::vector<move> played;
@@ -71,7 +67,7 @@ inline std::vector<move> legal_moves(board *b) {
     for (int i = 0; i < 64; i++) {
         const int from = square_from_64[i], code = b->cell[from];
         if (!(code & own)) continue;
-        if (code & (FLAG_WHITE_PAWN | FLAG_BLACK_PAWN)) {
+        if (piece_is_pawn(code)) {
             const int fwd = pawn_step[c];
             std::vector<std::pair<int, int>> targets; // to, kind
             if (b->cell[from + fwd] == EMPTY) {
@@ -98,7 +94,7 @@ inline std::vector<move> legal_moves(board *b) {
             }
             continue;
         }
-        const bool slides = (code & (FLAG_DIAGONAL | FLAG_STRAIGHT)) && !(code & FLAG_KING);
+        const bool slides = (code & FLAG_SLIDER) && !(code & FLAG_KING);
         for (const int32_t *step = piece_steps[code]; *step; step++) {
             for (int to = from + *step; b->cell[to] != EDGE && !(b->cell[to] & own); to += *step) {
                 pseudo.push_back(move_make(from, to));
@@ -109,7 +105,8 @@ inline std::vector<move> legal_moves(board *b) {
     // Castling: the right, empty squares between king and rook, king not passing an attacked square.
     const int home = c == WHITE ? SQ_E1 : SQ_E8;
     if (b->cell[home] == (WHITE_KING + c) && !square_attacked_by(b, home, c ^ 1)) {
-        const int king_side = c == WHITE ? 1 : 4, queen_side = c == WHITE ? 2 : 8;
+        const int king_side = c == WHITE ? CASTLE_WHITE_KING : CASTLE_BLACK_KING;
+        const int queen_side = c == WHITE ? CASTLE_WHITE_QUEEN : CASTLE_BLACK_QUEEN;
         if ((b->castling & king_side) && b->cell[home + 1] == EMPTY && b->cell[home + 2] == EMPTY &&
             !square_attacked_by(b, home + 1, c ^ 1))
             pseudo.push_back(move_make(home, home + 2, MOVE_CASTLE));

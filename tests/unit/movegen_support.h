@@ -19,10 +19,6 @@ struct gen_board : test_board {
     explicit gen_board(const char *fen = START_FEN) : test_board((movegen_tables_ready(), fen)) {}
 };
 
-inline int sq(const char *text) {
-    return square_read_text(text);
-}
-
 inline move text_move(const board *b, const char *text) {
     return move_read_text(text, b);
 }

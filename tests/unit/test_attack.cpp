@@ -33,16 +33,17 @@ TEST(Attack, SquareAttackedBy) {
     };
     for (const row &r : rows) {
         gen_board g(r.fen);
-        EXPECT_EQ(square_attacked_by(&g.b, sq(r.square), r.colour), r.attacked) << r.fen << " " << r.square;
+        EXPECT_EQ(square_attacked_by(&g.b, square_named(r.square), r.colour), r.attacked)
+            << r.fen << " " << r.square;
     }
 }
 
 TEST(Attack, PathIsClear) {
     gen_board g("4k3/8/8/8/8/8/8/RN2K3 w - - 0 1");
-    EXPECT_FALSE(path_is_clear(&g.b, sq("a1"), sq("d1")));
-    EXPECT_TRUE(path_is_clear(&g.b, sq("a1"), sq("b1"))); // nothing strictly between
-    EXPECT_TRUE(path_is_clear(&g.b, sq("a1"), sq("a8")));
-    EXPECT_TRUE(path_is_clear(&g.b, sq("b1"), sq("c3"))); // a knight jump
+    EXPECT_FALSE(path_is_clear(&g.b, square_named("a1"), square_named("d1")));
+    EXPECT_TRUE(path_is_clear(&g.b, square_named("a1"), square_named("b1"))); // nothing strictly between
+    EXPECT_TRUE(path_is_clear(&g.b, square_named("a1"), square_named("a8")));
+    EXPECT_TRUE(path_is_clear(&g.b, square_named("b1"), square_named("c3"))); // a knight jump
 }
 
 TEST(Attack, BlocksKingLine) {
@@ -64,7 +65,8 @@ TEST(Attack, BlocksKingLine) {
     };
     for (const row &r : rows) {
         gen_board g(r.fen);
-        EXPECT_EQ(blocks_king_line(&g.b, sq(r.square), r.colour), r.blocks) << r.fen << " " << r.square;
+        EXPECT_EQ(blocks_king_line(&g.b, square_named(r.square), r.colour), r.blocks)
+            << r.fen << " " << r.square;
     }
 }
 
@@ -94,7 +96,7 @@ TEST(Attack, Checkers) {
         find_king_checkers(&ch, &g.b);
         ASSERT_EQ(ch.count, static_cast<int>(r.squares.size())) << r.fen;
         for (int i = 0; i < ch.count; i++) {
-            EXPECT_EQ(ch.square[i], sq(r.squares[i].c_str())) << r.fen << " #" << i;
+            EXPECT_EQ(ch.square[i], square_named(r.squares[i].c_str())) << r.fen << " #" << i;
             EXPECT_EQ(ch.step[i], r.steps[i]) << r.fen << " #" << i;
         }
         EXPECT_EQ(ch.square[ch.count], 0);

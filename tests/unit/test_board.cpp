@@ -46,6 +46,23 @@ TEST(Board, TablesFromTheLists) {
     for (int row = 0; row < 16; row++) EXPECT_EQ(rank_bit[row], row >= 4 && row <= 11 ? 1 << (row - 4) : 0);
 }
 
+// The square helpers on every square, against the file and rank of its 64-square index.
+TEST(Board, SquareHelpers) {
+    for (int i = 0; i < 64; i++) {
+        const int sq = square_from_64[i], file = i & 7, rank = i >> 3;
+        const char name[3] = {static_cast<char>('a' + file), static_cast<char>('1' + rank), '\0'};
+        EXPECT_EQ(square_named(name), sq) << name;
+        EXPECT_EQ(square_relative_row(sq, WHITE), 4 + rank) << name;
+        EXPECT_EQ(square_relative_row(sq, BLACK), 11 - rank) << name;
+        EXPECT_EQ(square_colour(sq), (file + rank) & 1) << name; // a1 dark: 0
+    }
+    for (int k = 0; k < 12; k++) {
+        const int code = kind12_to_piece[k];
+        EXPECT_EQ(piece_is_pawn(code), code == WHITE_PAWN || code == BLACK_PAWN) << code;
+        EXPECT_EQ((code & FLAG_SLIDER) != 0, k >= 4 && k < 10) << code; // bishops, rooks, queens
+    }
+}
+
 TEST(Board, PieceValid) {
     board_tables_ready();
     for (int k = 0; k < 12; k++) EXPECT_TRUE(piece_valid(kind12_to_piece[k]));

@@ -106,10 +106,10 @@ TEST(MakeMove, FieldsAfterKnownMoves) {
     EXPECT_EQ(t.b.key_history[0], start_key);
 
     play_text(&t.b, "d7d5 e4e5 f7f5");
-    EXPECT_EQ(t.b.en_passant, sq_of("f6"));
+    EXPECT_EQ(t.b.en_passant, square_named("f6"));
     play_text(&t.b, "e5f6");
-    EXPECT_EQ(t.b.cell[sq_of("f5")], EMPTY);
-    EXPECT_EQ(t.b.cell[sq_of("f6")], WHITE_PAWN);
+    EXPECT_EQ(t.b.cell[square_named("f5")], EMPTY);
+    EXPECT_EQ(t.b.cell[square_named("f6")], WHITE_PAWN);
     EXPECT_EQ(t.b.halfmove_clock, 0);
     EXPECT_EQ(t.b.pawn_count[BLACK], 7);
 

@@ -10,10 +10,6 @@ namespace {
 
 using PassedTest = eval_terms_test;
 
-int sq(const char *name) {
-    return square_at(name[0] - 'a', name[1] - '1');
-}
-
 TEST_F(PassedTest, Sums) {
     const struct {
         const char *fen;
@@ -66,9 +62,9 @@ TEST_F(PassedTest, BaseValue) {
     };
     for (const auto &c : cases) {
         eval_fixture f(c.fen);
-        EXPECT_EQ(passed_pawn_base(&f.b, WHITE, sq(c.pawn)), c.base) << c.what << ": " << c.fen;
+        EXPECT_EQ(passed_pawn_base(&f.b, WHITE, square_named(c.pawn)), c.base) << c.what << ": " << c.fen;
         eval_fixture m(mirror_fen(c.fen).c_str());
-        EXPECT_EQ(passed_pawn_base(&m.b, BLACK, sq(c.pawn) ^ 0xF0), c.base) << "mirror: " << c.what;
+        EXPECT_EQ(passed_pawn_base(&m.b, BLACK, square_named(c.pawn) ^ 0xF0), c.base) << "mirror: " << c.what;
     }
 }
 
@@ -160,13 +156,15 @@ TEST_F(PassedTest, NormaliseMen) {
     {
         eval_fixture f("4k3/8/5p2/8/8/8/8/R3K3 w - - 0 1");
         const men_list m = normalise_men(&f.b, BLACK); // f-pawn: mirrored both ways
-        const int expected[] = {sq("d1"), sq("c3"), sq("d8"), sq("h8"), 0};
+        const int expected[] = {square_named("d1"), square_named("c3"), square_named("d8"),
+                                square_named("h8"), 0};
         for (int i = 0; i < 5; ++i) EXPECT_EQ(m.square[i], expected[i]) << i;
     }
     {
         eval_fixture f("1k6/8/1P6/3K4/8/8/8/R6r w - - 0 1");
         const men_list m = normalise_men(&f.b, WHITE); // b-pawn, White: unchanged
-        const int expected[] = {sq("d5"), sq("a1"), sq("b6"), sq("b8"), sq("h1"), 0};
+        const int expected[] = {square_named("d5"), square_named("a1"), square_named("b6"),
+                                square_named("b8"), square_named("h1"), 0};
         for (int i = 0; i < 6; ++i) EXPECT_EQ(m.square[i], expected[i]) << i;
     }
 }
