@@ -45,7 +45,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
     if (size < 4) return 0;
     // Four bytes for the options and the side to move, the rest is the line after "go ".
     const limits_options options{static_cast<int8_t>(data[0]) % 24, static_cast<int8_t>(data[1]) * 29,
-                             (data[2] & 1) != 0};
+                                 (data[2] & 1) != 0};
     const int side = data[3] & 1;
     std::string text = "go " + fuzz_line(data + 4, size - 4, COMMAND_LINE_SIZE - 1 - 3);
     std::vector<char> line(text.begin(), text.end());

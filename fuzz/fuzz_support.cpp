@@ -52,7 +52,7 @@ void fuzz_check_board(const board *b) {
             int sq = b->piece_list[c][i];
             fuzz_require(square_is_playing(sq), "piece list square");
             int code = b->cell[sq];
-            fuzz_require(piece_valid(code) && (code & flag) && !(code & 0xC), "piece list code");
+            fuzz_require(piece_valid(code) && (code & flag) && !(code & FLAG_PAWN), "piece list code");
             fuzz_require(b->list_slot[sq] == i, "piece slot");
         }
         fuzz_require(b->piece_list[c][b->piece_count[c]] == 0, "piece list end");
@@ -81,7 +81,7 @@ void fuzz_check_board(const board *b) {
         kinds[piece_to_kind12[code]]++;
         men++;
         int c = (code & FLAG_WHITE) ? WHITE : BLACK;
-        const int32_t *list = (code & 0xC) ? b->pawn_list[c] : b->piece_list[c];
+        const int32_t *list = (code & FLAG_PAWN) ? b->pawn_list[c] : b->piece_list[c];
         int slot = b->list_slot[sq];
         fuzz_require(slot >= 0 && slot < 16 && list[slot] == sq, "man not listed");
     }

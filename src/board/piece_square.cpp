@@ -3,7 +3,6 @@
 
 #include <cstring>
 
-
 int16_t piece_square_table[12][64][2];
 
 static constexpr int pawn_file_profile[8] = {-3, -1, 0, 1, 1, 0, -1, -3};

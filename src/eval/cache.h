@@ -32,7 +32,8 @@ template <typename Entry, uint32_t SIZE> void eval_key_cache_alloc(eval_key_cach
 
 // The entry for key: the cached one when its lock matches, else compute(out) stored in its slot.
 template <typename Entry, uint32_t SIZE, typename Compute>
-inline void eval_key_cache_probe(eval_key_cache<Entry, SIZE> &cache, hash_key key, Entry *out, Compute compute) {
+inline void eval_key_cache_probe(eval_key_cache<Entry, SIZE> &cache, hash_key key, Entry *out,
+                                 Compute compute) {
     const uint32_t lock = static_cast<uint32_t>(key >> 32);
     if (cache.entries == nullptr) {
         compute(out);

@@ -237,6 +237,7 @@ int32_t eval_position(const board *b, int32_t alpha, int32_t beta, eval_cache &c
     return evaluate<false>(b, alpha, beta, cache, nullptr);
 }
 
-int32_t eval_position_traced(const board *b, int32_t alpha, int32_t beta, eval_cache &cache, eval_trace *trace) {
+int32_t eval_position_traced(const board *b, int32_t alpha, int32_t beta, eval_cache &cache,
+                             eval_trace *trace) {
     return evaluate<true>(b, alpha, beta, cache, trace);
 }

@@ -61,7 +61,8 @@ struct eval_trace {
 };
 
 // eval_position that also fills *trace (which must not be null).
-int32_t eval_position_traced(const board *b, int32_t alpha, int32_t beta, eval_cache &cache, eval_trace *trace);
+int32_t eval_position_traced(const board *b, int32_t alpha, int32_t beta, eval_cache &cache,
+                             eval_trace *trace);
 
 // The terms the driver calls, each at its step: eval_endgame_scales and
 // eval_passed_pawns (passed.h), eval_patterns and eval_pieces (pieces.h),

@@ -6,7 +6,6 @@
 
 #include "eval/weights.h"
 
-
 // Board rows 4..11 are ranks 1..8 (or files a..h for columns).
 constexpr int FIRST_ROW = 4;
 constexpr int LAST_ROW = 11;

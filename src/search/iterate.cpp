@@ -44,7 +44,8 @@ void search_update_stats(search_thread &t) {
 
 int64_t search_total_nodes() {
     int64_t total = 0;
-    for (int i = 0; i < threads_count(); i++) total += search_threads[i].nodes.load(std::memory_order_relaxed);
+    for (int i = 0; i < threads_count(); i++)
+        total += search_threads[i].nodes.load(std::memory_order_relaxed);
     return total;
 }
 
@@ -55,7 +56,9 @@ double search_total_nps() {
 }
 
 static void emit_pv_line(int number, const pv_report_line &line, int bound) {
-    const char *bound_word = bound == TT_BOUND_LOWER ? " lowerbound" : bound == TT_BOUND_UPPER ? " upperbound" : "";
+    const char *bound_word = bound == TT_BOUND_LOWER   ? " lowerbound"
+                             : bound == TT_BOUND_UPPER ? " upperbound"
+                                                       : "";
     if (line.mate != 0)
         emit_line("info multipv %d depth %d seldepth %d score mate %d%s time %.0f nodes %" PRId64 " pv %s",
                   number, line.depth, line.seldepth, line.mate, bound_word, line.time_ms, line.nodes,
@@ -142,8 +145,7 @@ void search_poll(search_thread &t) {
         if (time >= limits.soft_time && !root.bad && !root.bad_previous && root.move_index == 0)
             root.time_up = true;
     }
-    if (t.can_stop && (t.stop || (root.time_up && !search_input.limits.infinite)))
-        throw search_abandoned{};
+    if (t.can_stop && (t.stop || (root.time_up && !search_input.limits.infinite))) throw search_abandoned{};
 }
 
 // The depth a root move is searched to, by the extension rules of a PV node
@@ -153,7 +155,8 @@ static int root_new_depth(board *b, move m, int depth, bool single_reply, bool *
     return node_new_depth(b, m, depth, NODE_PV, false, single_reply, child_flag);
 }
 
-int root_search(search_thread &t, move_list *list, board *b, int alpha, int beta, int depth, bool first_iteration) {
+int root_search(search_thread &t, move_list *list, board *b, int alpha, int beta, int depth,
+                bool first_iteration) {
     root_state &root = t.root;
     const int k = t.pv_index;
     const int alpha0 = alpha;
@@ -242,7 +245,8 @@ int root_search(search_thread &t, move_list *list, board *b, int alpha, int beta
 
 // Searches the thread's current variation at one depth inside the
 // aspiration window, widening it until the result is accepted.
-static void search_aspiration(search_thread &t, int depth, int &alpha, int &beta, int &delta, move &previous_best) {
+static void search_aspiration(search_thread &t, int depth, int &alpha, int &beta, int &delta,
+                              move &previous_best) {
     const best_line &first = t.best[0];
     if (depth <= 4) {
         alpha = -SCORE_MATE;
@@ -299,8 +303,8 @@ static void iterate_main(search_thread &t) {
 
             search_update_stats(t);
             if (k == last_pv_index)
-                emit_line("info depth %d seldepth %d time %.0f nodes %" PRId64 " nps %.0f", depth,
-                          t.seldepth, 1000.0 * t.time, search_total_nodes(), search_total_nps());
+                emit_line("info depth %d seldepth %d time %.0f nodes %" PRId64 " nps %.0f", depth, t.seldepth,
+                          1000.0 * t.time, search_total_nodes(), search_total_nps());
             t.can_stop = true;
             const move_list &list = root.list;
             if (depth == 1 && list.size >= 2 && list.value[0] >= list.value[1] + 150) root.easy = true;
@@ -315,7 +319,8 @@ static void iterate_main(search_thread &t) {
                 const double time = t.time;
                 if (time >= limits.soft_time && !root.bad_previous) root.time_up = true;
                 if (time >= 0.2 * limits.soft_time && root.easy) root.time_up = true;
-                if (time >= 0.6 * limits.soft_time && !root.bad_previous && !root.changed) root.time_up = true;
+                if (time >= 0.6 * limits.soft_time && !root.bad_previous && !root.changed)
+                    root.time_up = true;
             }
             if (t.stop) return;
             if (root.time_up && !limits.infinite) return;

@@ -29,7 +29,8 @@ struct pv_report_line {
 void search_iterate(int id);
 // Searches the root moves for the thread's current variation; returns the best
 // value found, or SCORE_UNKNOWN when no move was searched.
-int root_search(search_thread &t, move_list *list, board *b, int alpha, int beta, int depth, bool first_iteration);
+int root_search(search_thread &t, move_list *list, board *b, int alpha, int beta, int depth,
+                bool first_iteration);
 void report_pv(search_thread &t);
 void report_currmove(search_thread &t);
 // The periodic check, called every poll_interval nodes; may abandon the search

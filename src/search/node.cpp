@@ -19,10 +19,6 @@
 
 namespace {
 
-inline bool is_pawn(int code) {
-    return (code & 0xC) != 0;
-}
-
 // The two sides' piece counts (kings included, pawns not) are {small, small + 1} in either order.
 inline bool counts_are(const board *b, int small) {
     int a = b->piece_count[WHITE], c = b->piece_count[BLACK];
@@ -46,7 +42,7 @@ void search_thread_begin(search_thread &t) {
 
 bool move_is_passed_pawn_push(move m, const board *b) {
     int from = move_from(m);
-    if (!is_pawn(b->cell[from])) return false;
+    if (!piece_is_pawn(b->cell[from])) return false;
     int to = move_to(m);
     int c = b->side_to_move, o = c ^ 1;
     int column = to & 15;
@@ -66,7 +62,8 @@ int node_new_depth(board *b, move m, int depth, int kind, bool capture_extended,
     bool pv = kind == NODE_PV;
     int captured = b->cell[move_to(m)]; // empty for en passant
     // 1. A PV capture of a piece that leaves few pieces.
-    if (pv && captured != EMPTY && !is_pawn(captured) && (counts_are(b, 1) || counts_are(b, 2))) return depth;
+    if (pv && captured != EMPTY && !piece_is_pawn(captured) && (counts_are(b, 1) || counts_are(b, 2)))
+        return depth;
     // 2. The only reply to check.
     if (single_reply) return depth;
     // 3. A check: always in a PV node, elsewhere when it does not lose material.
@@ -81,7 +78,7 @@ int node_new_depth(board *b, move m, int depth, int kind, bool capture_extended,
         return depth;
     }
     // 6. A capture of a piece that leaves three pieces in all.
-    if (captured != EMPTY && !is_pawn(captured) && (move_kind(m) & MOVE_PROMOTION) == 0 &&
+    if (captured != EMPTY && !piece_is_pawn(captured) && (move_kind(m) & MOVE_PROMOTION) == 0 &&
         b->piece_count[WHITE] + b->piece_count[BLACK] == 3)
         return depth;
     return depth - 1;
@@ -188,7 +185,8 @@ int node_search(search_thread &t, board *b, int alpha, int beta, int depth, int 
         move m;
         while ((m = picker_next(&picker)) != MOVE_NONE) {
             bool child_flag;
-            const int new_depth = node_new_depth(b, m, depth, kind, capture_extended, single_reply, &child_flag);
+            const int new_depth =
+                node_new_depth(b, m, depth, kind, capture_extended, single_reply, &child_flag);
 
             int r = 0;
             if (!in_check && new_depth != depth) {
@@ -212,13 +210,16 @@ int node_search(search_thread &t, board *b, int alpha, int beta, int depth, int 
                     v = -node_search(t, b, -beta, -alpha, new_depth, height + 1, child_pv, -kind, child_flag);
                 }
             } else {
-                v = -node_search(t, b, -alpha - 1, -alpha, new_depth - r, height + 1, child_pv, NODE_CUT, child_flag);
+                v = -node_search(t, b, -alpha - 1, -alpha, new_depth - r, height + 1, child_pv, NODE_CUT,
+                                 child_flag);
                 if (v > alpha) {
                     t.last_move = m;
-                    v = -node_search(t, b, -beta, -alpha, new_depth - r, height + 1, child_pv, NODE_PV, child_flag);
+                    v = -node_search(t, b, -beta, -alpha, new_depth - r, height + 1, child_pv, NODE_PV,
+                                     child_flag);
                     if (r > 0 && v >= beta) {
                         t.last_move = m;
-                        v = -node_search(t, b, -beta, -alpha, new_depth, height + 1, child_pv, NODE_PV, child_flag);
+                        v = -node_search(t, b, -beta, -alpha, new_depth, height + 1, child_pv, NODE_PV,
+                                         child_flag);
                     }
                 }
             }

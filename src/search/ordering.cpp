@@ -122,8 +122,8 @@ static int counter_move_index(move previous_move, const board *b) {
 
 static_assert(sizeof(ordering_memory::counter_moves) == 12 * 4096 * sizeof(move));
 
-void picker_init(move_picker *p, const ordering_memory &memory, board *b, const checkers *chk, int depth, int height,
-                 move table_move, move previous_move) {
+void picker_init(move_picker *p, const ordering_memory &memory, board *b, const checkers *chk, int depth,
+                 int height, move table_move, move previous_move) {
     p->depth = depth;
     p->height = height;
     p->table_move = table_move;

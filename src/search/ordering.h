@@ -66,8 +66,8 @@ struct move_picker {
 
 void ordering_clear(ordering_memory &memory);
 
-void picker_init(move_picker *p, const ordering_memory &memory, board *b, const checkers *chk, int depth, int height,
-                 move table_move, move previous_move);
+void picker_init(move_picker *p, const ordering_memory &memory, board *b, const checkers *chk, int depth,
+                 int height, move table_move, move previous_move);
 move picker_next(move_picker *p);
 
 void qs_picker_init(move_picker *p, board *b, const checkers *chk, bool with_checks);

@@ -51,7 +51,8 @@ bool prune_by_hash(search_thread &t, node_context &n, int *score) {
 bool prune_by_eval(search_thread &t, const node_context &n, int *score) {
     const search_params &p = search_input.params;
     if (!p.eval_pruning || n.kind == NODE_PV || n.in_check || n.depth > p.eval_pruning_depth) return false;
-    if (n.table_move != MOVE_NONE && !(n.entry.bound & TT_BOUND_LOWER) && n.entry.value < n.beta) return false;
+    if (n.table_move != MOVE_NONE && !(n.entry.bound & TT_BOUND_LOWER) && n.entry.value < n.beta)
+        return false;
     const int threshold = n.beta + eval_prune_margin[std::clamp(n.depth, 0, EVAL_PRUNE_MAX_DEPTH)];
     const int s = eval_position(n.b, threshold - 1, threshold, t.eval);
     if (threshold <= s && s < SCORE_MATE_BOUND) {
@@ -71,8 +72,8 @@ bool prune_by_null_move(search_thread &t, const node_context &n, int *score) {
     const int R = p.null_reduction;
     board *b = n.b;
     // The table says the null move would fail.
-    if (n.table_move != MOVE_NONE && (n.entry.bound & TT_BOUND_UPPER) && n.depth - R - n.depth / 4 <= n.entry.depth &&
-        n.entry.value < n.beta)
+    if (n.table_move != MOVE_NONE && (n.entry.bound & TT_BOUND_UPPER) &&
+        n.depth - R - n.depth / 4 <= n.entry.depth && n.entry.value < n.beta)
         return false;
     if (n.in_check || score_is_mate(n.beta) || b->piece_count[b->side_to_move] < 2) return false;
     if (p.null_fail_high_only && n.depth > R + 1 && eval_position(b, n.alpha, n.beta, t.eval) < n.beta)
@@ -83,8 +84,8 @@ bool prune_by_null_move(search_thread &t, const node_context &n, int *score) {
     board_play_null(b, &undo);
     t.last_move = MOVE_NONE;
     t.null_allowed = false;
-    int v = -node_search(t, b, -n.beta, -n.beta + 1, n.depth - n.depth / 4 - R, n.height + 1, local_pv, -n.kind,
-                         false);
+    int v = -node_search(t, b, -n.beta, -n.beta + 1, n.depth - n.depth / 4 - R, n.height + 1, local_pv,
+                         -n.kind, false);
     t.null_allowed = true;
     board_take_back_null(b, &undo);
     if (v < n.beta) return false;
@@ -94,7 +95,8 @@ bool prune_by_null_move(search_thread &t, const node_context &n, int *score) {
 
 bool prune_by_razor(search_thread &t, const node_context &n, move *pv, int *score) {
     const search_params &p = search_input.params;
-    if (n.kind == NODE_PV || !p.razoring || n.in_check || n.table_move != MOVE_NONE || n.depth > p.razor_depth)
+    if (n.kind == NODE_PV || !p.razoring || n.in_check || n.table_move != MOVE_NONE ||
+        n.depth > p.razor_depth)
         return false;
     const int threshold = n.alpha - p.razor_margin - 39 * (n.depth - 1);
     if (eval_position(n.b, threshold - 1, threshold, t.eval) >= threshold) return false;
@@ -125,7 +127,8 @@ bool prune_history(const node_context &n, const move_facts &f) {
            !f.passed_push;
 }
 
-bool prune_move_count(const search_thread &t, const node_context &n, const move_facts &f, reduction_state *rs) {
+bool prune_move_count(const search_thread &t, const node_context &n, const move_facts &f,
+                      reduction_state *rs) {
     if (n.kind == NODE_PV || n.depth > MOVE_COUNT_MAX_DEPTH || n.depth < 1 || f.forcing || f.passed_push)
         return false;
     const int limit = search_input.thread_count + move_count_limit[n.depth] - t.id - 1;

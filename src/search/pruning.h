@@ -68,7 +68,6 @@ constexpr int MOVE_COUNT_MAX_DEPTH = 5;
 extern const int eval_prune_margin[EVAL_PRUNE_MAX_DEPTH + 1];
 extern const int move_count_limit[MOVE_COUNT_MAX_DEPTH + 1];
 
-
 // Mate-distance pruning, shared by the full-width and the quiescence search: narrows the window
 // to the scores a mate can still give at this height. Returns true, with the value to return in
 // *cut, when nothing of the window is left.
@@ -145,7 +144,8 @@ struct move_facts {
 // History pruning (depths 1..6) and move-count pruning (depths 1..5) of a non-PV node: true when the
 // move is to be skipped. Call only when the node is not in check and the move is not extended.
 bool prune_history(const node_context &n, const move_facts &f);
-bool prune_move_count(const search_thread &t, const node_context &n, const move_facts &f, reduction_state *rs);
+bool prune_move_count(const search_thread &t, const node_context &n, const move_facts &f,
+                      reduction_state *rs);
 
 // The late-move reduction of a move that was neither pruned nor extended (0 when none applies).
 int late_move_reduction(const node_context &n, const move_facts &f, int new_depth, reduction_state *rs);

@@ -19,10 +19,6 @@
 
 namespace {
 
-inline int relative_row(int square, int colour) {
-    return (square >> 4) ^ rank_flip[colour];
-}
-
 constexpr int ROW_SEVENTH = 10; // rows seen from the mover's side: rank 1 is row 4
 constexpr int ROW_SECOND = 5;
 constexpr int CORNERS[4] = {SQ_A1, SQ_H1, SQ_A8, SQ_H8};
@@ -47,10 +43,10 @@ bool cornered_lone_king(const board *b) {
 bool delta_prunable(move m, board *b) {
     int c = b->side_to_move;
     int from = move_from(m), to = move_to(m);
-    if ((b->cell[from] & 0xC) != 0 && relative_row(to, c) >= ROW_SEVENTH) return false;
+    if (piece_is_pawn(b->cell[from]) && square_relative_row(to, c) >= ROW_SEVENTH) return false;
     int victim = move_victim(m, b);
     if ((victim & ~3) == (WHITE_QUEEN & ~3)) return false;
-    if (move_kind(m) != MOVE_EN_PASSANT && (victim & 0xC) != 0 && relative_row(to, c) <= ROW_SECOND)
+    if (move_kind(m) != MOVE_EN_PASSANT && piece_is_pawn(victim) && square_relative_row(to, c) <= ROW_SECOND)
         return false;
     return !move_checks_king(m, b);
 }

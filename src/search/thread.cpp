@@ -213,7 +213,8 @@ const best_line &search_best_line() {
     for (int i = 1; i < thread_total; i++) {
         const best_line &candidate = search_threads[i].best[0];
         const best_line &current = search_threads[chosen].best[0];
-        if (candidate.depth > current.depth || (candidate.depth == current.depth && candidate.value > current.value))
+        if (candidate.depth > current.depth ||
+            (candidate.depth == current.depth && candidate.value > current.value))
             chosen = i;
     }
     return search_threads[chosen].best[0];

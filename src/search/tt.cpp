@@ -160,7 +160,8 @@ void tt_store(hash_key key, move best_move, int depth, int bound, int value) {
         if (field_load(e.depth) > new_depth) {
             // A deeper result stays; it only gains a move it lacked.
             if (field_load(e.move) == MOVE_NONE) field_store(e.move, best_move);
-            field_store(e.gen_bound, static_cast<uint8_t>(generation << 4 | (old_gen_bound & TT_BOUND_EXACT)));
+            field_store(e.gen_bound,
+                        static_cast<uint8_t>(generation << 4 | (old_gen_bound & TT_BOUND_EXACT)));
             return;
         }
         if (best_move != MOVE_NONE) field_store(e.move, best_move);
@@ -177,8 +178,8 @@ void tt_store(hash_key key, move best_move, int depth, int bound, int value) {
     for (int i = 0; i < 4; ++i) {
         tt_entry &e = cluster[i];
         const int gen_bound = field_load(e.gen_bound);
-        const int score =
-            (t.age[gen_bound >> 4].load(RELAXED) * 256 - field_load(e.depth)) * 4 - (gen_bound & TT_BOUND_EXACT);
+        const int score = (t.age[gen_bound >> 4].load(RELAXED) * 256 - field_load(e.depth)) * 4 -
+                          (gen_bound & TT_BOUND_EXACT);
         if (i == 0 || score > victim_score) {
             victim = &e;
             victim_score = score;

@@ -39,18 +39,29 @@ constexpr option_row option_rows[OPTION_COUNT] = {
     {OPT_QS_CHECK_PLIES, "Quiescence Check Plies", true, "1", "spin", "min 0 max 2", CHANGE_NOTHING},
     {OPT_MATERIAL, "Material", true, "100", "spin", "min 0 max 400", CHANGE_WEIGHTS},
     {OPT_PIECE_ACTIVITY, "Piece Activity", true, "100", "spin", "min 0 max 400", CHANGE_WEIGHTS},
-    {OPT_PIECE_SQUARE_ACTIVITY, "Piece Square Activity", true, "100", "spin", "min 0 max 400", CHANGE_WEIGHTS},
+    {OPT_PIECE_SQUARE_ACTIVITY, "Piece Square Activity", true, "100", "spin", "min 0 max 400",
+     CHANGE_WEIGHTS},
     {OPT_KING_SAFETY, "King Safety", true, "100", "spin", "min 0 max 400", CHANGE_WEIGHTS},
     {OPT_PAWN_STRUCTURE, "Pawn Structure", true, "100", "spin", "min 0 max 400", CHANGE_WEIGHTS},
     {OPT_PASSED_PAWNS, "Passed Pawns", true, "100", "spin", "min 0 max 400", CHANGE_WEIGHTS},
     {OPT_LAZY_EVAL, "Vexa Lazy Eval", true, "true", "check", "", CHANGE_WEIGHTS},
     {OPT_LAZY_EVAL_MARGIN, "Vexa Lazy Eval Margin", true, "200", "spin", "min 0 max 900", CHANGE_WEIGHTS},
-    {OPT_LAZY_EVAL_MOBILITY_MARGIN, "Vexa Lazy Eval Mobility Margin", true, "125", "spin", "min 0 max 900", CHANGE_WEIGHTS},
+    {OPT_LAZY_EVAL_MOBILITY_MARGIN, "Vexa Lazy Eval Mobility Margin", true, "125", "spin", "min 0 max 900",
+     CHANGE_WEIGHTS},
     // Settable and read by the material table, but never declared to the GUI.
     {OPT_EXCHANGE_BONUS, "Vexa Exchange Bonus", false, "20", "spin", "min 0 max 100", CHANGE_WEIGHTS},
     // Accepted and stored; no evaluation term reads it.
-    {OPT_KING_PAWN_ENDGAME_BONUS, "Vexa King Pawn Endgame Bonus", true, "30", "spin", "min 0 max 100", CHANGE_NOTHING,},
-    {OPT_ROOK_PAWN_ENDGAME_PENALTY, "Vexa Rook Pawn Endgame Penalty", true, "10", "spin", "min 0 max 100", CHANGE_WEIGHTS},
+    {
+        OPT_KING_PAWN_ENDGAME_BONUS,
+        "Vexa King Pawn Endgame Bonus",
+        true,
+        "30",
+        "spin",
+        "min 0 max 100",
+        CHANGE_NOTHING,
+    },
+    {OPT_ROOK_PAWN_ENDGAME_PENALTY, "Vexa Rook Pawn Endgame Penalty", true, "10", "spin", "min 0 max 100",
+     CHANGE_WEIGHTS},
     {OPT_THREADS, "Number of Threads", true, "1", "spin", "min 1 max 64", CHANGE_THREADS},
 };
 
