@@ -84,6 +84,134 @@ int node_new_depth(board *b, move m, int depth, int kind, bool capture_extended,
     return depth - 1;
 }
 
+namespace {
+
+// Step 5: the table entry of the node into n.entry and n.table_move. True, with *cut, when the
+// entry decides a non-PV node (deep enough, or by hash pruning).
+bool node_probe_table(search_thread &t, node_context &n, int *cut) {
+    node_entry &entry = n.entry;
+    tt_hit hit;
+    entry.found = tt_probe(n.b->position_key, &hit);
+    if (!entry.found) return false;
+    entry.move = hit.move;
+    entry.depth = hit.depth;
+    entry.bound = hit.bound;
+    entry.value = score_from_tt(hit.value, n.height);
+    n.table_move = entry.move;
+    if (n.kind == NODE_PV) return false;
+
+    int v = entry.value;
+    int d = entry.depth, bound = entry.bound;
+    // A mate score from a shallower search still holds when its bound points the same way.
+    if (d < n.depth && score_is_mate(v) &&
+        ((v < 0 && (bound & TT_BOUND_UPPER)) || (v > 0 && (bound & TT_BOUND_LOWER)))) {
+        d = n.depth;
+        bound = v < 0 ? TT_BOUND_UPPER : TT_BOUND_LOWER;
+    }
+    if (d < n.depth) return prune_by_hash(t, n, cut);
+    if (bound == TT_BOUND_EXACT || ((bound & TT_BOUND_LOWER) && v >= n.beta) ||
+        ((bound & TT_BOUND_UPPER) && v <= n.alpha)) {
+        *cut = v;
+        return true;
+    }
+    return false;
+}
+
+// Step 12: the ordering memory learns from the node's best move.
+void node_remember(search_thread &t, const node_context &n, move best_move, int best_value, const move *searched,
+                   int searched_count) {
+    if (best_move == MOVE_NONE) return;
+    ordering_memory &memory = t.ordering;
+    history_on_best(memory, best_move, n.b, n.depth, n.height);
+    if (best_value >= n.beta && !move_is_forcing(best_move, n.b)) {
+        counter_move_store(memory, best_move, n.prev_move, n.b);
+        for (int i = 0; i < searched_count - 1; i++) {
+            history_count_try(memory, searched[i], n.b);
+            history_on_fail(memory, searched[i], n.b, n.depth);
+        }
+        history_count_success(memory, best_move, n.b);
+    }
+}
+
+// Steps 9 to 12: the moves of the node, in the picker's order, each searched with its extension or
+// reduction. Returns the best value (SCORE_UNKNOWN without a legal move) and sets *best_move to the
+// move that raised alpha, if any.
+int node_search_moves(search_thread &t, node_context &n, const checkers &chk, pv_line pv, bool capture_extended,
+                      move *best_move) {
+    board *b = n.b;
+    int alpha = n.alpha;
+    const int beta = n.beta, depth = n.depth, height = n.height;
+    int kind = n.kind;
+
+    // 9. The move picker.
+    move_picker picker;
+    picker_init(&picker, t.ordering, b, &chk, depth, height, n.table_move, n.prev_move);
+    const bool single_reply = n.in_check && picker.list.size == 1;
+
+    // 10. The moves.
+    move searched[MOVE_LIST_CAPACITY];
+    int searched_count = 0;
+    reduction_state rs{true, 0};
+    pv_line child_pv;
+    int best_value = SCORE_UNKNOWN;
+    move m;
+    while ((m = picker_next(&picker)) != MOVE_NONE) {
+        bool child_flag;
+        const int new_depth = node_new_depth(b, m, depth, kind, capture_extended, single_reply, &child_flag);
+
+        int r = 0;
+        if (!n.in_check && new_depth != depth) {
+            n.kind = kind;
+            const move_facts facts{searched_count, move_is_forcing(m, b), move_is_passed_pawn_push(m, b),
+                                   picker.success_ratio};
+            if (prune_history(n, facts)) continue;
+            if (prune_move_count(t, n, facts, &rs)) continue;
+            r = late_move_reduction(n, facts, new_depth, &rs);
+        }
+
+        undo_info undo;
+        board_play_move(b, m, &undo);
+        t.last_move = m;
+        int v;
+        if (kind != NODE_PV || best_value == SCORE_UNKNOWN) {
+            v = -node_search(t, b, -beta, -alpha, new_depth - r, height + 1, child_pv, -kind, child_flag);
+            if (r > 0 && v >= beta) {
+                t.last_move = m;
+                v = -node_search(t, b, -beta, -alpha, new_depth, height + 1, child_pv, -kind, child_flag);
+            }
+        } else {
+            v = -node_search(t, b, -alpha - 1, -alpha, new_depth - r, height + 1, child_pv, NODE_CUT, child_flag);
+            if (v > alpha) {
+                t.last_move = m;
+                v = -node_search(t, b, -beta, -alpha, new_depth - r, height + 1, child_pv, NODE_PV, child_flag);
+                if (r > 0 && v >= beta) {
+                    t.last_move = m;
+                    v = -node_search(t, b, -beta, -alpha, new_depth, height + 1, child_pv, NODE_PV, child_flag);
+                }
+            }
+        }
+        board_take_back(b, m, &undo);
+        searched[searched_count++] = m;
+
+        if (v > best_value) {
+            best_value = v;
+            pv_prepend(pv, child_pv, m);
+            if (v > alpha) {
+                alpha = v;
+                *best_move = m;
+                if (v >= beta) break;
+            }
+        }
+        if (kind == NODE_CUT) kind = NODE_ALL;
+    }
+
+    // 11. No legal move: nothing to learn.
+    if (best_value != SCORE_UNKNOWN) node_remember(t, n, *best_move, best_value, searched, searched_count);
+    return best_value;
+}
+
+} // namespace
+
 int node_search(search_thread &t, board *b, int alpha, int beta, int depth, int height, pv_line pv, int kind,
                 bool capture_extended) {
     const int qs_check_plies = search_input.params.qs_check_plies;
@@ -111,41 +239,11 @@ int node_search(search_thread &t, board *b, int alpha, int beta, int depth, int 
 
     // 4. Mate-distance pruning.
     if (int cut; mate_distance_prune(b, height, &alpha, &beta, &cut)) return cut;
-    const int old_alpha = alpha;
     n.alpha = alpha;
     n.beta = beta;
 
     // 5. The transposition table.
-    node_entry &entry = n.entry;
-    {
-        tt_hit hit;
-        entry.found = tt_probe(b->position_key, &hit);
-        if (entry.found) {
-            entry.move = hit.move;
-            entry.depth = hit.depth;
-            entry.bound = hit.bound;
-            entry.value = score_from_tt(hit.value, height);
-            n.table_move = entry.move;
-        }
-    }
-    if (entry.found && kind != NODE_PV) {
-        int v = entry.value;
-        int d = entry.depth, bound = entry.bound;
-        // A mate score from a shallower search still holds when its bound points the same way.
-        if (d < depth && score_is_mate(v) &&
-            ((v < 0 && (bound & TT_BOUND_UPPER)) || (v > 0 && (bound & TT_BOUND_LOWER)))) {
-            d = depth;
-            bound = v < 0 ? TT_BOUND_UPPER : TT_BOUND_LOWER;
-        }
-        if (d >= depth) {
-            if (bound == TT_BOUND_EXACT || ((bound & TT_BOUND_LOWER) && v >= beta) ||
-                ((bound & TT_BOUND_UPPER) && v <= alpha))
-                return v;
-        } else {
-            int score;
-            if (prune_by_hash(t, n, &score)) return score;
-        }
-    }
+    if (int cut; node_probe_table(t, n, &cut)) return cut;
 
     // 6. The height limit.
     if (height >= HEIGHT_LIMIT) return eval_position(b, alpha, beta, t.eval);
@@ -153,113 +251,26 @@ int node_search(search_thread &t, board *b, int alpha, int beta, int depth, int 
     // 7. Check.
     checkers chk;
     find_king_checkers(&chk, b);
-    const bool in_check = chk.count > 0;
-    n.in_check = in_check;
+    n.in_check = chk.count > 0;
 
-    int best_value = SCORE_UNKNOWN;
+    // 8. Forward pruning; a null move that fails high is stored as the node's result.
+    int best_value;
     move best_move = MOVE_NONE;
-
-    // 8. Forward pruning.
-    {
-        int score;
-        if (prune_by_eval(t, n, &score)) return score;
-        if (prune_by_null_move(t, n, &score)) {
-            best_value = score;
-            goto store;
-        }
+    if (int score; prune_by_eval(t, n, &score)) return score;
+    if (int score; prune_by_null_move(t, n, &score)) {
+        best_value = score;
+    } else {
         if (prune_by_razor(t, n, pv, &score)) return score;
         n.table_move = iid_table_move(t, n);
-    }
-
-    {
-        // 9. The move picker.
-        move_picker picker;
-        picker_init(&picker, t.ordering, b, &chk, depth, height, n.table_move, n.prev_move);
-        const bool single_reply = in_check && picker.list.size == 1;
-
-        // 10. The moves.
-        move searched[MOVE_LIST_CAPACITY];
-        int searched_count = 0;
-        reduction_state rs{true, 0};
-        pv_line child_pv;
-        move m;
-        while ((m = picker_next(&picker)) != MOVE_NONE) {
-            bool child_flag;
-            const int new_depth =
-                node_new_depth(b, m, depth, kind, capture_extended, single_reply, &child_flag);
-
-            int r = 0;
-            if (!in_check && new_depth != depth) {
-                n.alpha = alpha;
-                n.kind = kind;
-                const move_facts facts{searched_count, move_is_forcing(m, b), move_is_passed_pawn_push(m, b),
-                                       picker.success_ratio};
-                if (prune_history(n, facts)) continue;
-                if (prune_move_count(t, n, facts, &rs)) continue;
-                r = late_move_reduction(n, facts, new_depth, &rs);
-            }
-
-            undo_info undo;
-            board_play_move(b, m, &undo);
-            t.last_move = m;
-            int v;
-            if (kind != NODE_PV || best_value == SCORE_UNKNOWN) {
-                v = -node_search(t, b, -beta, -alpha, new_depth - r, height + 1, child_pv, -kind, child_flag);
-                if (r > 0 && v >= beta) {
-                    t.last_move = m;
-                    v = -node_search(t, b, -beta, -alpha, new_depth, height + 1, child_pv, -kind, child_flag);
-                }
-            } else {
-                v = -node_search(t, b, -alpha - 1, -alpha, new_depth - r, height + 1, child_pv, NODE_CUT,
-                                 child_flag);
-                if (v > alpha) {
-                    t.last_move = m;
-                    v = -node_search(t, b, -beta, -alpha, new_depth - r, height + 1, child_pv, NODE_PV,
-                                     child_flag);
-                    if (r > 0 && v >= beta) {
-                        t.last_move = m;
-                        v = -node_search(t, b, -beta, -alpha, new_depth, height + 1, child_pv, NODE_PV,
-                                         child_flag);
-                    }
-                }
-            }
-            board_take_back(b, m, &undo);
-            searched[searched_count++] = m;
-
-            if (v > best_value) {
-                best_value = v;
-                pv_prepend(pv, child_pv, m);
-                if (v > alpha) {
-                    alpha = v;
-                    best_move = m;
-                    if (v >= beta) break;
-                }
-            }
-            if (kind == NODE_CUT) kind = NODE_ALL;
-        }
-
+        // 9 to 12. The moves.
+        best_value = node_search_moves(t, n, chk, pv, capture_extended, &best_move);
         // 11. No legal move: mated or stalemate, not stored.
-        if (best_value == SCORE_UNKNOWN) return in_check ? height - SCORE_MATE : 0;
-
-        // 12. Ordering memory.
-        if (best_move != MOVE_NONE) {
-            ordering_memory &memory = t.ordering;
-            history_on_best(memory, best_move, b, depth, height);
-            if (best_value >= beta && !move_is_forcing(best_move, b)) {
-                counter_move_store(memory, best_move, n.prev_move, b);
-                for (int i = 0; i < searched_count - 1; i++) {
-                    history_count_try(memory, searched[i], b);
-                    history_on_fail(memory, searched[i], b, depth);
-                }
-                history_count_success(memory, best_move, b);
-            }
-        }
+        if (best_value == SCORE_UNKNOWN) return n.in_check ? height - SCORE_MATE : 0;
     }
 
-store:
     // 13. The table.
     tt_store(b->position_key, best_move, depth,
-             (best_value > old_alpha ? TT_BOUND_LOWER : 0) | (best_value < beta ? TT_BOUND_UPPER : 0),
+             (best_value > alpha ? TT_BOUND_LOWER : 0) | (best_value < beta ? TT_BOUND_UPPER : 0),
              score_to_tt(best_value, height));
     return best_value;
 }
