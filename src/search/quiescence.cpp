@@ -55,6 +55,38 @@ inline int bound_of(int best, int old_alpha, int beta) {
     return (best > old_alpha ? TT_BOUND_LOWER : 0) | (best < beta ? TT_BOUND_UPPER : 0);
 }
 
+// The value a delta-prunable capture can at best bring: the margin-raised static value plus the
+// victim and any promotion.
+inline int delta_value(move m, const board *b, int futility_base) {
+    const int victim =
+        move_kind(m) == MOVE_EN_PASSANT ? exchange_value[WHITE_PAWN] : exchange_value[b->cell[move_to(m)]];
+    return futility_base + victim + (move_kind(m) == MOVE_PROMOTION ? 900 : 0);
+}
+
+// Step 7, the stand pat: the static value, sharpened by the table's bound, which may already
+// decide the node (stored, then true with *cut).
+bool stand_pat(search_thread &t, board *b, int *alpha, int beta, int height, const tt_hit *entry, int *value,
+               int *cut) {
+    const int old_alpha = *alpha;
+    int s = eval_position(b, *alpha, beta, t.eval);
+    if (entry != nullptr && entry->move != MOVE_NONE) {
+        const int table_value = score_from_tt(entry->value, height);
+        if (table_value != SCORE_UNKNOWN) {
+            if ((entry->bound & TT_BOUND_LOWER) && table_value > s)
+                s = table_value;
+            else if ((entry->bound & TT_BOUND_UPPER) && table_value < s)
+                s = table_value;
+        }
+    }
+    *value = s;
+    if (s <= *alpha) return false;
+    *alpha = s;
+    if (s < beta) return false;
+    tt_store(b->position_key, MOVE_NONE, 0, bound_of(s, old_alpha, beta), score_to_tt(s, height));
+    *cut = s;
+    return true;
+}
+
 } // namespace
 
 int quiescence_search(search_thread &t, board *b, int alpha, int beta, int qdepth, int height, pv_line pv) {
@@ -75,7 +107,6 @@ int quiescence_search(search_thread &t, board *b, int alpha, int beta, int qdept
     // 4. The transposition table.
     tt_hit hit;
     const bool found = tt_probe(b->position_key, &hit);
-    const move table_move = found ? hit.move : MOVE_NONE;
     const int table_bound = found ? hit.bound : TT_BOUND_NONE;
     const int table_value = found ? score_from_tt(hit.value, height) : SCORE_UNKNOWN;
     if (found && ((table_bound == TT_BOUND_EXACT && table_value != SCORE_UNKNOWN) ||
@@ -88,36 +119,19 @@ int quiescence_search(search_thread &t, board *b, int alpha, int beta, int qdept
     find_king_checkers(&chk, b);
     const bool in_check = chk.count > 0;
 
-    int old_alpha, best_value, futility_base;
+    const int old_alpha = alpha;
+    int best_value = SCORE_UNKNOWN, futility_base = SCORE_MATE;
     move best_move = MOVE_NONE;
+    if (height >= HEIGHT_LIMIT) return eval_position(b, alpha, beta, t.eval);
     if (in_check) {
         // 6. Evasions do not use up check plies.
         qdepth++;
-        if (height >= HEIGHT_LIMIT) return eval_position(b, alpha, beta, t.eval);
-        old_alpha = alpha;
-        best_value = SCORE_UNKNOWN;
-        futility_base = SCORE_MATE;
     } else {
         // 7. Stand pat.
-        if (height >= HEIGHT_LIMIT) return eval_position(b, alpha, beta, t.eval);
-        old_alpha = alpha;
         if (cornered_lone_king(b)) return 0;
-        int s = eval_position(b, alpha, beta, t.eval);
-        if (found && table_move != MOVE_NONE && table_value != SCORE_UNKNOWN) {
-            if ((table_bound & TT_BOUND_LOWER) && table_value > s)
-                s = table_value;
-            else if ((table_bound & TT_BOUND_UPPER) && table_value < s)
-                s = table_value;
-        }
-        if (s > alpha) {
-            alpha = s;
-            if (s >= beta) {
-                tt_store(b->position_key, MOVE_NONE, 0, bound_of(s, old_alpha, beta), score_to_tt(s, height));
-                return s;
-            }
-        }
-        best_value = s;
-        futility_base = params.delta_pruning ? s + params.delta_margin : SCORE_MATE;
+        if (int cut; stand_pat(t, b, &alpha, beta, height, found ? &hit : nullptr, &best_value, &cut))
+            return cut;
+        if (params.delta_pruning) futility_base = best_value + params.delta_margin;
     }
 
     // 8. The move picker.
@@ -130,10 +144,7 @@ int quiescence_search(search_thread &t, board *b, int alpha, int beta, int qdept
     move m;
     while ((m = qs_picker_next(&picker)) != MOVE_NONE) {
         if (delta_window && delta_prunable(m, b)) {
-            int value = futility_base +
-                        (move_kind(m) == MOVE_EN_PASSANT ? exchange_value[WHITE_PAWN]
-                                                         : exchange_value[b->cell[move_to(m)]]) +
-                        ((move_kind(m) == MOVE_PROMOTION) ? 900 : 0);
+            const int value = delta_value(m, b, futility_base);
             if (value <= alpha) {
                 if (value > best_value) {
                     best_value = value;
