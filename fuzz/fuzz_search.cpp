@@ -55,7 +55,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
     try {
         parse_go(go_line.data());
     } catch (const fuzz_exit &end) { fuzz_fail(("the search ended the program: " + end.message).c_str()); }
-    fuzz_require(!search_running && !bestmove_pending, "the search is over and reported");
+    fuzz_require(!command_state.search_running && !command_state.bestmove_pending,
+                 "the search is over and reported");
     static move_list legal;
     collect_legal_moves(&legal, &current_board);
     const move chosen = search_best_line().move;

@@ -57,7 +57,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
                      "setoption fatal message");
         return 0;
     }
-    fuzz_require(!init_done, "setoption alone does not initialise the engine");
+    fuzz_require(!command_state.init_done, "setoption alone does not initialise the engine");
     for (const char *position : POSITIONS) {
         std::string text = position;
         handle_position(text.data());

@@ -30,7 +30,7 @@ constexpr int TT_DEPTH_PV = -127;
 // before they are played).
 struct tt_entry {
     alignas(8) uint64_t key;
-    uint16_t move;
+    ::move move;
     int8_t depth;
     uint8_t gen_bound; // generation << 4 | bound
     int16_t value;

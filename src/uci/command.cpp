@@ -15,10 +15,7 @@
 #include "uci/position.h"
 #include "uci/settings.h"
 
-bool init_done = false;
-bool search_running = false;
-bool hold_bestmove = false;
-bool bestmove_pending = false;
+command_state_record command_state = {false, false, false, false};
 
 void engine_startup() {
     option_defaults();
@@ -27,8 +24,8 @@ void engine_startup() {
 }
 
 void engine_init_once() {
-    if (init_done) return;
-    init_done = true;
+    if (command_state.init_done) return;
+    command_state.init_done = true;
     book_reload();
     tt_allocate_megabytes(option_int(OPT_HASH));
     threads_resize(option_int(OPT_THREADS));
@@ -37,11 +34,11 @@ void engine_init_once() {
 // Sends the pending bestmove of a search that ended while it was held.
 static void command_release_bestmove() {
     report_best_move();
-    bestmove_pending = false;
+    command_state.bestmove_pending = false;
 }
 
 void command_execute(char *line) {
-    bool busy = search_running || bestmove_pending;
+    bool busy = command_state.search_running || command_state.bestmove_pending;
 
     if (text_starts_with(line, "debug ")) return;
     if (text_starts_with(line, "go ")) {
@@ -52,11 +49,11 @@ void command_execute(char *line) {
         if (!busy) engine_init_once();
         emit_line("readyok");
     } else if (text_equal(line, "ponderhit")) {
-        if (search_running) {
+        if (command_state.search_running) {
             // The search goes on under the limits computed at go.
             search_limits_clear_infinite();
-            hold_bestmove = false;
-        } else if (bestmove_pending) {
+            command_state.hold_bestmove = false;
+        } else if (command_state.bestmove_pending) {
             command_release_bestmove();
         }
     } else if (text_starts_with(line, "position ")) {
@@ -71,10 +68,10 @@ void command_execute(char *line) {
         if (busy) return;
         handle_setoption(line);
     } else if (text_equal(line, "stop")) {
-        if (search_running) {
+        if (command_state.search_running) {
             search_request_stop();
-            hold_bestmove = false;
-        } else if (bestmove_pending) {
+            command_state.hold_bestmove = false;
+        } else if (command_state.bestmove_pending) {
             command_release_bestmove();
         }
     } else if (text_equal(line, "uci")) {
@@ -83,7 +80,7 @@ void command_execute(char *line) {
         option_print_all();
         emit_line("uciok");
     } else if (text_equal(line, "ucinewgame")) {
-        if (!busy && init_done) tt_clear();
+        if (!busy && command_state.init_done) tt_clear();
     }
 }
 
@@ -96,10 +93,10 @@ void command_step() {
 
 void command_loop() {
     static char line[COMMAND_LINE_SIZE];
-    init_done = false;
-    search_running = false;
-    hold_bestmove = false;
-    bestmove_pending = false;
+    command_state.init_done = false;
+    command_state.search_running = false;
+    command_state.hold_bestmove = false;
+    command_state.bestmove_pending = false;
     search_clear();
     // A position line without "fen " sets the start position.
     char start[] = "position startpos";

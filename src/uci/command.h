@@ -10,10 +10,13 @@ constexpr const char *ENGINE_AUTHORS = "the Vexa developers";
 constexpr int COMMAND_LINE_SIZE = 65536;
 
 // State of the command side, touched only by the command thread.
-extern bool init_done;        // engine_init_once has run
-extern bool search_running;   // a search started by go is running on the command thread
-extern bool hold_bestmove;    // the final bestmove waits for stop or ponderhit
-extern bool bestmove_pending; // the search is over but its bestmove has not been sent
+struct command_state_record {
+    bool init_done;        // engine_init_once has run
+    bool search_running;   // a search started by go is running on the command thread
+    bool hold_bestmove;    // the final bestmove waits for stop or ponderhit
+    bool bestmove_pending; // the search is over but its bestmove has not been sent
+};
+extern command_state_record command_state;
 
 // Sets up the start position and serves commands until quit or the end of input.
 [[noreturn]] void command_loop();

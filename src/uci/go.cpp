@@ -88,9 +88,9 @@ void parse_go(char *line) {
     search_input.limits = limits_compute(request, search_input.board.side_to_move, settings_limits_options());
     search_input.params = settings_search_params();
 
-    hold_bestmove = request.infinite || request.ponder;
-    search_running = true;
-    bestmove_pending = false;
+    command_state.hold_bestmove = request.infinite || request.ponder;
+    command_state.search_running = true;
+    command_state.bestmove_pending = false;
     search_prepare();
     const move book_move = option_bool(OPT_OWN_BOOK) && !search_input.limits.infinite
                                ? book_pick_move(&search_input.board)
@@ -100,9 +100,9 @@ void parse_go(char *line) {
     else
         search_start();
     for (int i = 0; i < threads_count(); i++) search_update_stats(search_threads[i]);
-    search_running = false;
-    bestmove_pending = hold_bestmove;
-    if (!bestmove_pending) report_best_move();
+    command_state.search_running = false;
+    command_state.bestmove_pending = command_state.hold_bestmove;
+    if (!command_state.bestmove_pending) report_best_move();
 }
 
 void report_best_move() {

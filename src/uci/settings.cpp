@@ -81,12 +81,13 @@ void settings_apply_change(option_action action) {
         break;
     case CHANGE_TABLE_SIZE:
         // A size below the declared minimum keeps the table as it is.
-        if (init_done && option_int(OPT_HASH) >= 4) tt_allocate_megabytes(option_int(OPT_HASH));
+        if (command_state.init_done && option_int(OPT_HASH) >= 4) tt_allocate_megabytes(option_int(OPT_HASH));
         break;
     case CHANGE_THREADS:
         // The stored value is compared before it is brought into range, so setting 100 twice
         // rebuilds the 64 threads again.
-        if (init_done && option_int(OPT_THREADS) != threads_count()) threads_resize(option_int(OPT_THREADS));
+        if (command_state.init_done && option_int(OPT_THREADS) != threads_count())
+            threads_resize(option_int(OPT_THREADS));
         break;
     case CHANGE_WEIGHTS:
         settings_apply_weights();

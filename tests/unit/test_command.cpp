@@ -44,25 +44,25 @@ TEST(CommandTest, BusyStates) {
     };
     option_defaults();
     for (const CommandCase &c : cases) {
-        init_done = false;
-        search_running = c.running;
-        bestmove_pending = c.pending;
-        hold_bestmove = c.hold;
+        command_state.init_done = false;
+        command_state.search_running = c.running;
+        command_state.bestmove_pending = c.pending;
+        command_state.hold_bestmove = c.hold;
         EXPECT_EQ(execute(c.line), c.output) << c.line;
-        EXPECT_EQ(hold_bestmove, c.hold_after) << c.line;
-        EXPECT_EQ(search_running, c.running) << c.line;
-        EXPECT_EQ(bestmove_pending, c.pending) << c.line;
-        EXPECT_FALSE(init_done) << c.line;
+        EXPECT_EQ(command_state.hold_bestmove, c.hold_after) << c.line;
+        EXPECT_EQ(command_state.search_running, c.running) << c.line;
+        EXPECT_EQ(command_state.bestmove_pending, c.pending) << c.line;
+        EXPECT_FALSE(command_state.init_done) << c.line;
         EXPECT_STREQ(option_text(OPT_HASH), "64") << c.line;
     }
-    search_running = bestmove_pending = hold_bestmove = false;
+    command_state.search_running = command_state.bestmove_pending = command_state.hold_bestmove = false;
 }
 
 TEST(CommandTest, UciIsAnsweredDuringASearch) {
     option_defaults();
-    search_running = true;
+    command_state.search_running = true;
     std::string out = execute("uci");
-    search_running = false;
+    command_state.search_running = false;
     EXPECT_EQ(out.rfind("id name Vexa 4.01\nid author the Vexa developers\noption name Hash ", 0), 0u);
     EXPECT_TRUE(out.ends_with("\noption name Number of Threads type spin default 1 min 1 max 64\nuciok\n"));
 }

@@ -61,12 +61,12 @@ TEST(InputTest, PipeReadiness) {
 TEST(InputTest, PollServesEveryWaitingLine) {
     StdinPipe input;
     input.write_text("isready\ndebug on\nno command\nisready\n");
-    search_clear();        // no stop request left over from an earlier test
-    search_running = true; // as during a search
+    search_clear();                      // no stop request left over from an earlier test
+    command_state.search_running = true; // as during a search
     ::testing::internal::CaptureStdout();
     poll_input();
     std::string out = ::testing::internal::GetCapturedStdout();
-    search_running = false;
+    command_state.search_running = false;
     EXPECT_EQ(out, "readyok\nreadyok\n");
     EXPECT_FALSE(stdin_has_input());
 }
