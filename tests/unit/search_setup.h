@@ -27,16 +27,14 @@ inline search_thread &test_thread() {
 
 inline void search_tables_ready() {
     static bool done = false;
-    if (!done) {
-        eval_tables_ready();
-        tt_allocate_megabytes(4);
-        threads_resize(1);
-        done = true;
-    }
     eval_tables_ready();
+    // One thread with its caches, and a table of 4 MB, whatever other tests left (setoption
+    // resizes both).
+    if (!done || threads_count() != 1) threads_resize(1);
+    if (transposition_table.size != tt_entry_count_for(4) + 3) tt_allocate_megabytes(4);
+    done = true;
     search_input.params = settings_search_params();
     search_input.thread_count = threads_count();
-    reduction_tables_init();
     tt_clear();
     search_thread &t = test_thread();
     ordering_clear(t.ordering);

@@ -39,7 +39,10 @@ std::string write_book(const std::string &name, const std::vector<book_entry> &e
     bytes.append(static_cast<size_t>(tail), '\x7F');
     const std::string path = book_path(name);
     std::FILE *f = std::fopen(path.c_str(), "wb");
-    EXPECT_NE(f, nullptr);
+    if (f == nullptr) {
+        ADD_FAILURE() << "cannot write " << path;
+        return path;
+    }
     std::fwrite(bytes.data(), 1, bytes.size(), f);
     std::fclose(f);
     return path;

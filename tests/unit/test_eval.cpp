@@ -295,7 +295,8 @@ TEST_F(EvalTest, WindowDoesNotMatterWithoutLazyEval) {
     eval_set_option("Vexa Lazy Eval", "false");
     random_games(10, 160, [&](const board &b) {
         const int32_t full = eval_position(&b, FULL_ALPHA, FULL_BETA, test_cache());
-        for (const auto &w : windows) ASSERT_EQ(eval_position(&b, w[0], w[1], test_cache()), full) << fen_of(b);
+        for (const auto &w : windows)
+            ASSERT_EQ(eval_position(&b, w[0], w[1], test_cache()), full) << fen_of(b);
     });
 }
 

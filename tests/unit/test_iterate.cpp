@@ -58,69 +58,69 @@ struct ReportTest : testing::Test {
     void SetUp() override {
         search_tables_ready();
         pv_report_clear();
-        root_state &root = root_states[0];
+        root_state &root = test_thread().root;
         root.last_value = 0;
         root.bad = false;
         root.easy = true;
         root.time_up = true;
     }
     void TearDown() override {
-        thread_count = 1;
-        last_pv_index = 0;
-        search_states[0].pv_index = 0;
+        if (threads_count() != 1) threads_resize(1);
+        search_input.last_pv_index = 0;
+        test_thread().pv_index = 0;
     }
 };
 
 TEST_F(ReportTest, VariationsAreShownSortedWithTheBoundOfTheNewLine) {
-    last_pv_index = 2;
-    search_states[0].seldepth = 7;
-    search_states[0].nodes = 40;
+    search_input.last_pv_index = 2;
+    test_thread().seldepth = 7;
+    test_thread().nodes = 40;
     // At depth 1 nothing shows until the last variation is known.
-    search_states[0].pv_index = 0;
-    set_line(best_lines[0][0], start.b, 30, 3, 1, {"e2e4", "e7e5"});
-    EXPECT_TRUE(captured_lines([] { report_pv(0); }).empty());
-    search_states[0].pv_index = 1;
-    set_line(best_lines[0][1], start.b, 10, 3, 1, {"d2d4"});
-    EXPECT_TRUE(captured_lines([] { report_pv(0); }).empty());
+    test_thread().pv_index = 0;
+    set_line(test_thread().best[0], start.b, 30, 3, 1, {"e2e4", "e7e5"});
+    EXPECT_TRUE(captured_lines([] { report_pv(test_thread()); }).empty());
+    test_thread().pv_index = 1;
+    set_line(test_thread().best[1], start.b, 10, 3, 1, {"d2d4"});
+    EXPECT_TRUE(captured_lines([] { report_pv(test_thread()); }).empty());
     // The third line beats the second: it is slotted in before it.
-    search_states[0].pv_index = 2;
-    set_line(best_lines[0][2], start.b, 20, 3, 1, {"g1f3"});
-    EXPECT_EQ(captured_lines([] { report_pv(0); }),
+    test_thread().pv_index = 2;
+    set_line(test_thread().best[2], start.b, 20, 3, 1, {"g1f3"});
+    EXPECT_EQ(captured_lines([] { report_pv(test_thread()); }),
               (std::vector<std::string>{"info multipv 1 depth 1 seldepth 7 score cp 30 nodes 40 pv e2e4 e7e5",
                                         "info multipv 2 depth 1 seldepth 7 score cp 20 nodes 40 pv g1f3",
                                         "info multipv 3 depth 1 seldepth 7 score cp 10 nodes 40 pv d2d4"}));
-    EXPECT_TRUE(root_states[0].easy); // depth 1 leaves the stability flags alone
+    EXPECT_TRUE(test_thread().root.easy); // depth 1 leaves the stability flags alone
 
     // Deeper lines show at once; the new line's bound word goes on every line shown, and a mate
     // score is shown in moves.
-    search_states[0].pv_index = 0;
-    set_line(best_lines[0][0], start.b, 29997, 2, 2, {"e2e4"});
-    EXPECT_EQ(captured_lines([] { report_pv(0); }),
+    test_thread().pv_index = 0;
+    set_line(test_thread().best[0], start.b, 29997, 2, 2, {"e2e4"});
+    EXPECT_EQ(captured_lines([] { report_pv(test_thread()); }),
               (std::vector<std::string>{
                   "info multipv 1 depth 2 seldepth 7 score mate 2 lowerbound nodes 40 pv e2e4",
                   "info multipv 2 depth 1 seldepth 7 score cp 20 lowerbound nodes 40 pv g1f3",
                   "info multipv 3 depth 1 seldepth 7 score cp 10 lowerbound nodes 40 pv d2d4"}));
-    EXPECT_FALSE(root_states[0].bad);
+    EXPECT_FALSE(test_thread().root.bad);
 
     // A line is slotted in only before a line it beats, not before an equal one. A drop of 50
     // from the last iteration's value marks the iteration bad and withdraws an easy move or a
     // stop decision.
-    root_states[0].last_value = 70;
-    search_states[0].pv_index = 2;
-    set_line(best_lines[0][2], start.b, 20, 1, 2, {"c2c4"});
-    EXPECT_EQ(captured_lines([] { report_pv(0); }),
+    test_thread().root.last_value = 70;
+    test_thread().pv_index = 2;
+    set_line(test_thread().best[2], start.b, 20, 1, 2, {"c2c4"});
+    EXPECT_EQ(captured_lines([] { report_pv(test_thread()); }),
               (std::vector<std::string>{
                   "info multipv 1 depth 2 seldepth 7 score mate 2 upperbound nodes 40 pv e2e4",
                   "info multipv 2 depth 1 seldepth 7 score cp 20 upperbound nodes 40 pv g1f3",
                   "info multipv 3 depth 2 seldepth 7 score cp 20 upperbound nodes 40 pv c2c4"}));
-    EXPECT_TRUE(root_states[0].bad);
-    EXPECT_FALSE(root_states[0].easy);
-    EXPECT_FALSE(root_states[0].time_up);
+    EXPECT_TRUE(test_thread().root.bad);
+    EXPECT_FALSE(test_thread().root.easy);
+    EXPECT_FALSE(test_thread().root.time_up);
 }
 
 TEST_F(ReportTest, BestMoveComesFromTheDeepestThreadAndPondersOnlyOnARealMove) {
-    thread_count = 3;
-    for (int i = 0; i < 3; i++) search_states[i].nodes = 0;
+    threads_resize(3); // the threads' counters and first lines cleared
+    ASSERT_EQ(threads_count(), 3);
     struct Case {
         int depths[3];
         int values[3];
@@ -133,21 +133,21 @@ TEST_F(ReportTest, BestMoveComesFromTheDeepestThreadAndPondersOnlyOnARealMove) {
         {{6, 5, 6}, {10, 90, 10}, "bestmove e2e4 ponder e7e5"},   // all equal: thread 0
     };
     for (const Case &c : cases) {
-        set_line(best_lines[0][0], start.b, c.values[0], 3, c.depths[0], {"e2e4", "e7e5"});
-        set_line(best_lines[1][0], start.b, c.values[1], 3, c.depths[1], {"d2d4", "d7d5"});
-        set_line(best_lines[2][0], start.b, c.values[2], 3, c.depths[2], {"g1f3"});
+        set_line(search_threads[0].best[0], start.b, c.values[0], 3, c.depths[0], {"e2e4", "e7e5"});
+        set_line(search_threads[1].best[0], start.b, c.values[1], 3, c.depths[1], {"d2d4", "d7d5"});
+        set_line(search_threads[2].best[0], start.b, c.values[2], 3, c.depths[2], {"g1f3"});
         EXPECT_EQ(captured_lines(report_best_move).back(), c.expected);
     }
     // A line whose second move is the null move, or that does not start with the best move,
     // gives no ponder move; no move at all is written as a1a1.
-    thread_count = 1;
-    set_line(best_lines[0][0], start.b, 0, 3, 3, {"e2e4", "e7e5"});
-    best_lines[0][0].pv[1] = MOVE_NULL;
+    threads_resize(1);
+    set_line(test_thread().best[0], start.b, 0, 3, 3, {"e2e4", "e7e5"});
+    test_thread().best[0].pv[1] = MOVE_NULL;
     EXPECT_EQ(captured_lines(report_best_move).back(), "bestmove e2e4");
-    set_line(best_lines[0][0], start.b, 0, 3, 3, {"d2d4", "e7e5"});
-    best_lines[0][0].move = text_move(&start.b, "e2e4");
+    set_line(test_thread().best[0], start.b, 0, 3, 3, {"d2d4", "e7e5"});
+    test_thread().best[0].move = text_move(&start.b, "e2e4");
     EXPECT_EQ(captured_lines(report_best_move).back(), "bestmove e2e4");
-    set_line(best_lines[0][0], start.b, 0, 0, 0, {});
+    set_line(test_thread().best[0], start.b, 0, 0, 0, {});
     EXPECT_EQ(captured_lines(report_best_move).back(), "bestmove a1a1");
 }
 

@@ -161,8 +161,7 @@ TEST_F(OptionTest, PrintAllShowsCurrentValues) {
     option_print_all();
     std::string out = ::testing::internal::GetCapturedStdout();
     EXPECT_EQ(
-        out.find("option name Hash type spin default 128 min 4 max " + std::to_string(TT_MAX_MB) + "\n"),
-        0u);
+        out.find("option name Hash type spin default 128 min 4 max " + std::to_string(TT_MAX_MB) + "\n"), 0u);
     EXPECT_NE(out.find("\noption name BookFile type string default \n"), std::string::npos);
     EXPECT_NE(out.find("\noption name Ponder type check default false\n"), std::string::npos);
     EXPECT_EQ(out.find("Exchange Bonus"), std::string::npos);

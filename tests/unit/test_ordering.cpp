@@ -16,14 +16,17 @@ const char *STAGES_FEN = "r3k3/1P6/4p3/3p4/8/2N5/8/3QK3 w - - 0 1";
 struct OrderingTest : ::testing::Test {
     void SetUp() override { search_tables_ready(); }
 
+    // Thread 0's ordering memory, which search_tables_ready empties.
+    static ordering_memory &memory() { return test_thread().ordering; }
+
     // Every move the full-width picker hands out, in order.
     std::vector<move> picked(board *b, move table_move, int previous_move, int height = 2) {
         checkers chk;
         find_king_checkers(&chk, b);
         move_picker p;
-        picker_init(&p, b, &chk, 4, height, table_move, previous_move, 0);
+        picker_init(&p, memory(), b, &chk, 4, height, table_move, previous_move);
         std::vector<move> moves;
-        for (move m; (m = picker_next(&p, 0)) != MOVE_NONE;) moves.push_back(m);
+        for (move m; (m = picker_next(&p)) != MOVE_NONE;) moves.push_back(m);
         return moves;
     }
 
@@ -51,10 +54,10 @@ struct OrderingTest : ::testing::Test {
 TEST_F(OrderingTest, StagesRunInOrder) {
     test_board t(STAGES_FEN);
     board *b = &t.b;
-    killer_table[0][2][0] = text_move(b, "d1d4");
-    killer_table[0][2][1] = text_move(b, "e1f2");
+    memory().killers[2][0] = text_move(b, "d1d4");
+    memory().killers[2][1] = text_move(b, "e1f2");
     move previous = text_move(b, "e7e6");
-    counter_move_store(text_move(b, "c3b5"), previous, b, 0);
+    counter_move_store(memory(), text_move(b, "c3b5"), previous, b);
 
     std::vector<std::string> got = move_texts(picked(b, text_move(b, "d1h5"), previous));
     const std::vector<std::string> head = {"d1h5", "b7a8q", "d1d4", "e1f2", "c3b5"};
@@ -81,9 +84,9 @@ TEST_F(OrderingTest, SpecialMovesAreHandedOutOnce) {
         {"e8d8", "a1h8", "c3e4", "a2a3"},  // moves of the other side or of no man
     };
     for (const setup &s : setups) {
-        killer_table[0][2][0] = text_move(b, s.killer1);
-        killer_table[0][2][1] = text_move(b, s.killer2);
-        counter_move_store(text_move(b, s.counter), previous, b, 0);
+        memory().killers[2][0] = text_move(b, s.killer1);
+        memory().killers[2][1] = text_move(b, s.killer2);
+        counter_move_store(memory(), text_move(b, s.counter), previous, b);
         SCOPED_TRACE(s.table);
         expect_all_legal_once(b, picked(b, text_move(b, s.table), previous));
     }
@@ -147,7 +150,7 @@ TEST_F(OrderingTest, EvasionsAreOrderedAndLegal) {
     // generation order; e1e2 stays on the checking file.
     test_board t("R3r3/7k/8/8/8/8/8/4K3 w - - 0 1");
     board *b = &t.b;
-    killer_table[0][1][0] = text_move(b, "e1f2");
+    memory().killers[1][0] = text_move(b, "e1f2");
     EXPECT_EQ(move_texts(picked(b, MOVE_NONE, 0, 1)),
               (std::vector<std::string>{"a8e8", "e1f2", "e1d1", "e1f1", "e1d2"}));
     EXPECT_EQ(move_texts(picked(b, text_move(b, "e1d1"), 0, 1)),
@@ -165,42 +168,42 @@ TEST_F(OrderingTest, HistoryHalvesAtTheLimit) {
     board *b = &t.b;
     move m = text_move(b, "d1d4"), other = text_move(b, "e1f2");
     int index = history_index(m, b), other_index = history_index(other, b);
-    history_table[0][index] = 2047;
-    history_table[0][other_index] = -5;
-    history_on_best(m, b, 2, 3, 0);
-    EXPECT_EQ(history_table[0][index], 1026);
-    EXPECT_EQ(history_table[0][other_index], -2);
+    memory().history[index] = 2047;
+    memory().history[other_index] = -5;
+    history_on_best(memory(), m, b, 2, 3);
+    EXPECT_EQ(memory().history[index], 1026);
+    EXPECT_EQ(memory().history[other_index], -2);
     // Below the limit nothing else changes; a fail subtracts the depth.
-    history_on_best(other, b, 3, 3, 0);
-    EXPECT_EQ(history_table[0][other_index], 7);
-    EXPECT_EQ(history_table[0][index], 1026);
-    history_on_fail(other, b, 5, 0);
-    EXPECT_EQ(history_table[0][other_index], 2);
+    history_on_best(memory(), other, b, 3, 3);
+    EXPECT_EQ(memory().history[other_index], 7);
+    EXPECT_EQ(memory().history[index], 1026);
+    history_on_fail(memory(), other, b, 5);
+    EXPECT_EQ(memory().history[other_index], 2);
     // A long run of fails stops at the floor that keeps the ordering value a 16-bit number.
-    for (int i = 0; i < 20000; i++) history_on_fail(other, b, 60, 0);
-    EXPECT_EQ(history_table[0][other_index], HISTORY_FLOOR);
-    EXPECT_EQ(history_table[0][other_index] - HISTORY_QUIET_BASE, -32768);
+    for (int i = 0; i < 20000; i++) history_on_fail(memory(), other, b, 60);
+    EXPECT_EQ(memory().history[other_index], HISTORY_FLOOR);
+    EXPECT_EQ(memory().history[other_index] - HISTORY_QUIET_BASE, -32768);
     // Captures and promotions leave the tables alone.
     int16_t before[HISTORY_INDICES];
-    std::copy(history_table[0], history_table[0] + HISTORY_INDICES, before);
-    history_on_best(text_move(b, "b7a8q"), b, 6, 3, 0);
-    history_on_fail(text_move(b, "c3d5"), b, 6, 0);
-    EXPECT_TRUE(std::equal(before, before + HISTORY_INDICES, history_table[0]));
+    std::copy(memory().history, memory().history + HISTORY_INDICES, before);
+    history_on_best(memory(), text_move(b, "b7a8q"), b, 6, 3);
+    history_on_fail(memory(), text_move(b, "c3d5"), b, 6);
+    EXPECT_TRUE(std::equal(before, before + HISTORY_INDICES, memory().history));
 }
 
 TEST_F(OrderingTest, KillersKeepTheLastTwoDistinctMoves) {
     test_board t(STAGES_FEN);
     board *b = &t.b;
     move a = text_move(b, "d1d4"), c = text_move(b, "e1f2"), capture = text_move(b, "b7a8q");
-    history_on_best(a, b, 1, 7, 0);
-    history_on_best(c, b, 1, 7, 0);
-    EXPECT_EQ(killer_table[0][7][0], c);
-    EXPECT_EQ(killer_table[0][7][1], a);
-    history_on_best(c, b, 1, 7, 0); // already first: unchanged
-    EXPECT_EQ(killer_table[0][7][1], a);
-    history_on_best(capture, b, 1, 7, 0);
-    EXPECT_EQ(killer_table[0][7][0], c);
-    EXPECT_EQ(killer_table[0][6][0], MOVE_NONE);
+    history_on_best(memory(), a, b, 1, 7);
+    history_on_best(memory(), c, b, 1, 7);
+    EXPECT_EQ(memory().killers[7][0], c);
+    EXPECT_EQ(memory().killers[7][1], a);
+    history_on_best(memory(), c, b, 1, 7); // already first: unchanged
+    EXPECT_EQ(memory().killers[7][1], a);
+    history_on_best(memory(), capture, b, 1, 7);
+    EXPECT_EQ(memory().killers[7][0], c);
+    EXPECT_EQ(memory().killers[6][0], MOVE_NONE);
 }
 
 TEST_F(OrderingTest, SuccessCountersHalveAtTheLimit) {
@@ -208,35 +211,35 @@ TEST_F(OrderingTest, SuccessCountersHalveAtTheLimit) {
     board *b = &t.b;
     move m = text_move(b, "d1d4");
     int i = history_index(m, b);
-    EXPECT_EQ(history_hit[0][i], 1);
-    EXPECT_EQ(history_tried[0][i], 1);
-    history_count_success(m, b, 0);
-    history_count_try(m, b, 0);
-    EXPECT_EQ(history_hit[0][i], 2);
-    EXPECT_EQ(history_tried[0][i], 3);
-    history_tried[0][i] = 2046;
-    history_hit[0][i] = 1001;
-    history_count_success(m, b, 0); // 2047: no halving yet
-    EXPECT_EQ(history_tried[0][i], 2047);
-    EXPECT_EQ(history_hit[0][i], 1002);
-    history_count_success(m, b, 0); // would reach 2048
-    EXPECT_EQ(history_tried[0][i], 1024);
-    EXPECT_EQ(history_hit[0][i], 502);
-    history_tried[0][i] = 2047;
-    history_hit[0][i] = 1001;
-    history_count_try(m, b, 0);
-    EXPECT_EQ(history_tried[0][i], 1024);
-    EXPECT_EQ(history_hit[0][i], 501);
+    EXPECT_EQ(memory().history_hit[i], 1);
+    EXPECT_EQ(memory().history_tried[i], 1);
+    history_count_success(memory(), m, b);
+    history_count_try(memory(), m, b);
+    EXPECT_EQ(memory().history_hit[i], 2);
+    EXPECT_EQ(memory().history_tried[i], 3);
+    memory().history_tried[i] = 2046;
+    memory().history_hit[i] = 1001;
+    history_count_success(memory(), m, b); // 2047: no halving yet
+    EXPECT_EQ(memory().history_tried[i], 2047);
+    EXPECT_EQ(memory().history_hit[i], 1002);
+    history_count_success(memory(), m, b); // would reach 2048
+    EXPECT_EQ(memory().history_tried[i], 1024);
+    EXPECT_EQ(memory().history_hit[i], 502);
+    memory().history_tried[i] = 2047;
+    memory().history_hit[i] = 1001;
+    history_count_try(memory(), m, b);
+    EXPECT_EQ(memory().history_tried[i], 1024);
+    EXPECT_EQ(memory().history_hit[i], 501);
     // The picker reports the ratio for a history-ordered quiet move, 16384 for the table move.
-    history_hit[0][i] = 1;
-    history_tried[0][i] = 4;
+    memory().history_hit[i] = 1;
+    memory().history_tried[i] = 4;
     checkers chk;
     find_king_checkers(&chk, b);
     move_picker p;
-    picker_init(&p, b, &chk, 3, 2, text_move(b, "d1h5"), 0, 0);
-    EXPECT_EQ(picker_next(&p, 0), text_move(b, "d1h5"));
+    picker_init(&p, memory(), b, &chk, 3, 2, text_move(b, "d1h5"), 0);
+    EXPECT_EQ(picker_next(&p), text_move(b, "d1h5"));
     EXPECT_EQ(p.success_ratio, SUCCESS_RATIO_FULL);
-    for (move n; (n = picker_next(&p, 0)) != MOVE_NONE && n != m;) {}
+    for (move n; (n = picker_next(&p)) != MOVE_NONE && n != m;) {}
     EXPECT_EQ(p.success_ratio, 4096);
 }
 
@@ -244,12 +247,12 @@ TEST_F(OrderingTest, CounterMoveFollowsThePreviousMove) {
     test_board t(STAGES_FEN);
     board *b = &t.b;
     move previous = text_move(b, "e7e6"), reply = text_move(b, "c3b5");
-    counter_move_store(reply, previous, b, 0);
-    EXPECT_EQ(counter_move_table[0][piece_to_kind12[BLACK_PAWN]][square_to_64[SQ_E8 - 16]]
-                                [square_to_64[SQ_E8 - 32]],
+    counter_move_store(memory(), reply, previous, b);
+    EXPECT_EQ(memory().counter_moves[piece_to_kind12[BLACK_PAWN]][square_to_64[SQ_E8 - 16]]
+                                    [square_to_64[SQ_E8 - 32]],
               reply);
     // After a null move or at the root there is no counter-move: Nb5 comes with the other quiet moves.
-    killer_table[0][2][0] = killer_table[0][2][1] = MOVE_NONE;
+    memory().killers[2][0] = memory().killers[2][1] = MOVE_NONE;
     std::vector<std::string> with = move_texts(picked(b, MOVE_NONE, previous));
     std::vector<std::string> without = move_texts(picked(b, MOVE_NONE, MOVE_NULL));
     EXPECT_EQ(with[1], "c3b5");
@@ -263,10 +266,10 @@ TEST_F(OrderingTest, RootOrderScoresTableMoveCapturesKillersHistory) {
     board *b = &t.b;
     move_list list;
     collect_legal_moves(&list, b);
-    killer_table[0][0][0] = text_move(b, "e1f2");
-    killer_table[0][0][1] = text_move(b, "d1d4");
-    history_table[0][history_index(text_move(b, "c3e4"), b)] = 100;
-    root_order(&list, b, text_move(b, "d1h5"), 0);
+    memory().killers[0][0] = text_move(b, "e1f2");
+    memory().killers[0][1] = text_move(b, "d1d4");
+    memory().history[history_index(text_move(b, "c3e4"), b)] = 100;
+    root_order(&list, b, text_move(b, "d1h5"), memory());
     const std::map<std::string, int> expected = {
         {"d1h5", 32766},       {"b7a8q", 23 + 4000},  {"b7a8n", 23 - 28000}, {"b7a8r", 23 - 28000},
         {"b7a8b", 23 - 28000}, {"c3d5", 4 - 28000},   {"d1d5", 1 - 28000},   {"b7b8q", -1 - 28000},

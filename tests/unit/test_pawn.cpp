@@ -195,8 +195,11 @@ TEST_F(PawnTest, PerThreadCaches) {
         test_board t("4k3/8/8/8/4P3/8/8/4K3 w - - 0 1");
         pawn_entry e;
         pawn_probe(&e, &t.b, search_threads[c.made - 1].eval.pawns);
-        EXPECT_EQ(search_threads[c.made - 1].eval.pawns.entries[t.b.pawn_key & (PAWN_TABLE_SIZE - 1)].lock, e.lock);
-        if (c.made > 1) { EXPECT_EQ(search_threads[0].eval.pawns.entries[t.b.pawn_key & (PAWN_TABLE_SIZE - 1)].lock, 0u); }
+        EXPECT_EQ(search_threads[c.made - 1].eval.pawns.entries[t.b.pawn_key & (PAWN_TABLE_SIZE - 1)].lock,
+                  e.lock);
+        if (c.made > 1) {
+            EXPECT_EQ(search_threads[0].eval.pawns.entries[t.b.pawn_key & (PAWN_TABLE_SIZE - 1)].lock, 0u);
+        }
     }
     threads_resize(1);
 }

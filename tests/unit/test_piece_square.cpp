@@ -3,6 +3,7 @@
 
 #include "board_setup.h"
 #include "uci/option.h"
+#include "uci/position.h"
 #include "uci/settings.h"
 
 static int psq(int kind, const char *square, int phase) {
@@ -53,6 +54,7 @@ TEST(PieceSquare, BlackMirrorsWhiteNegated) {
                     ASSERT_EQ(piece_square_table[kind + 1][sq][phase],
                               -piece_square_table[kind][sq ^ 56][phase]);
     }
+    piece_square_build(256, 256, 256);
 }
 
 TEST(PieceSquare, WeightsScaleTheirOwnEntries) {
@@ -103,4 +105,23 @@ TEST(PieceSquare, BoardSumsFollowTheTable) {
     test_board t("4k3/8/8/8/8/8/8/N3K3 w - - 0 1");
     EXPECT_EQ(t.b.psq_opening, -50 + 10 - 10); // black king e8 mirrors the white king on e1
     EXPECT_EQ(t.b.psq_endgame, board_psq_endgame_sum(&t.b));
+}
+
+// A weight set after the position keeps the position's sums those of the table now in use: the
+// same as setting the position afresh, and the moves played from it add and remove the same table.
+TEST(PieceSquare, WeightChangeRefreshesTheCurrentPosition) {
+    board_tables_ready();
+    option_defaults();
+    settings_apply_weights();
+    char line[] = "position startpos moves e2e4 e7e5 g1f3";
+    handle_position(line);
+    ASSERT_TRUE(option_set("Piece Square Activity", "0"));
+    board refreshed;
+    board_copy(&refreshed, &current_board);
+    char again[] = "position startpos moves e2e4 e7e5 g1f3";
+    handle_position(again);
+    EXPECT_EQ(refreshed.psq_opening, current_board.psq_opening);
+    EXPECT_EQ(refreshed.psq_endgame, current_board.psq_endgame);
+    option_defaults();
+    settings_apply_weights();
 }

@@ -9,7 +9,8 @@ namespace {
 
 // The reduction tables equal floor() of the same quotients of the C library's log, entry by entry.
 TEST(PruningTest, ReductionTablesMatchTheLibraryLog) {
-    for (int x = 1; x < REDUCTION_SIZE; x++) ASSERT_EQ(reduction_log(x), std::log(static_cast<double>(x))) << x;
+    for (int x = 1; x < REDUCTION_SIZE; x++)
+        ASSERT_EQ(reduction_log(x), std::log(static_cast<double>(x))) << x;
     for (int d = 0; d < REDUCTION_SIZE; d++)
         for (int m = 0; m < REDUCTION_SIZE; m++) {
             int pv = 0, nonpv = 0;

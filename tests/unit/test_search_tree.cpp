@@ -13,56 +13,80 @@ struct reduction_point {
 };
 
 TEST(SearchTreeReductions, TableValues) {
-    reduction_tables_init();
     const reduction_point points[] = {
         {3, 3, 0, 0},  {8, 8, 1, 2},  {20, 30, 3, 5}, {63, 63, 5, 8}, {0, 40, 0, 0},
         {40, 0, 0, 0}, {1, 63, 0, 1}, {1, 12, 0, 0},  {1, 13, 0, 1}, // ln 13 / 2.5 just passes 1.0
         {5, 5, 0, 1},  {7, 7, 1, 2},
     };
     for (const auto &p : points) {
-        EXPECT_EQ(reduction_pv[p.depth][p.moves], p.pv) << p.depth << "," << p.moves;
-        EXPECT_EQ(reduction_nonpv[p.depth][p.moves], p.nonpv) << p.depth << "," << p.moves;
+        EXPECT_EQ(reduction_pv.value[p.depth][p.moves], p.pv) << p.depth << "," << p.moves;
+        EXPECT_EQ(reduction_nonpv.value[p.depth][p.moves], p.nonpv) << p.depth << "," << p.moves;
     }
 }
 
-// Sets the parameters the per-move rules read, for one thread.
+// Sets the parameters the per-move rules read, and the number of threads of the search.
 void set_move_rules(bool history_pruning, int threshold_percent, int threads) {
-    search_params.history_pruning = history_pruning;
-    search_params.history_threshold = (threshold_percent * 16384 + 50) / 100;
-    thread_count = threads;
+    search_input.params.history_pruning = history_pruning;
+    search_input.params.history_threshold = (threshold_percent * 16384 + 50) / 100;
+    search_input.thread_count = threads;
+}
+
+// A node of that depth and kind as the per-move rules see it.
+node_context node_at(int depth, int kind) {
+    node_context n{};
+    n.depth = depth;
+    n.kind = kind;
+    return n;
+}
+
+bool history_pruned(int depth, int kind, int searched, int success_ratio, bool passed_pawn_move) {
+    return prune_history(node_at(depth, kind), move_facts{searched, false, passed_pawn_move, success_ratio});
+}
+
+bool move_count_pruned(int depth, int kind, bool forcing, bool passed_pawn_move, reduction_state *rs,
+                       int id) {
+    search_thread &t = search_threads[id];
+    t.id = id;
+    return prune_move_count(t, node_at(depth, kind), move_facts{0, forcing, passed_pawn_move, 0}, rs);
+}
+
+int reduction(int depth, int new_depth, int kind, int searched, bool forcing, bool passed_pawn_move,
+              reduction_state *rs) {
+    return late_move_reduction(node_at(depth, kind), move_facts{searched, forcing, passed_pawn_move, 0},
+                               new_depth, rs);
 }
 
 TEST(SearchTreeHistoryPruning, ThresholdByDepth) {
     set_move_rules(true, 70, 1);
-    ASSERT_EQ((int)search_params.history_threshold, 11469);
+    ASSERT_EQ(search_input.params.history_threshold, 11469);
     // depth, the success ratio just below the limit (pruned) and at the limit (kept).
     const int limits[][2] = {{1, 11469}, {2, 11469}, {3, 5734}, {4, 5734}, {5, 3823}, {6, 3823}};
     for (const auto &l : limits) {
         int depth = l[0], limit = l[1];
-        EXPECT_TRUE(prune_history(depth, NODE_CUT, depth + 1, limit - 1, false)) << depth;
-        EXPECT_TRUE(prune_history(depth, NODE_ALL, depth + 1, limit - 1, false)) << depth;
-        EXPECT_FALSE(prune_history(depth, NODE_CUT, depth + 1, limit, false)) << depth;
+        EXPECT_TRUE(history_pruned(depth, NODE_CUT, depth + 1, limit - 1, false)) << depth;
+        EXPECT_TRUE(history_pruned(depth, NODE_ALL, depth + 1, limit - 1, false)) << depth;
+        EXPECT_FALSE(history_pruned(depth, NODE_CUT, depth + 1, limit, false)) << depth;
         // Only once more moves than the depth have been searched.
-        EXPECT_FALSE(prune_history(depth, NODE_CUT, depth, 0, false)) << depth;
+        EXPECT_FALSE(history_pruned(depth, NODE_CUT, depth, 0, false)) << depth;
         // Never a passed-pawn move, never in a PV node.
-        EXPECT_FALSE(prune_history(depth, NODE_CUT, depth + 1, 0, true)) << depth;
-        EXPECT_FALSE(prune_history(depth, NODE_PV, depth + 1, 0, false)) << depth;
+        EXPECT_FALSE(history_pruned(depth, NODE_CUT, depth + 1, 0, true)) << depth;
+        EXPECT_FALSE(history_pruned(depth, NODE_PV, depth + 1, 0, false)) << depth;
     }
-    EXPECT_FALSE(prune_history(7, NODE_CUT, 20, 0, false));
+    EXPECT_FALSE(history_pruned(7, NODE_CUT, 20, 0, false));
     // The rule does not depend on "History Pruning".
     set_move_rules(false, 70, 1);
-    EXPECT_TRUE(prune_history(1, NODE_CUT, 2, 0, false));
+    EXPECT_TRUE(history_pruned(1, NODE_CUT, 2, 0, false));
     // A move that is not history-ordered has ratio 16384 and is never pruned, even at 100 %.
     set_move_rules(true, 100, 1);
-    EXPECT_FALSE(prune_history(1, NODE_CUT, 5, 16384, false));
-    EXPECT_TRUE(prune_history(1, NODE_CUT, 5, 16383, false));
+    EXPECT_FALSE(history_pruned(1, NODE_CUT, 5, 16384, false));
+    EXPECT_TRUE(history_pruned(1, NODE_CUT, 5, 16383, false));
 }
 
 // Number of quiet moves admitted at a node before move-count pruning skips the rest.
 int admitted_quiet_moves(int depth, int kind, int id) {
     reduction_state rs{true, 0};
     int admitted = 0;
-    while (admitted < 100 && !prune_move_count(depth, kind, false, false, &rs, id)) admitted++;
+    while (admitted < 100 && !move_count_pruned(depth, kind, false, false, &rs, id)) admitted++;
     return admitted;
 }
 
@@ -78,8 +102,8 @@ TEST(SearchTreeMoveCountPruning, LimitsByDepthAndThread) {
     // Captures, promotions and passed-pawn moves are never skipped nor counted.
     reduction_state rs{true, 0};
     for (int i = 0; i < 10; i++) {
-        EXPECT_FALSE(prune_move_count(1, NODE_CUT, true, false, &rs, 0));
-        EXPECT_FALSE(prune_move_count(1, NODE_CUT, false, true, &rs, 0));
+        EXPECT_FALSE(move_count_pruned(1, NODE_CUT, true, false, &rs, 0));
+        EXPECT_FALSE(move_count_pruned(1, NODE_CUT, false, true, &rs, 0));
     }
     EXPECT_EQ(rs.quiet_admitted, 0);
     // With more threads, lower-numbered threads search more quiet moves.
@@ -91,30 +115,29 @@ TEST(SearchTreeMoveCountPruning, LimitsByDepthAndThread) {
 }
 
 TEST(SearchTreeLateMoveReduction, Conditions) {
-    reduction_tables_init();
     set_move_rules(true, 70, 1);
     reduction_state rs{true, 0};
     // Too few moves searched, or too shallow, or a passed-pawn move: no reduction.
-    EXPECT_EQ(late_move_reduction(20, 19, NODE_ALL, 2, false, false, &rs), 0);
-    EXPECT_EQ(late_move_reduction(2, 1, NODE_ALL, 30, false, false, &rs), 0);
-    EXPECT_EQ(late_move_reduction(20, 19, NODE_ALL, 30, false, true, &rs), 0);
+    EXPECT_EQ(reduction(20, 19, NODE_ALL, 2, false, false, &rs), 0);
+    EXPECT_EQ(reduction(2, 1, NODE_ALL, 30, false, false, &rs), 0);
+    EXPECT_EQ(reduction(20, 19, NODE_ALL, 30, false, true, &rs), 0);
     EXPECT_TRUE(rs.forcing_exempt);
     // Captures are exempt until the first other move is reduced; afterwards they get half.
-    EXPECT_EQ(late_move_reduction(20, 19, NODE_ALL, 30, true, false, &rs), 0);
-    EXPECT_EQ(late_move_reduction(20, 19, NODE_ALL, 30, false, false, &rs), 5);
+    EXPECT_EQ(reduction(20, 19, NODE_ALL, 30, true, false, &rs), 0);
+    EXPECT_EQ(reduction(20, 19, NODE_ALL, 30, false, false, &rs), 5);
     EXPECT_FALSE(rs.forcing_exempt);
-    EXPECT_EQ(late_move_reduction(20, 19, NODE_ALL, 30, true, false, &rs), 2);
-    EXPECT_EQ(late_move_reduction(20, 19, NODE_PV, 30, false, false, &rs), 3);
+    EXPECT_EQ(reduction(20, 19, NODE_ALL, 30, true, false, &rs), 2);
+    EXPECT_EQ(reduction(20, 19, NODE_PV, 30, false, false, &rs), 3);
     // A quiet move of a CUT node gets one more ply while the reduced depth stays above 1.
-    EXPECT_EQ(late_move_reduction(20, 19, NODE_CUT, 30, false, false, &rs), 6);
-    EXPECT_EQ(late_move_reduction(8, 7, NODE_CUT, 8, false, false, &rs), 3);
-    EXPECT_EQ(late_move_reduction(8, 3, NODE_CUT, 8, false, false, &rs), 2);
-    EXPECT_EQ(late_move_reduction(8, 7, NODE_CUT, 8, true, false, &rs), 1);
+    EXPECT_EQ(reduction(20, 19, NODE_CUT, 30, false, false, &rs), 6);
+    EXPECT_EQ(reduction(8, 7, NODE_CUT, 8, false, false, &rs), 3);
+    EXPECT_EQ(reduction(8, 3, NODE_CUT, 8, false, false, &rs), 2);
+    EXPECT_EQ(reduction(8, 7, NODE_CUT, 8, true, false, &rs), 1);
     // Counts and depths beyond the tables use their last row and column.
-    EXPECT_EQ(late_move_reduction(90, 89, NODE_ALL, 200, false, false, &rs), reduction_nonpv[63][63]);
+    EXPECT_EQ(reduction(90, 89, NODE_ALL, 200, false, false, &rs), reduction_nonpv.value[63][63]);
     // "History Pruning" off: no reductions at all.
     set_move_rules(false, 70, 1);
-    EXPECT_EQ(late_move_reduction(20, 19, NODE_ALL, 30, false, false, &rs), 0);
+    EXPECT_EQ(reduction(20, 19, NODE_ALL, 30, false, false, &rs), 0);
     set_move_rules(true, 70, 1);
 }
 
@@ -130,17 +153,25 @@ struct SearchTreeTest : ::testing::Test {
     void SetUp() override { search_tables_ready(); }
     void TearDown() override {
         option_defaults();
-        thread_count = 1;
+        search_input.params = settings_search_params();
+        search_input.thread_count = threads_count();
+    }
+
+    // Stores an option and takes the search parameters from the options, as a search does
+    // (search_tables_ready brings back the defaults first).
+    static void set_option(const char *name, const char *value) {
+        ASSERT_TRUE(option_store(name, value)) << name;
+        search_input.params = settings_search_params();
     }
 
     int qs(board *b, int alpha, int beta, int height = 1) {
         pv_line pv;
-        return quiescence_search(b, alpha, beta, 0, height, pv, 0);
+        return quiescence_search(test_thread(), b, alpha, beta, 0, height, pv);
     }
     int search(board *b, int alpha, int beta, int depth, int kind, int height = 1) {
         pv_line pv;
-        search_states[0].last_move = MOVE_NONE;
-        return node_search(b, alpha, beta, depth, height, pv, kind, false, 0);
+        test_thread().last_move = MOVE_NONE;
+        return node_search(test_thread(), b, alpha, beta, depth, height, pv, kind, false);
     }
     static bool probe(const board *b, tt_hit *hit) { return tt_probe(b->position_key, hit); }
 };
@@ -192,7 +223,7 @@ TEST_F(SearchTreeTest, DeltaPruningOnlyInNullWindows) {
     // Black, far behind, can take a pawn on b3: hopeless in a null window at 0.
     test_board t("4k3/8/8/8/3n4/1P6/8/Q3K1Q1 b - - 0 1");
     board *b = &t.b;
-    search_states[0].qs_check_limit = 1; // no quiet checks at qdepth 0
+    test_thread().qs_check_limit = 1; // no quiet checks at qdepth 0
     const int s = eval_position(b, -1, 0, test_cache());
     ASSERT_LT(s + 150, 0);
     EXPECT_EQ(qs(b, -1, 0), s + 50 + 100); // the pruned capture's optimistic value
@@ -203,15 +234,15 @@ TEST_F(SearchTreeTest, DeltaPruningOnlyInNullWindows) {
     } searched[] = {{true, -1, 100}, {false, -1, 0}};
     for (const auto &c : searched) {
         search_tables_ready();
-        search_states[0].qs_check_limit = 1;
-        search_params.delta_pruning = c.delta;
+        test_thread().qs_check_limit = 1;
+        test_params().delta_pruning = c.delta;
         qs(b, c.alpha, c.beta);
         EXPECT_GT(search_nodes(), 1) << c.delta << " " << c.beta;
     }
-    search_params.delta_pruning = true;
+    test_params().delta_pruning = true;
     // Taking a pawn one step from promotion is never pruned.
     search_tables_ready();
-    search_states[0].qs_check_limit = 1;
+    test_thread().qs_check_limit = 1;
     test_board runner("4k3/1P6/3n4/8/8/8/8/Q3K1Q1 b - - 0 1");
     qs(&runner.b, -1, 0);
     EXPECT_GT(search_nodes(), 1);
@@ -227,10 +258,10 @@ TEST_F(SearchTreeTest, QuietChecksBelowTheHorizon) {
     } cases[] = {{0, NODE_PV, true}, {0, NODE_CUT, false}, {1, NODE_CUT, true}, {1, NODE_ALL, true}};
     for (const auto &c : cases) {
         search_tables_ready();
-        search_states[0].qs_check_plies = c.plies;
+        test_params().qs_check_plies = c.plies;
         int v = search(b, -SCORE_MATE, SCORE_MATE, 0, c.kind);
         EXPECT_EQ(v == SCORE_MATE - 2, c.finds_mate) << c.plies << " " << c.kind << " " << v;
-        EXPECT_EQ(search_states[0].qs_check_limit, c.kind == NODE_PV ? -c.plies : 1 - c.plies);
+        EXPECT_EQ(test_thread().qs_check_limit, c.kind == NODE_PV ? -c.plies : 1 - c.plies);
     }
 }
 
@@ -246,8 +277,6 @@ TEST_F(SearchTreeTest, RepetitionIsDrawnBeforeTheTable) {
 TEST_F(SearchTreeTest, TableCutOffs) {
     test_board t("r1bqkbnr/pppp1ppp/2n5/4p3/4P3/5N2/PPPP1PPP/RNBQKB1R w KQkq - 2 3");
     board *b = &t.b;
-    option_store("Hash Pruning", "false");
-    search_params_read();
     const struct {
         int depth, bound, value, kind, beta;
         bool cuts;
@@ -264,7 +293,7 @@ TEST_F(SearchTreeTest, TableCutOffs) {
     };
     for (const auto &c : cases) {
         search_tables_ready();
-        search_params_read();
+        set_option("Hash Pruning", "false");
         tt_store(b->position_key, MOVE_NONE, c.depth, c.bound, score_to_tt(c.value, 1));
         int alpha = c.kind == NODE_PV ? -200 : c.beta - 1;
         int v = search(b, alpha, c.beta, 5, c.kind);
@@ -282,15 +311,15 @@ TEST_F(SearchTreeTest, HashPruningNeedsOneThread) {
         bool immediate;
     } cases[] = {{1, "1", true}, {2, "1", false}, {1, "0", false}};
     for (const auto &c : cases) {
-        option_store("Hash Pruning Depth", c.depth_option);
         search_tables_ready();
-        thread_count = c.threads;
+        set_option("Hash Pruning Depth", c.depth_option);
+        search_input.thread_count = c.threads;
         // One ply short of depth 5, far above beta.
         tt_store(b->position_key, MOVE_NONE, 4, 2, 400);
         int v = search(b, 9, 10, 5, NODE_CUT);
         EXPECT_EQ(search_nodes() == 1, c.immediate) << c.threads << " " << c.depth_option;
         if (c.immediate) { EXPECT_EQ(v, 400); }
-        EXPECT_FALSE(search_states[0].in_verification);
+        EXPECT_FALSE(test_thread().in_verification);
     }
 }
 
@@ -340,8 +369,8 @@ TEST_F(SearchTreeTest, NullMoveNeedsAPiece) {
     for (const auto &c : cases) {
         int64_t nodes[2];
         for (int never = 0; never < 2; never++) {
-            option_store("NullMove Pruning", never ? "Never" : "Always");
             search_tables_ready();
+            set_option("NullMove Pruning", never ? "Never" : "Always");
             test_board t(c.fen);
             search(&t.b, -SCORE_MATE, SCORE_MATE, 6, NODE_PV);
             nodes[never] = search_nodes();
@@ -360,7 +389,7 @@ TEST_F(SearchTreeTest, SearchIsReproducibleAndRestoresTheBoard) {
         test_board t(fen);
         board before = t.b;
         pv_line pv;
-        values[run] = node_search(&t.b, -SCORE_MATE, SCORE_MATE, 6, 1, pv, NODE_PV, false, 0);
+        values[run] = node_search(test_thread(), &t.b, -SCORE_MATE, SCORE_MATE, 6, 1, pv, NODE_PV, false);
         nodes[run] = search_nodes();
         for (int i = 0; pv[i] != MOVE_NONE; i++) lines[run] += move_text(pv[i]) + " ";
         EXPECT_EQ(std::memcmp(t.b.cell, before.cell, sizeof before.cell), 0);

@@ -20,9 +20,7 @@ hash_key cluster_key(int j) {
 
 class TtTest : public ::testing::Test {
   protected:
-    void SetUp() override {
-        tt_allocate_megabytes(4);
-    }
+    void SetUp() override { tt_allocate_megabytes(4); }
     void TearDown() override { tt_release(); }
 
     static tt_hit probe(hash_key key) {
@@ -40,14 +38,8 @@ TEST(TtSize, EntriesFollowHashClamped) {
     };
     const uint32_t max_entries = TT_MAX_MB == 16384 ? 1u << 30 : 1u << 26;
     const std::vector<row> rows = {
-        {4, 1u << 18},
-        {64, 4194304},
-        {100, 4194304},
-        {3, 1u << 20},
-        {0, 1u << 20},
-        {-7, 1u << 20},
-        {TT_MAX_MB, max_entries},
-        {TT_MAX_MB + 1, max_entries},
+        {4, 1u << 18},          {64, 4194304},  {100, 4194304},           {3, 1u << 20},
+        {0, 1u << 20},          {-7, 1u << 20}, {TT_MAX_MB, max_entries}, {TT_MAX_MB + 1, max_entries},
         {1 << 30, max_entries},
     };
     for (const row &r : rows) EXPECT_EQ(tt_entry_count_for(r.megabytes), r.entries) << r.megabytes << " MB";
