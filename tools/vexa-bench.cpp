@@ -136,8 +136,8 @@ int main(int argc, char **argv) {
             depth = static_cast<int>(
                 tool_number("--depth", tool_option_value(argc, argv, &i), 1, MAX_ITERATION_DEPTH));
         else if (option == "--threads")
-            threads =
-                static_cast<int>(tool_number("--threads", tool_option_value(argc, argv, &i), 1, THREAD_SLOTS));
+            threads = static_cast<int>(
+                tool_number("--threads", tool_option_value(argc, argv, &i), 1, THREAD_SLOTS));
         else if (option == "--hash")
             hash_mb = static_cast<int>(
                 tool_number("--hash", tool_option_value(argc, argv, &i), HASH_MIN_MB, TT_MAX_MB));

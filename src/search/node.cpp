@@ -118,8 +118,8 @@ bool node_probe_table(search_thread &t, node_context &n, int *cut) {
 }
 
 // Step 12: the ordering memory learns from the node's best move.
-void node_remember(search_thread &t, const node_context &n, move best_move, int best_value, const move *searched,
-                   int searched_count) {
+void node_remember(search_thread &t, const node_context &n, move best_move, int best_value,
+                   const move *searched, int searched_count) {
     if (best_move == MOVE_NONE) return;
     ordering_memory &memory = t.ordering;
     history_on_best(memory, best_move, n.b, n.depth, n.height);
@@ -136,8 +136,8 @@ void node_remember(search_thread &t, const node_context &n, move best_move, int 
 // Steps 9 to 12: the moves of the node, in the picker's order, each searched with its extension or
 // reduction. Returns the best value (SCORE_UNKNOWN without a legal move) and sets *best_move to the
 // move that raised alpha, if any.
-int node_search_moves(search_thread &t, node_context &n, const checkers &chk, pv_line pv, bool capture_extended,
-                      move *best_move) {
+int node_search_moves(search_thread &t, node_context &n, const checkers &chk, pv_line pv,
+                      bool capture_extended, move *best_move) {
     board *b = n.b;
     int alpha = n.alpha;
     const int beta = n.beta, depth = n.depth, height = n.height;
@@ -180,13 +180,16 @@ int node_search_moves(search_thread &t, node_context &n, const checkers &chk, pv
                 v = -node_search(t, b, -beta, -alpha, new_depth, height + 1, child_pv, -kind, child_flag);
             }
         } else {
-            v = -node_search(t, b, -alpha - 1, -alpha, new_depth - r, height + 1, child_pv, NODE_CUT, child_flag);
+            v = -node_search(t, b, -alpha - 1, -alpha, new_depth - r, height + 1, child_pv, NODE_CUT,
+                             child_flag);
             if (v > alpha) {
                 t.last_move = m;
-                v = -node_search(t, b, -beta, -alpha, new_depth - r, height + 1, child_pv, NODE_PV, child_flag);
+                v = -node_search(t, b, -beta, -alpha, new_depth - r, height + 1, child_pv, NODE_PV,
+                                 child_flag);
                 if (r > 0 && v >= beta) {
                     t.last_move = m;
-                    v = -node_search(t, b, -beta, -alpha, new_depth, height + 1, child_pv, NODE_PV, child_flag);
+                    v = -node_search(t, b, -beta, -alpha, new_depth, height + 1, child_pv, NODE_PV,
+                                     child_flag);
                 }
             }
         }
