@@ -1,11 +1,41 @@
-// Program entry: the start-up sequence, then the UCI command loop.
+// Program entry: the start-up sequence, then the UCI command loop, or the bench when the program
+// is started as "engine bench [DEPTH]".
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <ctime>
 
+#include "base/output.h"
+#include "base/util.h"
+#include "search/iterate.h"
+#include "uci/bench.h"
 #include "uci/command.h"
 
-int main() {
+namespace {
+
+[[noreturn]] void usage(const char *program) {
+    std::fprintf(stderr, "usage: %s [bench [DEPTH]]  (DEPTH 1 to %d, default %d)\n", program,
+                 MAX_ITERATION_DEPTH, BENCH_DEFAULT_DEPTH);
+    std::exit(2);
+}
+
+// The depth of the bench argument: a whole number of 1 .. MAX_ITERATION_DEPTH, else a usage error.
+int bench_depth(int argc, char **argv) {
+    if (argc == 2) return BENCH_DEFAULT_DEPTH;
+    const char *text = argv[2];
+    if (argc > 3 || *text == '\0' || std::strspn(text, "0123456789") != std::strlen(text)) usage(argv[0]);
+    const int depth = text_to_int(text);
+    if (depth < 1 || depth > MAX_ITERATION_DEPTH) usage(argv[0]);
+    return depth;
+}
+
+} // namespace
+
+int main(int argc, char **argv) {
+    const bool bench = argc >= 2 && std::strcmp(argv[1], "bench") == 0;
+    if (argc >= 2 && !bench) usage(argv[0]);
+    const int depth = bench ? bench_depth(argc, argv) : 0;
+
     // No library buffers: the input poll looks at the operating system's pipe, so no command
     // bytes may wait in a read-ahead buffer, and every output line must leave at once.
     std::setvbuf(stdin, nullptr, _IONBF, 0);
@@ -13,6 +43,10 @@ int main() {
     std::srand(static_cast<unsigned>(std::time(nullptr)));
     std::printf("%s by %s\n", ENGINE_NAME, ENGINE_AUTHORS);
     engine_startup();
-
+    if (bench) {
+        // The book would answer the start position without a search.
+        bench_run(bench_builtin_positions(), depth, {"setoption name OwnBook value false"});
+        process_end(0);
+    }
     command_loop();
 }

@@ -265,18 +265,8 @@ bool tool_fen_check(const char *text) {
 void tool_engine_start(tool_engine_need need, const std::vector<tool_option> &options) {
     engine_startup();
     if (need == TOOL_ENGINE_BOARD) return;
-    if (need == TOOL_ENGINE_EVALUATION) {
-        // As setoption sets them, without the table and the threads of a search.
-        for (const tool_option &o : options) {
-            std::string line = setoption_line(o);
-            std::vector<char> buffer(line.begin(), line.end());
-            buffer.push_back('\0');
-            handle_setoption(buffer.data());
-        }
-        return;
-    }
+    // As setoption sets them, without the table and the threads of a search.
     for (const tool_option &o : options) engine_command(setoption_line(o));
-    engine_command("isready");
 }
 
 bool tool_engine_has_option(const std::string &name) {

@@ -82,10 +82,8 @@ bool tool_fen_check(const char *text);
 // What a tool needs of the engine; each need includes the ones before it.
 enum tool_engine_need {
     TOOL_ENGINE_BOARD,      // the fixed tables: positions, moves, keys, the book reader
-    TOOL_ENGINE_EVALUATION, // the options (defaults, then `options` stored as setoption stores
-                            // them) and the evaluation's tables for one thread
-    TOOL_ENGINE_SEARCH,     // the options, each of `options` sent as a setoption command, then
-                            // "isready": the table and search threads ready for commands
+    TOOL_ENGINE_EVALUATION, // the options: the defaults, then each of `options` set as setoption
+                            // sets it (the table and the search threads are not made)
 };
 
 struct tool_option {

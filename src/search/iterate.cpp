@@ -69,6 +69,19 @@ static void emit_pv_line(int number, const pv_report_line &line, int bound) {
                   line.pv_text);
 }
 
+void report_thread_line(const search_thread &t) {
+    const best_line &record = t.best[0];
+    pv_report_line line{};
+    line.mate = score_mate_moves(record.value);
+    line.depth = record.depth;
+    line.seldepth = t.seldepth;
+    line.value = record.value;
+    line.time_ms = 1000.0 * search_threads[0].time;
+    line.nodes = search_total_nodes();
+    pv_format(record.pv, line.pv_text, sizeof line.pv_text);
+    emit_pv_line(1, line, record.bound);
+}
+
 void report_pv(search_thread &t) {
     search_update_stats(t);
     if (t.id != 0) return;
@@ -140,6 +153,7 @@ void search_poll(search_thread &t) {
     }
     if (poll_hook != nullptr) poll_hook();
     if (limits.has_depth_limit && root.depth > limits.max_depth) root.time_up = true;
+    if (limits.node_limit > 0 && search_total_nodes() >= limits.node_limit) root.time_up = true;
     if (limits.has_time_limit) {
         if (time >= limits.hard_time) root.time_up = true;
         if (time >= limits.soft_time && !root.bad && !root.bad_previous && root.move_index == 0)
@@ -315,6 +329,7 @@ static void iterate_main(search_thread &t) {
             root.last_value = t.best[0].value;
             if (limits.has_depth_limit && k >= last_pv_index && depth >= limits.max_depth)
                 root.time_up = true;
+            if (limits.node_limit > 0 && search_total_nodes() >= limits.node_limit) root.time_up = true;
             if (limits.has_time_limit) {
                 const double time = t.time;
                 if (time >= limits.soft_time && !root.bad_previous) root.time_up = true;

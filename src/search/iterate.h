@@ -33,6 +33,9 @@ int root_search(search_thread &t, move_list *list, board *b, int alpha, int beta
                 bool first_iteration);
 void report_pv(search_thread &t);
 void report_currmove(search_thread &t);
+// The first variation of thread t as an info line, with the search's time and nodes (shown when
+// the move played comes from a thread other than thread 0).
+void report_thread_line(const search_thread &t);
 // The periodic check, called every poll_interval nodes; may abandon the search
 // by throwing search_abandoned.
 void search_poll(search_thread &t);

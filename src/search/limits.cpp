@@ -32,13 +32,14 @@ search_limits limits_compute(const limits_request &request, int side_to_move, co
         limits.hard_time = movetime;
     } else if (own_time >= 0.0) {
         limits.has_time_limit = true;
-        const double available = std::max(0.0, 0.95 * own_time - 1.0);
+        const double available = std::max(0.0, 0.95 * own_time - std::max(0.0, options.move_overhead));
         const double factor = options.ponder ? 1.25 : 1.0;
         const double increment = std::max(0.0, own_increment);
         const double total = available + increment * (movestogo - 1);
         limits.soft_time = std::min(available, total / movestogo * factor);
         limits.hard_time = std::min(available, std::max(limits.soft_time, 0.5 * total));
     }
+    if (request.nodes > 0) limits.node_limit = request.nodes;
     limits.infinite = request.infinite || request.ponder;
     return limits;
 }

@@ -13,6 +13,7 @@ struct search_limits {
     bool has_time_limit;  // soft_time and hard_time apply
     double soft_time;     // seconds: stop once this is used and the result is stable
     double hard_time;     // seconds: stop once this is used, whatever the state
+    int64_t node_limit;   // above 0: stop once all threads together have searched this many nodes
 };
 
 // What the controller asks for, times already in seconds; -1 marks a value not given.
@@ -25,16 +26,17 @@ struct limits_request {
     double movetime;
     int depth;
     int mate;
-    int64_t nodes; // read and accepted, but no node limit exists
+    int64_t nodes; // above 0: a node limit
     bool infinite;
     bool ponder;
 };
 
 // The engine's own settings that shape the limits.
 struct limits_options {
-    int fixed_depth; // above 0 replaces depth and mate
-    int fixed_time;  // above 0 replaces movetime, in seconds
-    bool ponder;     // the controller may ponder: a more generous soft budget
+    int fixed_depth;            // above 0 replaces depth and mate
+    int fixed_time;             // above 0 replaces movetime, in seconds
+    bool ponder;                // the controller may ponder: a more generous soft budget
+    double move_overhead = 1.0; // seconds kept back from the own clock for the controller's lag
 };
 
 // The limits for the side to move (WHITE or BLACK); a pure computation.

@@ -3,6 +3,7 @@
 // before the thread has parked is kept in the flag, so it cannot be lost.
 #include "search/thread.h"
 
+#include <algorithm>
 #include <condition_variable>
 #include <mutex>
 #include <system_error>
@@ -123,6 +124,7 @@ void threads_clear_eval_caches() {
 
 void search_clear() {
     search_input.limits = search_limits{};
+    search_input.only_moves.size = 0;
     for (int i = 0; i < thread_total; i++) {
         search_thread &t = search_threads[i];
         t.id = i;
@@ -130,8 +132,8 @@ void search_clear() {
         t.stop = false;
         t.done = false;
         t.exited = false;
-        t.poll_countdown = POLL_INTERVAL;
-        t.poll_interval = POLL_INTERVAL;
+        t.poll_interval = i == 0 ? POLL_INTERVAL : HELPER_POLL_INTERVAL;
+        t.poll_countdown = t.poll_interval;
         t.last_report_time = 0.0;
 
         root_state &root = t.root;
@@ -190,16 +192,35 @@ void search_report_given_move(move m) {
     report_pv(t);
 }
 
+// Keeps the root moves that are among the requested ones, when any of them is.
+static void search_restrict_root(move_list *list, const move_list &only) {
+    if (only.size == 0) return;
+    move_list kept;
+    kept.size = 0;
+    for (int i = 0; i < list->size; i++)
+        if (move_list_contains(&only, list->move[i])) kept.move[kept.size++] = list->move[i];
+    if (kept.size > 0) move_list_copy(list, &kept);
+}
+
 void search_start() {
     collect_legal_moves(&search_input.root_list, &search_input.board);
+    // A forced or absent move is judged by all the legal moves, whatever the restriction.
     const int legal = search_input.root_list.size;
-    if (search_input.last_pv_index >= legal) search_input.last_pv_index = legal - 1;
+    search_restrict_root(&search_input.root_list, search_input.only_moves);
+    if (search_input.last_pv_index >= search_input.root_list.size)
+        search_input.last_pv_index = search_input.root_list.size - 1;
     // A forced or absent move is searched to depth 4 only.
     if (legal < 2) {
         search_input.limits.has_depth_limit = true;
         search_input.limits.max_depth = 4;
     }
     tt_next_generation();
+    // Under a node limit thread 0 counts often enough to stop within a few percent of it.
+    if (search_input.limits.node_limit > 0) {
+        search_thread &main_thread = search_threads[0];
+        const int64_t interval = std::clamp<int64_t>(search_input.limits.node_limit / 64, 16, POLL_INTERVAL);
+        main_thread.poll_interval = main_thread.poll_countdown = static_cast<int>(interval);
+    }
     threads_resume();
     search_iterate(0);
 
@@ -208,7 +229,7 @@ void search_start() {
         while (!search_threads[i].done) std::this_thread::yield();
 }
 
-const best_line &search_best_line() {
+const search_thread &search_best_thread() {
     int chosen = 0;
     for (int i = 1; i < thread_total; i++) {
         const best_line &candidate = search_threads[i].best[0];
@@ -217,5 +238,9 @@ const best_line &search_best_line() {
             (candidate.depth == current.depth && candidate.value > current.value))
             chosen = i;
     }
-    return search_threads[chosen].best[0];
+    return search_threads[chosen];
+}
+
+const best_line &search_best_line() {
+    return search_best_thread().best[0];
 }

@@ -18,6 +18,9 @@
 
 constexpr int THREAD_SLOTS = 64; // thread ids 0 .. 63; thread 0 is the command thread
 constexpr int POLL_INTERVAL = 10000;
+// An extra thread only looks at its stop flag when it polls: often, so that a stop reaches it
+// within microseconds and costs the same on any number of threads.
+constexpr int HELPER_POLL_INTERVAL = 32;
 
 // Thrown by search_poll to abandon a thread's search; caught only by
 // search_iterate. The frames it unwinds own no resources.
@@ -58,8 +61,8 @@ struct alignas(64) search_thread {
     std::atomic<bool> done;   // an extra thread finished its search for this go
     std::atomic<bool> exited; // an extra thread has ended
     int poll_countdown;       // nodes left until the next search_poll
-    int poll_interval;        // POLL_INTERVAL
-    double last_report_time;  // thread 0: elapsed time of the last periodic info time line
+    int poll_interval; // POLL_INTERVAL (HELPER_POLL_INTERVAL for extra threads, less under a node limit)
+    double last_report_time; // thread 0: elapsed time of the last periodic info time line
 
     // Search state.
     ::board board;        // the working copy of the shared position
@@ -88,8 +91,9 @@ struct search_shared {
     move_list root_list; // its legal moves, filled by search_start
     search_limits limits;
     search_params params;
-    int last_pv_index; // number of principal variations to search, minus one
-    int thread_count;  // threads of this search
+    int last_pv_index;    // number of principal variations to search, minus one
+    int thread_count;     // threads of this search
+    move_list only_moves; // legal root moves the search is restricted to; none: all of them
 };
 extern search_shared search_input;
 extern search_thread search_threads[THREAD_SLOTS];
@@ -121,8 +125,9 @@ void search_prepare();
 void search_report_given_move(move m);
 // Runs one search of search_input on all threads; returns when every thread is done.
 void search_start();
-// The line whose first move is played: the first variation of the thread that went deepest,
-// the better value among equals.
+// The thread whose first variation is played: the one that went deepest, the better value among
+// equals, the lowest id among those.
+const search_thread &search_best_thread();
 const best_line &search_best_line();
 
 // Control from the command side.

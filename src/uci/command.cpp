@@ -41,7 +41,7 @@ void command_execute(char *line) {
     bool busy = command_state.search_running || command_state.bestmove_pending;
 
     if (text_starts_with(line, "debug ")) return;
-    if (text_starts_with(line, "go ")) {
+    if (text_starts_with(line, "go ") || text_equal(line, "go")) {
         if (busy) return;
         engine_init_once();
         parse_go(line);

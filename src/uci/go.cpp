@@ -8,6 +8,7 @@
 #include "base/output.h"
 #include "base/util.h"
 #include "board/move.h"
+#include "board/movegen.h"
 #include "search/iterate.h"
 #include "search/thread.h"
 #include "search/tt.h"
@@ -47,11 +48,24 @@ static double clock_seconds(const char *word) {
     return (ms < 0 ? 0 : ms) / 1000.0;
 }
 
-limits_request go_read_words(char *line) {
+// Adds the move of text to *only when it is a legal move of the position not yet listed.
+static void add_search_move(const char *text, const board *b, move_list *only) {
+    const move m = move_read_text(text, b);
+    if (m == MOVE_NONE || move_list_contains(only, m)) return;
+    move_list legal;
+    collect_legal_moves(&legal, b);
+    if (move_list_contains(&legal, m)) only->move[only->size++] = m;
+}
+
+limits_request go_read_words(char *line, const board *b, move_list *only) {
     limits_request params{-1.0, -1.0, -1.0, -1.0, -1, -1.0, -1, -1, 0, false, false};
+    if (only != nullptr) only->size = 0;
+    bool in_search_moves = false; // the words since "searchmoves" are moves, up to the next keyword
     char *cursor = line;
     next_word(&cursor); // the go itself
     while (char *word = next_word(&cursor)) {
+        const bool was_in_search_moves = in_search_moves;
+        in_search_moves = false;
         if (std::strcmp(word, "binc") == 0) {
             params.binc = text_to_int(argument_word(&cursor)) / 1000.0;
         } else if (std::strcmp(word, "btime") == 0) {
@@ -74,16 +88,24 @@ limits_request go_read_words(char *line) {
             params.winc = text_to_int(argument_word(&cursor)) / 1000.0;
         } else if (std::strcmp(word, "wtime") == 0) {
             params.wtime = clock_seconds(argument_word(&cursor));
+        } else if (std::strcmp(word, "searchmoves") == 0) {
+            in_search_moves = true;
+        } else if (was_in_search_moves) {
+            // Unknown and illegal moves are skipped; the list goes on.
+            in_search_moves = true;
+            if (b != nullptr && only != nullptr) add_search_move(word, b, only);
         }
-        // "searchmoves" and any other word: no effect; the moves after
-        // "searchmoves" are skipped like any other word.
+        // Any other word: no effect.
     }
     return params;
 }
 
 void parse_go(char *line) {
-    const limits_request request = go_read_words(line);
+    // A bare go analyses until stop, as go infinite.
+    const bool bare = text_equal(line, "go");
     search_clear();
+    limits_request request = go_read_words(line, &current_board, &search_input.only_moves);
+    if (bare) request.infinite = true;
     board_copy(&search_input.board, &current_board);
     search_input.limits = limits_compute(request, search_input.board.side_to_move, settings_limits_options());
     search_input.params = settings_search_params();
@@ -111,7 +133,10 @@ void report_best_move() {
               search_total_nodes(), search_total_nps(), 1000.0 * main_thread.cpu_load.load());
     tt_report_fullness();
 
-    const best_line &record = search_best_line();
+    // The last line shown begins with the move played, also when another thread found it.
+    const search_thread &chosen = search_best_thread();
+    if (chosen.id != 0) report_thread_line(chosen);
+    const best_line &record = chosen.best[0];
     char best_text[8], ponder_text[8];
     move_write_text(record.move, best_text, sizeof best_text);
     if (record.pv[0] != MOVE_NONE && record.pv[0] == record.move && move_valid(record.pv[1])) {

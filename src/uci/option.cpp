@@ -63,6 +63,8 @@ constexpr option_row option_rows[OPTION_COUNT] = {
     {OPT_ROOK_PAWN_ENDGAME_PENALTY, "Vexa Rook Pawn Endgame Penalty", true, "10", "spin", "min 0 max 100",
      CHANGE_WEIGHTS},
     {OPT_THREADS, "Number of Threads", true, "1", "spin", "min 1 max 64", CHANGE_THREADS},
+    // Milliseconds kept back from the own clock for the controller's lag.
+    {OPT_MOVE_OVERHEAD, "Move Overhead", true, "1000", "spin", "min 0 max 5000", CHANGE_NOTHING},
 };
 
 // Every row sits at the index of its identifier, so that a reader never searches.

@@ -40,6 +40,8 @@ enum option_id : int {
     OPT_KING_PAWN_ENDGAME_BONUS,
     OPT_ROOK_PAWN_ENDGAME_PENALTY,
     OPT_THREADS,
+    // Beyond the common set, after it.
+    OPT_MOVE_OVERHEAD,
     OPTION_COUNT
 };
 

@@ -62,7 +62,8 @@ search_params settings_search_params() {
 }
 
 limits_options settings_limits_options() {
-    return limits_options{option_int(OPT_SEARCH_DEPTH), option_int(OPT_SEARCH_TIME), option_bool(OPT_PONDER)};
+    return limits_options{option_int(OPT_SEARCH_DEPTH), option_int(OPT_SEARCH_TIME), option_bool(OPT_PONDER),
+                          option_in_range(OPT_MOVE_OVERHEAD, 0, 5000) / 1000.0};
 }
 
 void settings_apply_weights() {

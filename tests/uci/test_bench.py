@@ -76,6 +76,26 @@ class BenchTest(unittest.TestCase):
         self.assertEqual(total, sum(nodes for nodes, _ in results))
         self.assertTrue(all(nodes > 0 and best != "0000" for nodes, best in results))
 
+    def test_engine_bench_argument_runs_the_same_bench(self):
+        results, total = run_bench(self.bench, "--depth", DEPTH)
+        for program in uci_engine.programs():
+            with self.subTest(program=program):
+                done = subprocess.run([program, "bench", DEPTH], capture_output=True, text=True, timeout=600,
+                                      stdin=subprocess.DEVNULL)
+                self.assertEqual((done.returncode, done.stderr), (0, ""))
+                lines = done.stdout.splitlines()
+                self.assertEqual(lines[0], "Vexa 4.01 by the Vexa developers")
+                positions = [POSITION_LINE.match(line) for line in lines[1:-1]]
+                self.assertTrue(all(positions), lines)
+                self.assertEqual([(int(m.group(2)), m.group(3)) for m in positions], results)
+                self.assertEqual(int(TOTAL_LINE.match(lines[-1]).group(1)), total)
+                for args in (["foo"], ["bench", "0"], ["bench", "64"], ["bench", "x"], ["bench", "6", "7"],
+                             ["bench", "+6"], ["bench", ""]):
+                    done = subprocess.run([program, *args], capture_output=True, text=True, timeout=60,
+                                          stdin=subprocess.DEVNULL)
+                    self.assertEqual((done.returncode, done.stdout), (2, ""), args)
+                    self.assertTrue(done.stderr.startswith("usage: "), args)
+
     def test_bad_arguments_are_refused(self):
         for args in (["--depth"], ["--depth", "0"], ["--depth", "64"], ["--threads", "65"], ["--hash", "x"],
                      ["--hash", "3"], ["--speed"], ["6"]):

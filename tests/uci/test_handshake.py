@@ -49,6 +49,11 @@ OPTION_LINES = [
     "option name Number of Threads type spin default 1 min 1 max 64",
 ]
 
+# The options beyond the common set, listed after it.
+EXTRA_OPTION_LINES = [
+    "option name Move Overhead type spin default 1000 min 0 max 5000",
+]
+
 
 def hash_max(program):
     return 1024 if os.path.basename(program).startswith("engine32") else 16384
@@ -56,7 +61,7 @@ def hash_max(program):
 
 def handshake(program):
     return (["id name Vexa 4.01", "id author the Vexa developers"]
-            + [line.format(hash_max=hash_max(program)) for line in OPTION_LINES] + ["uciok"])
+            + [line.format(hash_max=hash_max(program)) for line in OPTION_LINES] + EXTRA_OPTION_LINES + ["uciok"])
 
 
 def option_line(lines, name):
@@ -149,7 +154,7 @@ class HandshakeTest(unittest.TestCase):
                                  "option name Number of Threads type spin default 2 min 1 max 64")
 
     def test_lines_that_are_no_command_are_silent(self):
-        lines = ["", "go", "debug", "debug on", "debug uci", "Uci", " uci", "uci ", "isready ", "ISREADY",
+        lines = ["", "debug", "debug on", "debug uci", "Uci", " uci", "uci ", "isready ", "ISREADY",
                  "quit ", "position", "setoption", "stop", "ponderhit", "ucinewgame", "\tuci", "uci\r"]
         for program in uci_engine.programs():
             with self.subTest(program=program):

@@ -4,7 +4,10 @@
 #include <cstring>
 #include <string>
 
+#include <vector>
+
 #include "board/board.h"
+#include "board_setup.h"
 #include "uci/go.h"
 
 namespace {
@@ -117,15 +120,46 @@ TEST(GoTest, Limits) {
         {"go infinite", WHITE, plain, false, 0, false, 0, 0, true},
         {"go ponder wtime 60000 btime 60000", WHITE, plain, false, 0, true, 56.0 / 30, 28.0, true},
         {"go nodes 1000", WHITE, plain, false, 0, false, 0, 0, false},
+        // The reserve kept back from the own clock is the move overhead (1 s by default).
+        {"go wtime 1000 winc 10", WHITE, {0, 0, false, 0.05}, false, 0, true, (0.9 + 0.29) / 30, 0.595, false},
+        {"go wtime 60000", WHITE, {0, 0, false, 0.0}, false, 0, true, 57.0 / 30, 28.5, false},
     };
     for (const Case &c : cases) {
         search_limits l = limits_compute(read_words(c.line), c.side, c.options);
+        EXPECT_EQ(l.node_limit, std::strstr(c.line, "nodes") ? 1000 : 0) << c.line;
         EXPECT_EQ(l.has_depth_limit, c.has_depth) << c.line;
         EXPECT_EQ(l.max_depth, c.max_depth) << c.line;
         EXPECT_EQ(l.has_time_limit, c.has_time) << c.line;
         EXPECT_NEAR(l.soft_time, c.soft, 1e-12) << c.line;
         EXPECT_NEAR(l.hard_time, c.hard, 1e-12) << c.line;
         EXPECT_EQ(l.infinite, c.infinite) << c.line;
+    }
+}
+
+// The moves after "searchmoves", up to the next keyword: the legal ones, each once; other words
+// are skipped.
+TEST(GoTest, SearchMoves) {
+    test_board start;
+    const struct {
+        const char *line;
+        std::vector<std::string> moves;
+        int depth;
+    } cases[] = {
+        {"go depth 8 searchmoves a2a3 h2h3", {"a2a3", "h2h3"}, 8},
+        {"go searchmoves e2e4 zz e7e5 e2e4 g1f3 depth 3 a2a3", {"e2e4", "g1f3"}, 3},
+        {"go searchmoves", {}, -1},
+        {"go searchmoves e2e5 e1g1", {}, -1},
+        {"go depth 2", {}, 2},
+    };
+    for (const auto &c : cases) {
+        std::string copy = c.line;
+        move_list only;
+        only.size = 99;
+        const limits_request r = go_read_words(copy.data(), &start.b, &only);
+        EXPECT_EQ(r.depth, c.depth) << c.line;
+        std::vector<std::string> texts;
+        for (int i = 0; i < only.size; i++) texts.push_back(move_text(only.move[i]));
+        EXPECT_EQ(texts, c.moves) << c.line;
     }
 }
 

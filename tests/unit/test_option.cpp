@@ -27,8 +27,10 @@ class OptionTest : public ::testing::Test {
     }
 };
 
+// The common 35 rows come first, in their order; the additions follow them.
 TEST_F(OptionTest, TableHasThirtyFiveRowsAndOneUnlisted) {
-    EXPECT_EQ(OPTION_COUNT, 35);
+    EXPECT_EQ(OPT_MOVE_OVERHEAD, 35);
+    EXPECT_STREQ(option_rows[OPT_THREADS].name, "Number of Threads");
     int unlisted = 0;
     for (int i = 0; i < OPTION_COUNT; i++) {
         const option_row &row = option_rows[i];
