@@ -6,6 +6,7 @@
 #include <ctime>
 
 #include "base/output.h"
+#include "base/thread.h"
 #include "base/util.h"
 #include "search/iterate.h"
 #include "uci/bench.h"
@@ -29,6 +30,18 @@ int bench_depth(int argc, char **argv) {
     return depth;
 }
 
+// The engine proper, on a thread whose stack does not depend on the process's stack limit: thread 0
+// of every search is this one. depth > 0 runs the bench to that depth instead of the command loop.
+void program_body(int depth) {
+    engine_startup();
+    if (depth > 0) {
+        // The book would answer the start position without a search.
+        bench_run(bench_builtin_positions(), depth, {"setoption name OwnBook value false"});
+        process_end(0);
+    }
+    command_loop();
+}
+
 } // namespace
 
 int main(int argc, char **argv) {
@@ -42,11 +55,6 @@ int main(int argc, char **argv) {
     std::setvbuf(stdout, nullptr, _IONBF, 0);
     std::srand(static_cast<unsigned>(std::time(nullptr)));
     std::printf("%s by %s\n", ENGINE_NAME, ENGINE_AUTHORS);
-    engine_startup();
-    if (bench) {
-        // The book would answer the start position without a search.
-        bench_run(bench_builtin_positions(), depth, {"setoption name OwnBook value false"});
-        process_end(0);
-    }
-    command_loop();
+    thread_run_joined(program_body, depth);
+    process_end(0);
 }

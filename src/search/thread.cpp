@@ -6,8 +6,10 @@
 #include <algorithm>
 #include <condition_variable>
 #include <mutex>
-#include <system_error>
 #include <thread>
+
+#include "base/output.h"
+#include "base/thread.h"
 
 #include "search/iterate.h"
 #include "search/node.h"
@@ -96,15 +98,13 @@ void threads_resize(int requested) {
         // creation waits for this thread and not a stale flag of an earlier one.
         search_threads[created].exited = false;
         search_threads[created].done = false;
-        try {
-            std::thread(thread_main, created).detach();
-        } catch (const std::system_error &) {
-            // A thread that cannot be created would never report done, so the
-            // search runs with the threads that exist.
-            break;
-        }
+        // A thread that cannot be created would never report done, so the
+        // search runs with the threads that exist.
+        if (!thread_start_detached(thread_main, created)) break;
     }
     thread_total = created;
+    if (created < wanted)
+        emit_line("info string only %d of %d search threads could be started", created, wanted);
     for (int i = 0; i < thread_total; i++) eval_cache_alloc(&search_threads[i].eval);
     search_clear();
 }

@@ -197,7 +197,8 @@ void tt_report_fullness() {
     const tt_table &t = transposition_table;
     // With no table yet there is nothing in it.
     const double per_mille = t.size == 0 ? 0.0 : static_cast<double>(tt_used()) / t.size * 1000.0;
-    emit_line("info hashfull %.0f", per_mille);
+    // Threads that refresh one entry at once may both count it: the figure is per mille at most.
+    emit_line("info hashfull %.0f", std::min(per_mille, 1000.0));
 }
 
 // Plays the line's moves one by one, at most `remaining` of them, so a line

@@ -10,6 +10,12 @@
 #include <climits>
 #include <cstring>
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#ifndef _WIN32
+#include <unistd.h>
+#endif
+
 #include "board/movegen.h"
 #include "board/move.h"
 #include "uci/option.h"
@@ -36,9 +42,28 @@ static long long book_tell(FILE *file) {
 #endif
 }
 
+// The file for reading when it is a regular file. Anything else (a FIFO, a device, a directory) is
+// a book that cannot be opened, and finding that out must not wait: opening a FIFO for reading
+// would block until some writer appeared, and the engine would read no command meanwhile.
+static FILE *book_open_regular_file(const char *file_name) {
+#ifdef _WIN32
+    struct _stat64 info;
+    if (_stat64(file_name, &info) != 0 || (info.st_mode & _S_IFMT) != _S_IFREG) return nullptr;
+    return std::fopen(file_name, "rb");
+#else
+    const int descriptor = open(file_name, O_RDONLY | O_NONBLOCK);
+    if (descriptor < 0) return nullptr;
+    struct stat info;
+    FILE *file = nullptr;
+    if (fstat(descriptor, &info) == 0 && S_ISREG(info.st_mode)) file = fdopen(descriptor, "rb");
+    if (file == nullptr) close(descriptor);
+    return file;
+#endif
+}
+
 void book_open(const char *file_name) {
     book_close(); // never leak a file opened before
-    FILE *file = std::fopen(file_name, "rb");
+    FILE *file = book_open_regular_file(file_name);
     if (file == nullptr) return; // no book, silently
     opening_book.file = file;
     if (book_seek_end(file) != 0) fatal_error("book_open(): fseek(): %s\n", std::strerror(errno));

@@ -182,6 +182,14 @@ TEST_F(TtTest, FullnessReport) {
     tt_next_generation();
     tt_report_fullness();
     EXPECT_EQ(testing::internal::GetCapturedStdout(), "info hashfull 1\ninfo hashfull 0\n");
+    // Two threads that refresh the same entries both count them: the figure stays per mille.
+    const int size = static_cast<int>(transposition_table.size);
+    transposition_table.used[0].count = size;
+    transposition_table.used[1].count = size / 50;
+    testing::internal::CaptureStdout();
+    tt_report_fullness();
+    EXPECT_EQ(testing::internal::GetCapturedStdout(), "info hashfull 1000\n");
+    tt_next_generation();
 }
 
 TEST_F(TtTest, ClearEmptiesEveryEntry) {
