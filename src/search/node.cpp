@@ -171,6 +171,7 @@ int node_search_moves(search_thread &t, node_context &n, const checkers &chk, pv
 
         undo_info undo;
         board_play_move(b, m, &undo);
+        tt_prefetch(b->position_key);
         t.last_move = m;
         int v;
         if (kind != NODE_PV || best_value == SCORE_UNKNOWN) {

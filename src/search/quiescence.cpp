@@ -155,6 +155,7 @@ int quiescence_search(search_thread &t, board *b, int alpha, int beta, int qdept
         }
         undo_info undo;
         board_play_move(b, m, &undo);
+        tt_prefetch(b->position_key);
         int v = -quiescence_search(t, b, -beta, -alpha, qdepth - 1, height + 1, child_pv);
         board_take_back(b, m, &undo);
         if (v > best_value) {

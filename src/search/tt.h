@@ -74,6 +74,17 @@ void tt_release();
 void tt_clear();
 void tt_next_generation();
 bool tt_probe(hash_key key, tt_hit *hit);
+
+// Asks the processor to bring the cluster of key into the cache, both of its lines (a cluster may
+// start anywhere in a line): issued as soon as a child's key is known, the miss of its probe
+// overlaps the work in between.
+inline void tt_prefetch(hash_key key) {
+    const tt_table &t = transposition_table;
+    if (t.entries == nullptr) return;
+    const char *cluster = reinterpret_cast<const char *>(t.entries + (key & t.mask));
+    __builtin_prefetch(cluster);
+    __builtin_prefetch(cluster + 4 * sizeof(tt_entry) - 1);
+}
 void tt_store(hash_key key, move best_move, int depth, int bound, int value);
 void tt_report_fullness();
 // Entries written or refreshed in this generation, all threads together.
