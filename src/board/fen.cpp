@@ -21,10 +21,14 @@ char piece_to_letter(int code) {
     fatal_error("board_from_fen(): bad FEN (pos=%d)\n", pos);
 }
 
-void board_from_fen(board *b, const char *text) {
-    board_reset(b);
-    int p = 0;
+namespace {
 
+// The steps of board_from_fen, field by field; each reads its field at text + p
+// and returns where the next one starts. A bad field stops with its position.
+
+// The piece placement, rank 8 first.
+int read_placement(board *b, const char *text) {
+    int p = 0;
     for (int rank = 7; rank >= 0; rank--) {
         int file = 0;
         while (file < 8) {
@@ -46,7 +50,11 @@ void board_from_fen(board *b, const char *text) {
             p++;
         }
     }
+    return p;
+}
 
+// The side to move, between its two spaces.
+int read_side(board *b, const char *text, int p) {
     if (text[p] != ' ') bad_fen(p);
     if (text[p + 1] == 'w')
         b->side_to_move = WHITE;
@@ -55,8 +63,12 @@ void board_from_fen(board *b, const char *text) {
     else
         bad_fen(p + 1);
     if (text[p + 2] != ' ') bad_fen(p + 2);
+    return p + 3;
+}
 
-    int q = p + 3;
+// The castling rights and the space after them; a right whose king or rook is
+// not at home is dropped.
+int read_castling(board *b, const char *text, int q) {
     b->castling = 0;
     if (text[q] == '-') {
         q++;
@@ -81,25 +93,27 @@ void board_from_fen(board *b, const char *text) {
         }
     }
     if (text[q] != ' ') bad_fen(q);
+    return q + 1;
+}
 
-    int s = q + 1;
-    int next;
+// The en-passant square, kept only when a pawn of the side to move can capture there.
+int read_en_passant(board *b, const char *text, int s) {
     b->en_passant = 0;
-    if (text[s] == '-') {
-        next = s + 1;
-    } else {
-        if (text[s] < 'a' || text[s] > 'h') bad_fen(s);
-        if (text[s + 1] != (b->side_to_move == WHITE ? '6' : '3')) bad_fen(s + 1);
-        int sq = (text[s + 1] - 45) * 16 + (text[s] - 93);
-        int them = b->side_to_move ^ 1;
-        int passed = sq ^ 0x10;
-        int ours = pawn_code[b->side_to_move];
-        if (b->cell[sq] == EMPTY && b->cell[passed] == pawn_code[them] &&
-            (b->cell[passed - 1] == ours || b->cell[passed + 1] == ours))
-            b->en_passant = sq;
-        next = s + 2;
-    }
+    if (text[s] == '-') return s + 1;
+    if (text[s] < 'a' || text[s] > 'h') bad_fen(s);
+    if (text[s + 1] != (b->side_to_move == WHITE ? '6' : '3')) bad_fen(s + 1);
+    int sq = (text[s + 1] - 45) * 16 + (text[s] - 93);
+    int them = b->side_to_move ^ 1;
+    int passed = sq ^ 0x10;
+    int ours = pawn_code[b->side_to_move];
+    if (b->cell[sq] == EMPTY && b->cell[passed] == pawn_code[them] &&
+        (b->cell[passed - 1] == ours || b->cell[passed + 1] == ours))
+        b->en_passant = sq;
+    return s + 2;
+}
 
+// The halfmove clock, optional; the move number after it is not read.
+void read_halfmove_clock(board *b, const char *text, int next) {
     b->halfmove_clock = 0;
     if (text[next] == ' ' && text[next + 1] >= '0' && text[next + 1] <= '9') {
         int clock = 0;
@@ -109,7 +123,17 @@ void board_from_fen(board *b, const char *text) {
         }
         b->halfmove_clock = clock;
     }
+}
 
+} // namespace
+
+void board_from_fen(board *b, const char *text) {
+    board_reset(b);
+    int p = read_placement(b, text);
+    p = read_side(b, text, p);
+    p = read_castling(b, text, p);
+    p = read_en_passant(b, text, p);
+    read_halfmove_clock(b, text, p);
     board_init_list(b);
 }
 

@@ -66,29 +66,25 @@ inline int add_en_passant(move *out, int n, const board *b) {
 
 // The three evasion generators share one body: PSEUDO lists every reply the
 // rules below allow, LEGAL adds the attack test on king moves and the pin test,
-// EXISTS is LEGAL answering 1 at the first move found.
+// EXISTS is LEGAL answering 1 at the first move found. Each step below returns
+// the new count, and in the EXISTS form stops at its first addition.
 enum evasion_mode { PSEUDO, LEGAL, EXISTS };
 
-template <evasion_mode MODE> int evasions(move *out, const board *b, const checkers *r) {
-    constexpr bool legal = MODE != PSEUDO;
-    // EXISTS stops after the first addition, which writes four promotions at most.
-    move scratch[4];
-    if constexpr (MODE == EXISTS) out = scratch;
-    int n = 0;
-// In the EXISTS form the first move found answers.
-#define EVASION_ADDED()                                                                                      \
-    do {                                                                                                     \
-        if constexpr (MODE == EXISTS) {                                                                      \
-            if (n) return 1;                                                                                 \
-        }                                                                                                    \
-    } while (0)
+template <evasion_mode MODE> inline bool found_one(int n) {
+    return MODE == EXISTS && n != 0;
+}
 
-    int c = b->side_to_move, o = c ^ 1, enemy = o + 1;
-    int k = b->piece_list[c][0];
+// Whether the man on from may leave its square: the legal forms test the pin.
+template <evasion_mode MODE> inline bool free_to_move(const board *b, int from) {
+    return MODE == PSEUDO || !blocks_king_line(b, from, b->side_to_move);
+}
 
-    // King moves. A step straight away from a checking slider stays on its line,
-    // which the attack test cannot see while the king still blocks it. Every
-    // checker is looked at: a position set up from FEN may hold more than two.
+// King moves. A step straight away from a checking slider stays on its line,
+// which the attack test cannot see while the king still blocks it. Every
+// checker is looked at: a position set up from FEN may hold more than two.
+template <evasion_mode MODE> inline int king_evasions(move *out, int n, const board *b, const checkers *r) {
+    const int o = b->side_to_move ^ 1, enemy = o + 1;
+    const int k = b->piece_list[b->side_to_move][0];
     for (const int32_t *st = piece_steps[b->cell[k]]; *st; st++) {
         int step = *st, t = k + step;
         int x = b->cell[t];
@@ -97,70 +93,87 @@ template <evasion_mode MODE> int evasions(move *out, const board *b, const check
         for (int i = 0; i < r->count; i++)
             if (step + r->step[i] == 0) along_line = true;
         if (along_line) continue;
-        if (legal && square_attacked_by(b, t, o)) continue;
+        if (MODE != PSEUDO && square_attacked_by(b, t, o)) continue;
         out[n++] = plain(k, t);
-        EVASION_ADDED();
+        if (found_one<MODE>(n)) return n;
     }
-    if (r->count >= 2) return n;
+    return n;
+}
 
-    int q = r->square[0], s = pawn_step[c], own_pawn = pawn_code[c];
-    auto free_to_move = [&](int from) { return !legal || !blocks_king_line(b, from, c); };
-
-    // Pawns capturing the checker, lower column first.
+// Captures of the single checker on q: by pawns (lower column first), en
+// passant, then by pieces.
+template <evasion_mode MODE> inline int checker_captures(move *out, int n, const board *b, int q) {
+    const int c = b->side_to_move, s = pawn_step[c], own_pawn = pawn_code[c];
     for (int from : {q - s + 1, q - s - 1}) {
-        if (b->cell[from] == own_pawn && free_to_move(from)) {
+        if (b->cell[from] == own_pawn && free_to_move<MODE>(b, from)) {
             n = add_pawn_move(out, n, from, q);
-            EVASION_ADDED();
+            if (found_one<MODE>(n)) return n;
         }
     }
     // En passant, when the checker is the pawn that has just advanced two squares.
     // The legal forms also check the capture itself: removing both pawns can open
     // a line onto the king in positions set up from FEN.
-    int e = b->en_passant;
+    const int e = b->en_passant;
     if (e && q == (e ^ 0x10)) {
         for (int from : {e - s + 1, e - s - 1}) {
-            if (b->cell[from] == own_pawn && free_to_move(from) &&
-                (!legal || en_passant_is_legal(b, from, e))) {
+            if (b->cell[from] == own_pawn && free_to_move<MODE>(b, from) &&
+                (MODE == PSEUDO || en_passant_is_legal(b, from, e))) {
                 out[n++] = plain(from, e) | MOVE_EN_PASSANT;
-                EVASION_ADDED();
+                if (found_one<MODE>(n)) return n;
             }
         }
     }
-    // Pieces capturing the checker.
     for (const int32_t *p = b->piece_list[c] + 1; *p; p++) {
         int from = *p;
         if ((b->cell[from] & delta_mask[q - from + DELTA_OFFSET]) && path_is_clear(b, from, q) &&
-            free_to_move(from)) {
+            free_to_move<MODE>(b, from)) {
             out[n++] = plain(from, q);
-            EVASION_ADDED();
+            if (found_one<MODE>(n)) return n;
         }
     }
-    // Interpositions on the line of a checking slider, nearest the king first.
-    int line = r->step[0];
-    if (line) {
-        for (int t = k + line; t != q; t += line) {
-            int behind = t - s;
-            if (b->cell[behind] == own_pawn) {
-                if (free_to_move(behind)) {
-                    n = add_pawn_move(out, n, behind, t);
-                    EVASION_ADDED();
-                }
-            } else if (b->cell[behind] == EMPTY && square_relative_row(t, c) == FOURTH_RANK &&
-                       b->cell[behind - s] == own_pawn && free_to_move(behind - s)) {
-                out[n++] = plain(behind - s, t);
-                EVASION_ADDED();
+    return n;
+}
+
+// Interpositions on the line of a checking slider on q, nearest the king first.
+template <evasion_mode MODE> inline int interpositions(move *out, int n, const board *b, int q, int line) {
+    const int c = b->side_to_move, s = pawn_step[c], own_pawn = pawn_code[c];
+    for (int t = b->piece_list[c][0] + line; t != q; t += line) {
+        int behind = t - s;
+        if (b->cell[behind] == own_pawn) {
+            if (free_to_move<MODE>(b, behind)) {
+                n = add_pawn_move(out, n, behind, t);
+                if (found_one<MODE>(n)) return n;
             }
-            for (const int32_t *p = b->piece_list[c] + 1; *p; p++) {
-                int from = *p;
-                if ((b->cell[from] & delta_mask[t - from + DELTA_OFFSET]) && path_is_clear(b, from, t) &&
-                    free_to_move(from)) {
-                    out[n++] = plain(from, t);
-                    EVASION_ADDED();
-                }
+        } else if (b->cell[behind] == EMPTY && square_relative_row(t, c) == FOURTH_RANK &&
+                   b->cell[behind - s] == own_pawn && free_to_move<MODE>(b, behind - s)) {
+            out[n++] = plain(behind - s, t);
+            if (found_one<MODE>(n)) return n;
+        }
+        for (const int32_t *p = b->piece_list[c] + 1; *p; p++) {
+            int from = *p;
+            if ((b->cell[from] & delta_mask[t - from + DELTA_OFFSET]) && path_is_clear(b, from, t) &&
+                free_to_move<MODE>(b, from)) {
+                out[n++] = plain(from, t);
+                if (found_one<MODE>(n)) return n;
             }
         }
     }
-#undef EVASION_ADDED
+    return n;
+}
+
+template <evasion_mode MODE> int evasions(move *out, const board *b, const checkers *r) {
+    // EXISTS stops after the first addition, which writes four promotions at most.
+    move scratch[4];
+    if constexpr (MODE == EXISTS) out = scratch;
+
+    int n = king_evasions<MODE>(out, 0, b, r);
+    if (found_one<MODE>(n)) return 1;
+    if (r->count >= 2) return n;
+
+    n = checker_captures<MODE>(out, n, b, r->square[0]);
+    if (found_one<MODE>(n)) return 1;
+    if (r->step[0]) n = interpositions<MODE>(out, n, b, r->square[0], r->step[0]);
+    if (found_one<MODE>(n)) return 1;
     return n;
 }
 
@@ -273,16 +286,15 @@ void collect_quiet_moves(move_list *list, const board *b) {
     list->size = n;
 }
 
-void collect_quiet_checks(move_list *list, board *b) {
-    move *out = list->move;
-    int n = 0;
-    int c = b->side_to_move, o = c ^ 1, own = c + 1;
-    const int32_t *cell = b->cell;
-    int k = b->piece_list[o][0], s = pawn_step[c];
+namespace {
 
-    // Own men standing between one of our sliders and the enemy king; one per
-    // line through the king at most, so eight at most.
-    int candidate[8];
+// The steps of collect_quiet_checks; k is the enemy king's square, c the mover.
+
+// Own men standing between one of our sliders and the enemy king; one per
+// line through the king at most, so eight at most.
+inline int discovery_candidates(int candidate[8], const board *b, int k) {
+    const int c = b->side_to_move, own = c + 1;
+    const int32_t *cell = b->cell;
     int candidates = 0;
     for (const int32_t *p = b->piece_list[c] + 1; *p; p++) {
         int from = *p;
@@ -296,55 +308,61 @@ void collect_quiet_checks(move_list *list, board *b) {
         while (cell[u] == EMPTY) u += line;
         if (u == k) candidate[candidates++] = t;
     }
+    return candidates;
+}
 
-    // Discovered checks: the candidate leaves the line (sliders move freely).
-    for (int i = 0; i < candidates; i++) {
-        int d = candidate[i], x = cell[d];
-        int line = delta_line_step[d - k + DELTA_OFFSET];
-        if (piece_is_pawn(x)) {
-            if (square_relative_row(d, c) != SEVENTH_RANK && cell[d + s] == EMPTY &&
-                delta_line_step[d + s - k + DELTA_OFFSET] != line) {
-                out[n++] = plain(d, d + s);
-                if (square_relative_row(d, c) == SECOND_RANK && cell[d + 2 * s] == EMPTY)
-                    out[n++] = plain(d, d + 2 * s);
-            }
-        } else if (x & FLAG_SLIDER) {
-            for (const int32_t *st = piece_steps[x]; *st; st++)
-                for (int t = d + *st; cell[t] == EMPTY; t += *st) out[n++] = plain(d, t);
-        } else if (x & FLAG_KNIGHT) {
-            int king_line = delta_line_step[k - d + DELTA_OFFSET];
-            for (const int32_t *st = piece_steps[x]; *st; st++) {
-                int t = d + *st;
-                if (cell[t] == EMPTY && delta_line_step[k - t + DELTA_OFFSET] != king_line)
-                    out[n++] = plain(d, t);
-            }
+// Discovered checks: the candidate on d leaves the line (sliders move freely).
+inline int add_discovered_checks(move *out, int n, const board *b, int k, int d) {
+    const int c = b->side_to_move, s = pawn_step[c];
+    const int32_t *cell = b->cell;
+    const int x = cell[d];
+    const int line = delta_line_step[d - k + DELTA_OFFSET];
+    if (piece_is_pawn(x)) {
+        if (square_relative_row(d, c) != SEVENTH_RANK && cell[d + s] == EMPTY &&
+            delta_line_step[d + s - k + DELTA_OFFSET] != line) {
+            out[n++] = plain(d, d + s);
+            if (square_relative_row(d, c) == SECOND_RANK && cell[d + 2 * s] == EMPTY)
+                out[n++] = plain(d, d + 2 * s);
         }
-        // An own king blocking the line generates nothing here; castling is tried below.
+    } else if (x & FLAG_SLIDER) {
+        for (const int32_t *st = piece_steps[x]; *st; st++)
+            for (int t = d + *st; cell[t] == EMPTY; t += *st) out[n++] = plain(d, t);
+    } else if (x & FLAG_KNIGHT) {
+        int king_line = delta_line_step[k - d + DELTA_OFFSET];
+        for (const int32_t *st = piece_steps[x]; *st; st++) {
+            int t = d + *st;
+            if (cell[t] == EMPTY && delta_line_step[k - t + DELTA_OFFSET] != king_line)
+                out[n++] = plain(d, t);
+        }
     }
+    // An own king blocking the line generates nothing here; castling is tried apart.
+    return n;
+}
 
-    // Direct checks by pieces that are not candidates.
-    for (const int32_t *p = b->piece_list[c] + 1; *p; p++) {
-        int from = *p, x = cell[from];
-        bool is_candidate = false;
-        for (int i = 0; i < candidates; i++)
-            if (candidate[i] == from) is_candidate = true;
-        if (is_candidate) continue;
-        const int32_t *st = piece_steps[x];
-        if (x & FLAG_SLIDER) {
-            for (; *st; st++)
-                for (int t = from + *st; cell[t] == EMPTY; t += *st)
-                    if ((x & delta_mask[k - t + DELTA_OFFSET]) && path_is_clear(b, t, k))
-                        out[n++] = plain(from, t);
-        } else {
-            for (; *st; st++) {
-                int t = from + *st;
-                if (cell[t] == EMPTY && (delta_mask[k - t + DELTA_OFFSET] & FLAG_KNIGHT))
+// Direct checks by the piece on from (not a candidate).
+inline int add_direct_checks(move *out, int n, const board *b, int k, int from) {
+    const int32_t *cell = b->cell;
+    const int x = cell[from];
+    const int32_t *st = piece_steps[x];
+    if (x & FLAG_SLIDER) {
+        for (; *st; st++)
+            for (int t = from + *st; cell[t] == EMPTY; t += *st)
+                if ((x & delta_mask[k - t + DELTA_OFFSET]) && path_is_clear(b, t, k))
                     out[n++] = plain(from, t);
-            }
+    } else {
+        for (; *st; st++) {
+            int t = from + *st;
+            if (cell[t] == EMPTY && (delta_mask[k - t + DELTA_OFFSET] & FLAG_KNIGHT))
+                out[n++] = plain(from, t);
         }
     }
+    return n;
+}
 
-    // Direct checks by pawn pushes onto the two squares from which a pawn attacks the king.
+// Direct checks by pawn pushes onto the two squares from which a pawn attacks the king.
+inline int add_pawn_push_checks(move *out, int n, const board *b, int k) {
+    const int c = b->side_to_move, s = pawn_step[c];
+    const int32_t *cell = b->cell;
     for (int t : {k - s + 1, k - s - 1}) {
         if (cell[t] != EMPTY) continue;
         if (cell[t - s] == pawn_code[c])
@@ -353,8 +371,12 @@ void collect_quiet_checks(move_list *list, board *b) {
                  square_relative_row(t - 2 * s, c) == SECOND_RANK)
             out[n++] = plain(t - 2 * s, t);
     }
+    return n;
+}
 
-    // Castling moves that give check, found by playing them.
+// Castling moves that give check, found by playing them.
+inline int add_castling_checks(move *out, int n, board *b) {
+    const int c = b->side_to_move, o = c ^ 1;
     move castles[2];
     int count = add_castling(castles, 0, b);
     for (int i = 0; i < count; i++) {
@@ -363,7 +385,29 @@ void collect_quiet_checks(move_list *list, board *b) {
         if (square_attacked_by(b, b->piece_list[o][0], c)) out[n++] = castles[i];
         board_take_back(b, castles[i], &undo);
     }
-    list->size = n;
+    return n;
+}
+
+} // namespace
+
+void collect_quiet_checks(move_list *list, board *b) {
+    move *out = list->move;
+    const int k = b->piece_list[b->side_to_move ^ 1][0];
+
+    int candidate[8];
+    const int candidates = discovery_candidates(candidate, b, k);
+    int n = 0;
+    for (int i = 0; i < candidates; i++) n = add_discovered_checks(out, n, b, k, candidate[i]);
+
+    for (const int32_t *p = b->piece_list[b->side_to_move] + 1; *p; p++) {
+        bool is_candidate = false;
+        for (int i = 0; i < candidates; i++)
+            if (candidate[i] == *p) is_candidate = true;
+        if (!is_candidate) n = add_direct_checks(out, n, b, k, *p);
+    }
+
+    n = add_pawn_push_checks(out, n, b, k);
+    list->size = add_castling_checks(out, n, b);
 }
 
 void collect_legal_evasions(move_list *list, const board *b, const checkers *r) {

@@ -54,8 +54,16 @@ void eval_cache_clear(eval_cache *cache) {
 
 namespace {
 
-inline int64_t blend(int64_t opening, int64_t endgame, int32_t phase) {
-    return (opening * (256 - phase) + endgame * phase) / 256;
+// The driver's running sums, White's view. They are 64-bit, so that no
+// weight, however extreme, can overflow them; each term adds into a 32-bit
+// pair of its own.
+struct sums {
+    int64_t opening;
+    int64_t endgame;
+};
+
+inline int64_t blend(const sums &s, int32_t phase) {
+    return (s.opening * (256 - phase) + s.endgame * phase) / 256;
 }
 
 // A lazy value is returned unscaled; it is still kept within the non-mate
@@ -65,18 +73,11 @@ inline int32_t lazy_result(int64_t s) {
     return static_cast<int32_t>(std::clamp<int64_t>(s, -EVAL_LIMIT, EVAL_LIMIT));
 }
 
-// The driver's sums are 64-bit, so that no weight, however extreme, can
-// overflow them; each term adds into a 32-bit pair of its own.
+// 1. Material and the piece-square sums; the entry's draw scales go to scale.
 template <bool TRACE>
-int32_t evaluate(const board *b, int32_t alpha, int32_t beta, eval_cache &cache, eval_trace *trace) {
-    const bool black_to_move = b->side_to_move == BLACK;
-
-    // 1. Material and the piece-square sums.
-    material_entry me;
-    material_probe(&me, b, cache.materials);
-    int64_t opening = int64_t{me.opening} + b->psq_opening;
-    int64_t endgame = int64_t{me.endgame} + b->psq_endgame;
-    int32_t scale[2] = {me.draw_scale[WHITE], me.draw_scale[BLACK]};
+inline sums material_step(const board *b, const material_entry &me, int32_t scale[2], eval_trace *trace) {
+    scale[WHITE] = me.draw_scale[WHITE];
+    scale[BLACK] = me.draw_scale[BLACK];
     if constexpr (TRACE) {
         *trace = eval_trace{};
         trace->material[0] = me.opening;
@@ -87,12 +88,13 @@ int32_t evaluate(const board *b, int32_t alpha, int32_t beta, eval_cache &cache,
         trace->entry_scale[BLACK] = me.draw_scale[BLACK];
         trace->phase = me.phase;
     }
+    return {int64_t{me.opening} + b->psq_opening, int64_t{me.endgame} + b->psq_endgame};
+}
 
-    // 2. The pawn entry.
-    pawn_entry pe;
-    pawn_probe(&pe, b, cache.pawns);
-
-    // 3. Endgame scales: per side the smaller of the entry's and the recogniser's.
+// 3. Endgame scales: per side the smaller of the entry's and the recogniser's.
+template <bool TRACE>
+inline void endgame_scale_step(const board *b, const material_entry &me, const pawn_entry &pe,
+                               int32_t scale[2], eval_trace *trace) {
     int32_t recognised[2] = {scale[WHITE], scale[BLACK]};
     eval_endgame_scales(b, &me, &pe, recognised);
     scale[WHITE] = std::min(scale[WHITE], recognised[WHITE]);
@@ -101,126 +103,115 @@ int32_t evaluate(const board *b, int32_t alpha, int32_t beta, eval_cache &cache,
         trace->scale[WHITE] = scale[WHITE];
         trace->scale[BLACK] = scale[BLACK];
     }
-    if (scale[WHITE] == 0 && scale[BLACK] == 0) {
-        if constexpr (TRACE) trace->exit = EVAL_EXIT_DRAWN;
-        return 0;
-    }
+}
 
-    // 4. Tempo.
+// 4. Tempo, then 5. patterns.
+template <bool TRACE> inline void tempo_and_pattern_steps(const board *b, sums &s, eval_trace *trace) {
+    const bool black_to_move = b->side_to_move == BLACK;
     const int32_t tempo_opening = black_to_move ? -TEMPO_OPENING : TEMPO_OPENING;
     const int32_t tempo_endgame = black_to_move ? -TEMPO_ENDGAME : TEMPO_ENDGAME;
-    opening += tempo_opening;
-    endgame += tempo_endgame;
+    s.opening += tempo_opening;
+    s.endgame += tempo_endgame;
     if constexpr (TRACE) {
         trace->tempo[0] = tempo_opening;
         trace->tempo[1] = tempo_endgame;
     }
 
-    // 5. Patterns.
-    {
-        int32_t o = 0, e = 0;
-        eval_patterns(b, &o, &e);
-        opening += o;
-        endgame += e;
+    int32_t o = 0, e = 0;
+    eval_patterns(b, &o, &e);
+    s.opening += o;
+    s.endgame += e;
+    if constexpr (TRACE) {
+        trace->patterns[0] = o;
+        trace->patterns[1] = e;
+    }
+}
+
+// A lazy cut-off (steps 6 and 10): true, with *result set, when the blended sums
+// lie beyond the window by more than the margin.
+template <bool TRACE>
+inline bool lazy_cut(const sums &sum, const board *b, const material_entry &me, int32_t margin, int32_t alpha,
+                     int32_t beta, int32_t exit, int32_t *result, eval_trace *trace) {
+    int64_t s = blend(sum, me.phase);
+    if (b->side_to_move == BLACK) s = -s;
+    if (s - margin >= beta || s + margin <= alpha) {
         if constexpr (TRACE) {
-            trace->patterns[0] = o;
-            trace->patterns[1] = e;
+            trace->exit = exit;
+            trace->result = lazy_result(s);
         }
+        *result = lazy_result(s);
+        return true;
     }
+    return false;
+}
 
-    // 6. First lazy cut-off: never with two or fewer pieces besides a king.
-    const bool lazy = eval_weight.lazy_eval && b->piece_count[WHITE] > 3 && b->piece_count[BLACK] > 3;
-    if (lazy) {
-        int64_t s = blend(opening, endgame, me.phase);
-        if (black_to_move) s = -s;
-        if (s - eval_weight.lazy_margin >= beta || s + eval_weight.lazy_margin <= alpha) {
-            if constexpr (TRACE) {
-                trace->exit = EVAL_EXIT_LAZY;
-                trace->result = lazy_result(s);
-            }
-            return lazy_result(s);
-        }
-    }
-
-    // 7. Pawn structure.
-    opening += pe.opening;
-    endgame += pe.endgame;
+// 7. Pawn structure, 8. king safety (opening only), 9. passed pawns, weighted here.
+template <bool TRACE>
+inline void pawn_steps(const board *b, const material_entry &me, const pawn_entry &pe, sums &s,
+                       eval_trace *trace) {
+    s.opening += pe.opening;
+    s.endgame += pe.endgame;
     if constexpr (TRACE) {
         trace->pawns[0] = pe.opening;
         trace->pawns[1] = pe.endgame;
     }
 
-    // 8. King safety, opening only.
-    {
-        int32_t o = 0;
-        eval_king_safety(b, &me, &o);
-        opening += o;
-        if constexpr (TRACE) trace->king_safety = o;
-    }
+    int32_t king = 0;
+    eval_king_safety(b, &me, &king);
+    s.opening += king;
+    if constexpr (TRACE) trace->king_safety = king;
 
-    // 9. Passed pawns, weighted here.
-    {
-        int32_t sum_opening[2] = {0, 0}, sum_endgame[2] = {0, 0};
-        eval_passed_pawns(b, &pe, sum_opening, sum_endgame);
-        const int32_t o =
-            eval_apply_weight(int64_t{sum_opening[WHITE]} - sum_opening[BLACK], eval_weight.passed_pawns);
-        const int32_t e =
-            eval_apply_weight(int64_t{sum_endgame[WHITE]} - sum_endgame[BLACK], eval_weight.passed_pawns);
-        opening += o;
-        endgame += e;
-        if constexpr (TRACE) {
-            for (int c = WHITE; c <= BLACK; c++) {
-                trace->passed_sum[c][0] = sum_opening[c];
-                trace->passed_sum[c][1] = sum_endgame[c];
-            }
-            trace->passed[0] = o;
-            trace->passed[1] = e;
+    int32_t sum_opening[2] = {0, 0}, sum_endgame[2] = {0, 0};
+    eval_passed_pawns(b, &pe, sum_opening, sum_endgame);
+    const int32_t o =
+        eval_apply_weight(int64_t{sum_opening[WHITE]} - sum_opening[BLACK], eval_weight.passed_pawns);
+    const int32_t e =
+        eval_apply_weight(int64_t{sum_endgame[WHITE]} - sum_endgame[BLACK], eval_weight.passed_pawns);
+    s.opening += o;
+    s.endgame += e;
+    if constexpr (TRACE) {
+        for (int c = WHITE; c <= BLACK; c++) {
+            trace->passed_sum[c][0] = sum_opening[c];
+            trace->passed_sum[c][1] = sum_endgame[c];
         }
+        trace->passed[0] = o;
+        trace->passed[1] = e;
     }
+}
 
-    // 10. Second lazy cut-off.
-    if (lazy) {
-        int64_t s = blend(opening, endgame, me.phase);
-        if (black_to_move) s = -s;
-        if (s - eval_weight.lazy_mobility_margin >= beta || s + eval_weight.lazy_mobility_margin <= alpha) {
-            if constexpr (TRACE) {
-                trace->exit = EVAL_EXIT_LAZY_MOB;
-                trace->result = lazy_result(s);
-            }
-            return lazy_result(s);
-        }
+// 11. Piece activity.
+template <bool TRACE>
+inline void piece_step(const board *b, const material_entry &me, const pawn_entry &pe, sums &s,
+                       eval_trace *trace) {
+    int32_t o = 0, e = 0;
+    eval_pieces(b, &me, &pe, &o, &e);
+    s.opening += o;
+    s.endgame += e;
+    if constexpr (TRACE) {
+        trace->pieces[0] = o;
+        trace->pieces[1] = e;
     }
+}
 
-    // 11. Piece activity.
-    {
-        int32_t o = 0, e = 0;
-        eval_pieces(b, &me, &pe, &o, &e);
-        opening += o;
-        endgame += e;
-        if constexpr (TRACE) {
-            trace->pieces[0] = o;
-            trace->pieces[1] = e;
-        }
-    }
-
-    // 12. Blend.
-    int64_t s = blend(opening, endgame, me.phase);
+// 12. Blend, 13. opposite-coloured lone bishops halve a full scale, 14. the
+// draw scale of the side that is ahead, 15. limit, then the side to move's view.
+template <bool TRACE>
+inline int32_t final_steps(const board *b, const material_entry &me, const sums &sum, int32_t scale[2],
+                           eval_trace *trace) {
+    int64_t s = blend(sum, me.phase);
     if constexpr (TRACE) trace->blended = saturate_int32(s);
 
-    // 13. Opposite-coloured lone bishops halve a full scale.
     if ((me.material_flags & MATERIAL_LONE_BISHOPS) &&
         square_colour(b->piece_list[WHITE][1]) != square_colour(b->piece_list[BLACK][1])) {
-        for (int32_t &f : scale)
-            if (f == 16) f = 8;
+        for (int c = WHITE; c <= BLACK; c++)
+            if (scale[c] == 16) scale[c] = 8;
     }
 
-    // 14. Draw scale of the side that is ahead.
     if (s > 0) s = s * scale[WHITE] / 16;
     if (s < 0) s = s * scale[BLACK] / 16;
 
-    // 15. Limit, then the side to move's view.
     int32_t result = static_cast<int32_t>(std::clamp<int64_t>(s, -EVAL_LIMIT, EVAL_LIMIT));
-    if (black_to_move) result = -result;
+    if (b->side_to_move == BLACK) result = -result;
     if constexpr (TRACE) {
         trace->scale[WHITE] = scale[WHITE];
         trace->scale[BLACK] = scale[BLACK];
@@ -229,6 +220,44 @@ int32_t evaluate(const board *b, int32_t alpha, int32_t beta, eval_cache &cache,
         trace->result = result;
     }
     return result;
+}
+
+// The steps in their order; the numbers are those of the steps' comments.
+template <bool TRACE>
+int32_t evaluate(const board *b, int32_t alpha, int32_t beta, eval_cache &cache, eval_trace *trace) {
+    material_entry me;
+    material_probe(&me, b, cache.materials);
+    int32_t scale[2];
+    sums s = material_step<TRACE>(b, me, scale, trace);
+
+    // 2. The pawn entry.
+    pawn_entry pe;
+    pawn_probe(&pe, b, cache.pawns);
+
+    endgame_scale_step<TRACE>(b, me, pe, scale, trace);
+    if (scale[WHITE] == 0 && scale[BLACK] == 0) {
+        if constexpr (TRACE) trace->exit = EVAL_EXIT_DRAWN;
+        return 0;
+    }
+
+    tempo_and_pattern_steps<TRACE>(b, s, trace);
+
+    // 6. First lazy cut-off; never with two or fewer pieces besides a king.
+    const bool lazy = eval_weight.lazy_eval && b->piece_count[WHITE] > 3 && b->piece_count[BLACK] > 3;
+    int32_t result;
+    if (lazy &&
+        lazy_cut<TRACE>(s, b, me, eval_weight.lazy_margin, alpha, beta, EVAL_EXIT_LAZY, &result, trace))
+        return result;
+
+    pawn_steps<TRACE>(b, me, pe, s, trace);
+
+    // 10. Second lazy cut-off.
+    if (lazy && lazy_cut<TRACE>(s, b, me, eval_weight.lazy_mobility_margin, alpha, beta, EVAL_EXIT_LAZY_MOB,
+                                &result, trace))
+        return result;
+
+    piece_step<TRACE>(b, me, pe, s, trace);
+    return final_steps<TRACE>(b, me, s, scale, trace);
 }
 
 } // namespace

@@ -99,6 +99,86 @@ int32_t piece_value(const side_men &s) {
     return 325 * (s.n + s.b) + 490 * s.r + 975 * s.q;
 }
 
+// material_flags for the endgame kind.
+uint8_t material_flags_of(const side_men &w, const side_men &k, uint8_t endgame_kind) {
+    uint8_t flags = 0;
+    const bool heavy_or_pawn = w.p + w.r + w.q + k.p + k.r + k.q > 0;
+    if (heavy_or_pawn) {
+        if (endgame_kind == EG_KPvK || endgame_kind == EG_KvKP || endgame_kind == EG_KBPvK ||
+            endgame_kind == EG_KvKBP)
+            flags |= MATERIAL_DRAW_CANDIDATE;
+    } else if (w.n + w.b + k.n + k.b <= 1 || endgame_kind == EG_KBvKB) {
+        flags |= MATERIAL_DRAW_CANDIDATE;
+    }
+    const int32_t pawn_diff = w.p - k.p;
+    if (w.b == 1 && k.b == 1 && w.n + w.r + w.q == 0 && k.n + k.r + k.q == 0 && pawn_diff <= 2 &&
+        pawn_diff >= -2)
+        flags |= MATERIAL_LONE_BISHOPS;
+    return flags;
+}
+
+// The balance, White's view, before the material weight. 64-bit sums: the
+// two centipawn options are used unclamped.
+struct balance {
+    int64_t opening;
+    int64_t endgame;
+};
+
+// The men's values, the exchange bonus and the bishop pairs.
+balance men_balance(const side_men &w, const side_men &k) {
+    const int32_t pawn_diff = w.p - k.p;
+    const int32_t pv_white = piece_value(w), pv_black = piece_value(k);
+    balance v{75 * pawn_diff + pv_white - pv_black, 90 * pawn_diff + 310 * (w.n - k.n) + 320 * (w.b - k.b) +
+                                                        510 * (w.r - k.r) + 1000 * (w.q - k.q)};
+    if (pv_white > pv_black && w.p < k.p) {
+        v.opening += eval_weight.exchange_bonus;
+        v.endgame += eval_weight.exchange_bonus;
+    }
+    if (pv_black > pv_white && k.p < w.p) {
+        v.opening -= eval_weight.exchange_bonus;
+        v.endgame -= eval_weight.exchange_bonus;
+    }
+    if (w.b >= 2) {
+        v.opening += 45;
+        v.endgame += 65;
+    }
+    if (k.b >= 2) {
+        v.opening -= 45;
+        v.endgame -= 65;
+    }
+    return v;
+}
+
+// Corrections by White's number of pieces: pawns alone, rook endgames, queen
+// and minor against queen and minor.
+void adjust_for_pieces(balance &v, const side_men &w, const side_men &k) {
+    switch (w.pieces()) {
+    case 0:
+        if (k.pieces() == 0) v.opening = v.endgame = 150 * (w.p - k.p);
+        break;
+    case 1:
+        if (w.r == 1 && k.pieces() == 1 && k.r == 1) {
+            if (w.p > k.p) v.endgame -= eval_weight.rook_pawn_endgame_penalty;
+            if (k.p > w.p) v.endgame += eval_weight.rook_pawn_endgame_penalty;
+        }
+        break;
+    case 2:
+        if (k.pieces() == 2 && w.q == 1 && k.q == 1) {
+            if (w.n == 1 && k.b == 1) v.endgame += 10;
+            if (w.b == 1 && k.n == 1) v.endgame -= 10;
+        }
+        break;
+    default:
+        break;
+    }
+}
+
+int16_t phase_of(const side_men &w, const side_men &k) {
+    int32_t p = 24 - (w.n + w.b + k.n + k.b) - 2 * (w.r + k.r) - 4 * (w.q + k.q);
+    if (p < 0) p = 0;
+    return static_cast<int16_t>((p * 256 + 12) / 24);
+}
+
 } // namespace
 
 void material_compute(material_entry *out, const int32_t kind_count[12]) {
@@ -107,20 +187,7 @@ void material_compute(material_entry *out, const int32_t kind_count[12]) {
     material_entry e{};
 
     e.endgame_kind = endgame_kind_of(w, k);
-
-    const bool heavy_or_pawn = w.p + w.r + w.q + k.p + k.r + k.q > 0;
-    if (heavy_or_pawn) {
-        if (e.endgame_kind == EG_KPvK || e.endgame_kind == EG_KvKP || e.endgame_kind == EG_KBPvK ||
-            e.endgame_kind == EG_KvKBP)
-            e.material_flags |= MATERIAL_DRAW_CANDIDATE;
-    } else if (w.n + w.b + k.n + k.b <= 1 || e.endgame_kind == EG_KBvKB) {
-        e.material_flags |= MATERIAL_DRAW_CANDIDATE;
-    }
-    const int32_t pawn_diff = w.p - k.p;
-    if (w.b == 1 && k.b == 1 && w.n + w.r + w.q == 0 && k.n + k.r + k.q == 0 && pawn_diff <= 2 &&
-        pawn_diff >= -2)
-        e.material_flags |= MATERIAL_LONE_BISHOPS;
-
+    e.material_flags = material_flags_of(w, k, e.endgame_kind);
     e.side_flags[WHITE] = side_flags_of(w, k);
     e.side_flags[BLACK] = side_flags_of(k, w);
 
@@ -129,54 +196,12 @@ void material_compute(material_entry *out, const int32_t kind_count[12]) {
     if (e.endgame_kind == EG_KQvKQ || e.endgame_kind == EG_KRvKR)
         e.draw_scale[WHITE] = e.draw_scale[BLACK] = 0;
 
-    const int32_t pv_white = piece_value(w), pv_black = piece_value(k);
-    // 64-bit sums: the two centipawn options are used unclamped.
-    int64_t opening = 75 * pawn_diff + pv_white - pv_black;
-    int64_t endgame =
-        90 * pawn_diff + 310 * (w.n - k.n) + 320 * (w.b - k.b) + 510 * (w.r - k.r) + 1000 * (w.q - k.q);
-    if (pv_white > pv_black && w.p < k.p) {
-        opening += eval_weight.exchange_bonus;
-        endgame += eval_weight.exchange_bonus;
-    }
-    if (pv_black > pv_white && k.p < w.p) {
-        opening -= eval_weight.exchange_bonus;
-        endgame -= eval_weight.exchange_bonus;
-    }
-    if (w.b >= 2) {
-        opening += 45;
-        endgame += 65;
-    }
-    if (k.b >= 2) {
-        opening -= 45;
-        endgame -= 65;
-    }
-    switch (w.pieces()) {
-    case 0:
-        if (k.pieces() == 0) opening = endgame = 150 * pawn_diff;
-        break;
-    case 1:
-        if (w.r == 1 && k.pieces() == 1 && k.r == 1) {
-            if (w.p > k.p) endgame -= eval_weight.rook_pawn_endgame_penalty;
-            if (k.p > w.p) endgame += eval_weight.rook_pawn_endgame_penalty;
-        }
-        break;
-    case 2:
-        if (k.pieces() == 2 && w.q == 1 && k.q == 1) {
-            if (w.n == 1 && k.b == 1) endgame += 10;
-            if (w.b == 1 && k.n == 1) endgame -= 10;
-        }
-        break;
-    default:
-        break;
-    }
+    balance v = men_balance(w, k);
+    adjust_for_pieces(v, w, k);
     // Stored as 16 bits: an extreme weight wraps as the conversion does.
-    e.opening = static_cast<int16_t>(eval_apply_weight(opening, eval_weight.material));
-    e.endgame = static_cast<int16_t>(eval_apply_weight(endgame, eval_weight.material));
-
-    int32_t p = 24 - (w.n + w.b + k.n + k.b) - 2 * (w.r + k.r) - 4 * (w.q + k.q);
-    if (p < 0) p = 0;
-    e.phase = static_cast<int16_t>((p * 256 + 12) / 24);
-
+    e.opening = static_cast<int16_t>(eval_apply_weight(v.opening, eval_weight.material));
+    e.endgame = static_cast<int16_t>(eval_apply_weight(v.endgame, eval_weight.material));
+    e.phase = phase_of(w, k);
     *out = e;
 }
 

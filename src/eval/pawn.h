@@ -46,7 +46,7 @@ struct pawn_entry {
     int16_t endgame;
     uint8_t second_rank_flags[2];  // 1 when the side has a pawn on its own second rank
     uint8_t passed_files[2];       // files (bit 0 = a) holding the side's passed pawns
-    uint8_t single_file_square[2]; // see pawn_compute; relative row * 16 + column, or 0
+    uint8_t single_file_square[2]; // see pawn.cpp; relative row * 16 + column, or 0
     uint8_t unused[2];
 };
 static_assert(sizeof(pawn_entry) == 16);

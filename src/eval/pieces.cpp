@@ -95,96 +95,137 @@ inline slider_scan scan_lines(const board *b, int s, const int32_t (&dirs)[N], c
     return r;
 }
 
+// What the activity of colour c's pieces reads about the board and the enemy e.
+struct side_view {
+    int c, e, flip;
+    const uint8_t *filter;       // MOBILITY_FILTER of c
+    const uint8_t *weight;       // ATTACK_WEIGHT of c's minor pieces and rooks
+    const uint8_t *queen_weight; // ATTACK_WEIGHT of c's queens
+    int enemy_king;
+    int enemy_pawns;
+    bool enemy_king_shelter;
+    // A rook or queen on the seventh is worth more while the enemy has pawns
+    // on its second rank or its king is on its back rank.
+    bool seventh_target;
+};
+
+inline side_view side_view_of(const board *b, int c, const material_entry *me, const pawn_entry *pe) {
+    const int e = c ^ 1;
+    const int flip = rank_flip[c];
+    const int enemy_king = b->piece_list[e][0];
+    return {c,
+            e,
+            flip,
+            MOBILITY_FILTER[c].data(),
+            ATTACK_WEIGHT[c][0].data(),
+            ATTACK_WEIGHT[c][1].data(),
+            enemy_king,
+            b->pawn_count[e],
+            (me->side_flags[e] & SIDE_KING_SHELTER) != 0,
+            pe->second_rank_flags[e] != 0 || ((enemy_king >> 4) ^ flip) == 11};
+}
+
+// One piece's (opening, endgame) activity, returned by value: see side_activity.
+struct activity {
+    int32_t op, eg;
+};
+
+inline activity knight_activity(const board *b, int s, bool hit_by_pawn, const side_view &v) {
+    int32_t m = 0, t = 0;
+    for (int jump : KNIGHT_JUMPS) {
+        const int x = s + jump;
+        const int content = b->cell[x];
+        t += v.weight[content];
+        if (v.filter[content] && !pawn_attacks(b, x, v.e)) ++m;
+    }
+    int32_t outpost = 0;
+    if (!hit_by_pawn) {
+        const int behind = s - pawn_step[v.c];
+        const int defenders =
+            (b->cell[behind - 1] == pawn_code[v.c]) + (b->cell[behind + 1] == pawn_code[v.c]);
+        const int32_t value = OUTPOST[square_to_64[s] ^ (v.c == WHITE ? 0 : 56)];
+        if (defenders == 1) outpost = value;
+        if (defenders == 2) outpost = value + value / 2;
+        if (outpost > 0) outpost = outpost * (v.enemy_pawns + 6) / 10;
+    }
+    return {4 * (m - 4) + outpost + t, 4 * (m - 4) + 2 * t};
+}
+
+inline activity bishop_activity(const board *b, int s, const side_view &v) {
+    const slider_scan r = scan_lines(b, s, BISHOP_DIRS, v.filter, v.weight);
+    return {5 * (r.mobility - 6) + r.attacks, 5 * (r.mobility - 6) + 2 * r.attacks};
+}
+
+// Mobility and attacks, the file (own pawns, enemy pawns, the enemy king's), the seventh.
+inline activity rook_activity(const board *b, int s, int row, const side_view &v) {
+    const slider_scan r = scan_lines(b, s, ROOK_DIRS, v.filter, v.weight);
+    activity a{2 * (r.mobility - 7) + r.attacks, 4 * (r.mobility - 7) + 2 * r.attacks};
+    const int column = s & 15;
+    if (b->pawn_rank_bits[v.c][column] != 0) {
+        a.op -= 10, a.eg -= 10;
+    } else {
+        if (b->pawn_rank_bits[v.e][column] == 0) a.op += 10, a.eg += 10;
+        if (v.enemy_king_shelter) {
+            const int distance = column - (v.enemy_king & 15);
+            if (distance == 0)
+                a.op += 20;
+            else if (distance == 1 || distance == -1)
+                a.op += 10;
+        }
+    }
+    if (row == 10 && v.seventh_target) a.op += 20, a.eg += 40;
+    return a;
+}
+
+inline activity queen_activity(const board *b, int s, int row, const side_view &v) {
+    const slider_scan r = scan_lines(b, s, QUEEN_DIRS, v.filter, v.queen_weight);
+    const int32_t m = r.mobility;
+    activity a{(m - 5) + r.attacks / 3, (m < 5 ? QUEEN_ENDGAME_LOW[m] : 2 * (m - 5)) + r.attacks};
+    if (row == 10 && v.seventh_target) a.eg += 20;
+    return a;
+}
+
 // Sums into locals and hands them back once: the sums are int32_t like the board's cells, so
 // writing them through references on the way would make the compiler reload the cells after
 // every addition.
 void side_activity(const board *b, int c, const material_entry *me, const pawn_entry *pe, int32_t &op_sum,
                    int32_t &eg_sum) {
+    const side_view v = side_view_of(b, c, me, pe);
     int32_t op = 0, eg = 0;
-    const int e = c ^ 1;
-    const int flip = rank_flip[c];
-    const uint8_t *filter = MOBILITY_FILTER[c].data();
-    const uint8_t *weight = ATTACK_WEIGHT[c][0].data();
-    const uint8_t *queen_weight = ATTACK_WEIGHT[c][1].data();
-    const int enemy_king = b->piece_list[e][0];
-    const int enemy_pawns = b->pawn_count[e];
-    const bool enemy_king_shelter = (me->side_flags[e] & SIDE_KING_SHELTER) != 0;
-    // A rook or queen on the seventh is worth more while the enemy has pawns
-    // on its second rank or its king is on its back rank.
-    const bool seventh_target = pe->second_rank_flags[e] != 0 || ((enemy_king >> 4) ^ flip) == 11;
+    // Pieces in the enemy half: their number and their summed weights.
     int32_t half_count = 0, half_weight = 0;
 
     for (int i = 1; i < b->piece_count[c]; ++i) {
         const int s = b->piece_list[c][i];
-        const int piece = b->cell[s];
-        const int row = (s >> 4) ^ flip; // own relative row, 4 = first rank
-        const int column = s & 15;
-        const bool hit_by_pawn = pawn_attacks(b, s, e);
+        const int row = (s >> 4) ^ v.flip; // own relative row, 4 = first rank
+        const bool hit_by_pawn = pawn_attacks(b, s, v.e);
         if (hit_by_pawn) op -= 25, eg -= 25;
 
-        switch (piece & ~3) {
-        case 16: { // knight
-            int32_t m = 0, t = 0;
-            for (int jump : KNIGHT_JUMPS) {
-                const int x = s + jump;
-                const int content = b->cell[x];
-                t += weight[content];
-                if (filter[content] && !pawn_attacks(b, x, e)) ++m;
-            }
-            int32_t outpost = 0;
-            if (!hit_by_pawn) {
-                const int behind = s - pawn_step[c];
-                const int defenders =
-                    (b->cell[behind - 1] == pawn_code[c]) + (b->cell[behind + 1] == pawn_code[c]);
-                const int32_t value = OUTPOST[square_to_64[s] ^ (c == WHITE ? 0 : 56)];
-                if (defenders == 1) outpost = value;
-                if (defenders == 2) outpost = value + value / 2;
-                if (outpost > 0) outpost = outpost * (enemy_pawns + 6) / 10;
-            }
-            op += 4 * (m - 4) + outpost + t;
-            eg += 4 * (m - 4) + 2 * t;
-            if (row >= 8) ++half_count, half_weight += 1;
+        activity a{0, 0};
+        int32_t half = 0;
+        switch (b->cell[s] & ~3) {
+        case 16: // knight
+            a = knight_activity(b, s, hit_by_pawn, v);
+            half = 1;
             break;
-        }
-        case 32: { // bishop
-            const slider_scan r = scan_lines(b, s, BISHOP_DIRS, filter, weight);
-            op += 5 * (r.mobility - 6) + r.attacks;
-            eg += 5 * (r.mobility - 6) + 2 * r.attacks;
-            if (row >= 8) ++half_count, half_weight += 1;
+        case 32: // bishop
+            a = bishop_activity(b, s, v);
+            half = 1;
             break;
-        }
-        case 64: { // rook
-            const slider_scan r = scan_lines(b, s, ROOK_DIRS, filter, weight);
-            op += 2 * (r.mobility - 7) + r.attacks;
-            eg += 4 * (r.mobility - 7) + 2 * r.attacks;
-            if (b->pawn_rank_bits[c][column] != 0) {
-                op -= 10, eg -= 10;
-            } else {
-                if (b->pawn_rank_bits[e][column] == 0) op += 10, eg += 10;
-                if (enemy_king_shelter) {
-                    const int distance = column - (enemy_king & 15);
-                    if (distance == 0)
-                        op += 20;
-                    else if (distance == 1 || distance == -1)
-                        op += 10;
-                }
-            }
-            if (row == 10 && seventh_target) op += 20, eg += 40;
-            if (row >= 8) ++half_count, half_weight += 2;
+        case 64: // rook
+            a = rook_activity(b, s, row, v);
+            half = 2;
             break;
-        }
-        case 96: { // queen
-            const slider_scan r = scan_lines(b, s, QUEEN_DIRS, filter, queen_weight);
-            const int32_t m = r.mobility;
-            op += (m - 5) + r.attacks / 3;
-            eg += (m < 5 ? QUEEN_ENDGAME_LOW[m] : 2 * (m - 5)) + r.attacks;
-            if (row == 10 && seventh_target) eg += 20;
-            if (row >= 8) ++half_count, half_weight += 4;
+        case 96: // queen
+            a = queen_activity(b, s, row, v);
+            half = 4;
             break;
-        }
         default:
             break;
         }
+        op += a.op;
+        eg += a.eg;
+        if (half && row >= 8) ++half_count, half_weight += half;
     }
     op += half_weight * ENEMY_HALF_FACTOR[half_count < 6 ? half_count : 6];
     op_sum += op;
