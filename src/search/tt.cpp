@@ -6,6 +6,9 @@
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
+#include <system_error>
+#include <thread>
+#include <vector>
 
 #include "board/make_move.h"
 #include "board/move.h"
@@ -117,9 +120,29 @@ void tt_clear() {
     t.generation.store(0, RELAXED);
     compute_ages();
     clear_used();
-    // Runs only while no search does, so plain writes are safe here.
-    const tt_entry cleared = {0, 0, TT_DEPTH_CLEARED, 0, 0};
-    for (uint32_t i = 0; i < t.size; ++i) t.entries[i] = cleared;
+    // Runs only while no search does, so plain writes are safe here. A large table is cleared by
+    // several threads at once: the first touch of every page costs more than the writes, and the
+    // system serves the page faults of several processors in parallel.
+    const uint32_t size = t.size;
+    tt_entry *entries = t.entries;
+    const auto clear_range = [entries](uint32_t begin, uint32_t end) {
+        const tt_entry cleared = {0, 0, TT_DEPTH_CLEARED, 0, 0};
+        for (uint32_t i = begin; i < end; ++i) entries[i] = cleared;
+    };
+    constexpr uint32_t ENTRIES_PER_WORKER = 1u << 22; // 64 MB
+    const unsigned hardware = std::max(1u, std::thread::hardware_concurrency());
+    const uint32_t workers = std::min<uint32_t>({hardware, 64u, size / ENTRIES_PER_WORKER + 1});
+    std::vector<std::thread> helpers;
+    const uint32_t share = size / workers;
+    for (uint32_t w = 1; w < workers; ++w) {
+        try {
+            helpers.emplace_back(clear_range, w * share, w + 1 == workers ? size : (w + 1) * share);
+        } catch (const std::system_error &) {
+            clear_range(w * share, w + 1 == workers ? size : (w + 1) * share); // this thread does it
+        }
+    }
+    clear_range(0, workers > 1 ? share : size);
+    for (std::thread &helper : helpers) helper.join();
 }
 
 void tt_next_generation() {
