@@ -150,7 +150,8 @@ class HandshakeTest(unittest.TestCase):
 
     def test_lines_that_are_no_command_are_silent(self):
         lines = ["", "go", "debug", "debug on", "debug uci", "Uci", " uci", "uci ", "isready ", "ISREADY",
-                 "quit ", "position", "setoption", "stop", "ponderhit", "ucinewgame", "\tuci", "uci\r"]
+                 "quit ", "position", "setoption", "stop", "ponderhit", "ucinewgame", "\tuci", "uci\t", "uci\r\r",
+                 "uci\ruci"]
         for program in uci_engine.programs():
             with self.subTest(program=program):
                 out = self.run_engine(program, lines + ["isready", "quit"])
