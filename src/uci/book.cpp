@@ -36,10 +36,10 @@ static long long book_tell(FILE *file) {
 #endif
 }
 
-void book_open(const char *file_name) {
+bool book_open(const char *file_name) {
     book_close(); // never leak a file opened before
     FILE *file = std::fopen(file_name, "rb");
-    if (file == nullptr) return; // no book, silently
+    if (file == nullptr) return false; // no book; the caller decides whether to say so
     opening_book.file = file;
     if (book_seek_end(file) != 0) fatal_error("book_open(): fseek(): %s\n", std::strerror(errno));
     const long long file_size = book_tell(file);
@@ -48,6 +48,7 @@ void book_open(const char *file_name) {
     // last entry such an offset can reach.
     const long long count = file_size / 16;
     opening_book.entry_count = count > BOOK_MAX_ENTRIES ? BOOK_MAX_ENTRIES : static_cast<int>(count);
+    return true;
 }
 
 void book_close() {
@@ -58,9 +59,9 @@ void book_close() {
     }
 }
 
-void book_reload() {
+bool book_reload() {
     book_close();
-    if (option_bool(OPT_OWN_BOOK)) book_open(option_text(OPT_BOOK_FILE));
+    return !option_bool(OPT_OWN_BOOK) || book_open(option_text(OPT_BOOK_FILE));
 }
 
 uint64_t read_integer(FILE *file, int n) {

@@ -64,7 +64,8 @@ TEST(CommandTest, UciIsAnsweredDuringASearch) {
     std::string out = execute("uci");
     command_state.search_running = false;
     EXPECT_EQ(out.rfind("id name Vexa 4.01\nid author the Vexa developers\noption name Hash ", 0), 0u);
-    EXPECT_TRUE(out.ends_with("\noption name Number of Threads type spin default 1 min 1 max 64\nuciok\n"));
+    EXPECT_TRUE(out.ends_with("\noption name Number of Threads type spin default 1 min 1 max 64\n"
+                              "option name Clear Hash type button\nuciok\n"));
 }
 
 } // namespace
