@@ -39,7 +39,10 @@ bool my_file_read_line(FILE *file, char *buffer, int size) {
         fatal_error("my_file_read_line(): fgets(): %s\n", std::strerror(errno));
     }
     char *feed = std::strchr(buffer, '\n');
-    if (feed != nullptr) *feed = '\0';
+    if (feed != nullptr) {
+        if (feed > buffer && feed[-1] == '\r') feed--; // a CR-LF line end, whatever the platform
+        *feed = '\0';
+    }
     return true;
 }
 

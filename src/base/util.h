@@ -14,8 +14,9 @@ void my_release(void *block);
 // (Linux transparent huge pages); elsewhere, or when refused, the small pages stay.
 void my_advise_large_pages(void *start, size_t bytes);
 
-// Reads one line of at most size - 1 characters and removes its line feed. Returns false at the
-// end of the file; a read error is fatal. A longer line comes back in pieces.
+// Reads one line of at most size - 1 characters and removes its line feed, and a carriage return
+// right before it. Returns false at the end of the file; a read error is fatal. A longer line comes
+// back in pieces (a carriage return stays when the piece ends between it and its line feed).
 bool my_file_read_line(FILE *file, char *buffer, int size);
 
 bool text_equal(const char *a, const char *b);

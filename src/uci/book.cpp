@@ -61,10 +61,10 @@ static FILE *book_open_regular_file(const char *file_name) {
 #endif
 }
 
-void book_open(const char *file_name) {
+bool book_open(const char *file_name) {
     book_close(); // never leak a file opened before
     FILE *file = book_open_regular_file(file_name);
-    if (file == nullptr) return; // no book, silently
+    if (file == nullptr) return false; // no book; the caller decides whether to say so
     opening_book.file = file;
     if (book_seek_end(file) != 0) fatal_error("book_open(): fseek(): %s\n", std::strerror(errno));
     const long long file_size = book_tell(file);
@@ -73,6 +73,7 @@ void book_open(const char *file_name) {
     // last entry such an offset can reach.
     const long long count = file_size / 16;
     opening_book.entry_count = count > BOOK_MAX_ENTRIES ? BOOK_MAX_ENTRIES : static_cast<int>(count);
+    return true;
 }
 
 void book_close() {
@@ -83,9 +84,9 @@ void book_close() {
     }
 }
 
-void book_reload() {
+bool book_reload() {
     book_close();
-    if (option_bool(OPT_OWN_BOOK)) book_open(option_text(OPT_BOOK_FILE));
+    return !option_bool(OPT_OWN_BOOK) || book_open(option_text(OPT_BOOK_FILE));
 }
 
 uint64_t read_integer(FILE *file, int n) {

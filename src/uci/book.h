@@ -27,9 +27,13 @@ extern book_state opening_book;
 // Offsets are 32-bit signed, so a book holds at most this many entries.
 constexpr int BOOK_MAX_ENTRIES = (1 << 27) - 1;
 
-void book_open(const char *file_name);
+// Opens the book file (closing any book open before); false, and no book, when the file cannot be
+// opened.
+bool book_open(const char *file_name);
 void book_close();
-void book_reload();
+// Reopens the book the options name, or leaves none when "OwnBook" is off; false when the book is
+// wanted but its file cannot be opened.
+bool book_reload();
 // A legal book move for the position, or MOVE_NONE.
 move book_pick_move(const board *b);
 int book_find_first(uint64_t key);

@@ -1,4 +1,4 @@
-// The command loop, the line handler and the engine's one-time initialisation.
+// The command loop and its line reading, the line handler and the engine's one-time initialisation.
 #include "uci/command.h"
 
 #include <cstdio>
@@ -84,10 +84,18 @@ void command_execute(char *line) {
     }
 }
 
+// Reads the next command line, or ends the process at the end of input. Tabs become blanks here, so
+// that every command takes them as the blanks between its words.
+static void command_read_line(char *line, int size) {
+    if (!my_file_read_line(stdin, line, size)) process_end(0);
+    for (char *p = line; *p != '\0'; p++)
+        if (*p == '\t') *p = ' ';
+}
+
 void command_step() {
     // Its own buffer: the loop's line may still be in use by the go that is polling.
     static char line[COMMAND_LINE_SIZE];
-    if (!my_file_read_line(stdin, line, sizeof line)) process_end(0);
+    command_read_line(line, sizeof line);
     command_execute(line);
 }
 
@@ -102,7 +110,7 @@ void command_loop() {
     char start[] = "position startpos";
     handle_position(start);
     for (;;) {
-        if (!my_file_read_line(stdin, line, sizeof line)) process_end(0);
+        command_read_line(line, sizeof line);
         command_execute(line);
     }
 }

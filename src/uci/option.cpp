@@ -65,7 +65,19 @@ constexpr option_row option_rows[OPTION_COUNT] = {
     {OPT_THREADS, "Number of Threads", true, "1", "spin", "min 1 max 64", CHANGE_THREADS},
     // Milliseconds kept back from the own clock for the controller's lag.
     {OPT_MOVE_OVERHEAD, "Move Overhead", true, "1000", "spin", "min 0 max 5000", CHANGE_NOTHING},
+    {OPT_CLEAR_HASH, "Clear Hash", true, "", "button", "", CHANGE_CLEAR_TT},
 };
+
+// Other names setoption takes for a row; never listed.
+struct option_alias {
+    const char *name;
+    option_id id;
+};
+constexpr option_alias option_aliases[] = {{"Threads", OPT_THREADS}};
+
+static bool option_is_button(const option_row &row) {
+    return text_equal(row.type_name, "button");
+}
 
 // Every row sits at the index of its identifier, so that a reader never searches.
 static constexpr bool option_rows_in_order() {
@@ -85,7 +97,9 @@ void option_print_all() {
     for (const option_row &row : option_rows) {
         if (!row.listed) continue;
         const char *value = option_text(row.id);
-        if (row.extra_text != nullptr && row.extra_text[0] != '\0')
+        if (option_is_button(row))
+            emit_line("option name %s type %s", row.name, row.type_name); // a button has no default
+        else if (row.extra_text != nullptr && row.extra_text[0] != '\0')
             emit_line("option name %s type %s default %s %s", row.name, row.type_name, value, row.extra_text);
         else
             emit_line("option name %s type %s default %s", row.name, row.type_name, value);
@@ -95,12 +109,14 @@ void option_print_all() {
 const option_row *option_find(const char *name) {
     for (const option_row &row : option_rows)
         if (text_equal_nocase(row.name, name)) return &row;
+    for (const option_alias &alias : option_aliases)
+        if (text_equal_nocase(alias.name, name)) return &option_rows[alias.id];
     return nullptr;
 }
 
 const option_row *option_store(const char *name, const char *text) {
     const option_row *row = option_find(name);
-    if (row != nullptr) text_assign(&option_values[row->id], text);
+    if (row != nullptr && !option_is_button(*row)) text_assign(&option_values[row->id], text);
     return row;
 }
 
@@ -125,11 +141,34 @@ int option_int(option_id id) {
     return text_to_int(option_text(id));
 }
 
+static void option_report_unknown(const char *name) {
+    emit_line("info string unknown option \"%s\"", name);
+}
+
+// A setoption line without a value part: the name runs to the end of the line, less a last word
+// "value" with nothing after it. Only a button acts on such a line.
+static void option_press(char *name) {
+    const size_t length = std::strlen(name);
+    if (text_equal(name, "value"))
+        name[0] = '\0';
+    else if (length > 6 && text_equal(name + length - 6, " value"))
+        name[length - 6] = '\0';
+    const option_row *row = option_find(name);
+    if (row == nullptr)
+        option_report_unknown(name);
+    else if (option_is_button(*row))
+        settings_apply_change(row->action);
+}
+
 void handle_setoption(char *line) {
     char *name = std::strstr(line, "name ");
     char *value = std::strstr(line, "value ");
-    if (name == nullptr || value == nullptr || name > value) return;
+    if (name == nullptr || (value != nullptr && name > value)) return;
     name += 5;
+    if (value == nullptr) {
+        option_press(name);
+        return;
+    }
     // The character before "value " (normally the blank) ends the name; with nothing between
     // "name " and "value " the name is empty.
     if (name < value)
@@ -137,5 +176,5 @@ void handle_setoption(char *line) {
     else
         name = value - 1, *name = '\0';
     value += 6;
-    option_set(name, value);
+    if (!option_set(name, value)) option_report_unknown(name);
 }

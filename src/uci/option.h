@@ -42,6 +42,7 @@ enum option_id : int {
     OPT_THREADS,
     // Beyond the common set, after it.
     OPT_MOVE_OVERHEAD,
+    OPT_CLEAR_HASH,
     OPTION_COUNT
 };
 
@@ -53,6 +54,7 @@ enum option_action : int {
     CHANGE_THREADS,    // rebuild the search threads (once the engine is initialised)
     CHANGE_WEIGHTS,    // recompute the evaluation weights and the piece-square table
     CHANGE_BOOK,       // reopen the opening book
+    CHANGE_CLEAR_TT,   // empty the transposition table (once the engine is initialised)
 };
 
 struct option_row {
@@ -60,7 +62,7 @@ struct option_row {
     const char *name;         // as shown to the GUI and matched by setoption
     bool listed;              // printed in answer to uci
     const char *default_text; // default value
-    const char *type_name;    // "spin", "check", "combo" or "string"
+    const char *type_name;    // "spin", "check", "combo", "string" or "button"
     const char *extra_text;   // bounds for spins, var list for the combo, "" otherwise
     option_action action;
 };
@@ -72,10 +74,11 @@ extern const option_row option_rows[OPTION_COUNT];
 void option_defaults();
 // Sends the option lines for uci, with the current values.
 void option_print_all();
-// The row of that name, ASCII case ignored, or nullptr.
+// The row of that name, or of that other name it is known by ("Threads"), ASCII case ignored, or
+// nullptr.
 const option_row *option_find(const char *name);
-// Replaces the named row's value with a copy of text; the row, or nullptr (and no change) for an
-// unknown name. No change action runs.
+// Replaces the named row's value with a copy of text (a button keeps its empty value); the row, or
+// nullptr (and no change) for an unknown name. No change action runs.
 const option_row *option_store(const char *name, const char *text);
 // option_store, then the row's change action: what the setoption command does.
 bool option_set(const char *name, const char *text);
@@ -85,5 +88,6 @@ const char *option_text(option_id id); // valid until the option is next stored
 bool option_bool(option_id id);        // "true", "yes" (any case) or "1"
 int option_int(option_id id);          // the text-to-integer rule, saturating
 
-// The setoption command (writable line).
+// The setoption command (writable line). Without a value part it only presses a button; an unknown
+// name is reported in an info string.
 void handle_setoption(char *line);

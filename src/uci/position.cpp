@@ -1,8 +1,9 @@
 // The position command: sets the current board from the start position or a FEN
-// text and plays the listed moves that are legal.
+// text (its blanks made regular first) and plays the listed moves that are legal.
 #include "uci/position.h"
 
 #include <cstring>
+#include <string>
 
 #include "board/fen.h"
 #include "board/make_move.h"
@@ -36,6 +37,27 @@ void play_move_list(board *b, const char *p) {
     }
 }
 
+// The FEN text as board_from_fen takes it: every run of blanks becomes one blank, and a FEN of
+// only four fields (as EPD files write it) gets the clocks 0 and 1. A blank before the first field
+// or after the last stays, so that a text refused for it is refused at the same place.
+std::string position_normal_fen(const char *text) {
+    std::string fen;
+    int fields = 0;
+    for (const char *p = text; *p != '\0'; p++) {
+        if (*p == ' ') {
+            if (fen.empty() || fen.back() != ' ') fen += ' ';
+            continue;
+        }
+        if (fen.empty() || fen.back() == ' ') fields++;
+        fen += *p;
+    }
+    if (fields == 4) {
+        if (fen.back() == ' ') fen.pop_back();
+        fen += " 0 1";
+    }
+    return fen;
+}
+
 } // namespace
 
 void handle_position(char *line) {
@@ -51,7 +73,7 @@ void handle_position(char *line) {
         }
         text = start;
     }
-    board_from_fen(&current_board, text);
+    board_from_fen(&current_board, fen ? position_normal_fen(text).c_str() : text);
     if (moves && moves[6]) play_move_list(&current_board, moves + 6);
 }
 

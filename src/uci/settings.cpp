@@ -4,6 +4,7 @@
 
 #include <algorithm>
 
+#include "base/output.h"
 #include "base/util.h"
 #include "board/piece_square.h"
 #include "search/thread.h"
@@ -94,7 +95,11 @@ void settings_apply_change(option_action action) {
         settings_apply_weights();
         break;
     case CHANGE_BOOK:
-        book_reload();
+        // Said once for each setting of a book option; the reopening at the first isready is silent.
+        if (!book_reload()) emit_line("info string cannot open book file \"%s\"", option_text(OPT_BOOK_FILE));
+        break;
+    case CHANGE_CLEAR_TT:
+        if (command_state.init_done) tt_clear();
         break;
     }
 }

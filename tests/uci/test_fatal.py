@@ -59,6 +59,12 @@ class FatalTest(unittest.TestCase):
             (START + " w QK - 0 1", len(START) + 4),  # letters out of order
             (START + " x KQkq - 0 1", len(START) + 1),
             (START + "  moves e2e4", len(START) + 1),  # the blank before "moves " ends the text
+            # Runs of blanks and tabs are one blank between fields, but not before the first one.
+            ("  " + START + " w KQkq - 0 1", 0),
+            ("\t" + START + " w KQkq - 0 1", 0),
+            (START + "\tx\t\tKQkq - 0 1", len(START) + 1),
+            ("rnbqkbnr/pppp pppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1", 13),
+            (START + " w  KQkq", len(START) + 7),  # three fields
         ]
         for program in uci_engine.programs():
             for fen, pos in cases:
@@ -120,12 +126,17 @@ class FatalTest(unittest.TestCase):
                                       if "AddressSanitizer failed to allocate" not in line)
                     self.assertFatal((out, err, status), message, answers)
 
-    def test_book_that_cannot_be_seeked(self):
-        # The book is opened at every setoption; a pipe opens but has no end to seek to.
-        for program in uci_engine.programs():
-            with self.subTest(program=program):
-                self.assertFatal(run(program, ["isready", "setoption name BookFile value /dev/stdin", "isready"]),
-                                 f"book_open(): fseek(): {os.strerror(errno.ESPIPE)}\n", ["readyok"])
+    def test_book_that_is_no_regular_file_is_no_book(self):
+        # A pipe or a directory opens but is no book: nothing fatal, the engine searches.
+        with tempfile.TemporaryDirectory() as directory:
+            for program in uci_engine.programs():
+                for name in ("/dev/stdin", directory):
+                    with self.subTest(program=program, name=name):
+                        out, err, status = run(program, ["isready", f"setoption name BookFile value {name}", "isready",
+                                                         "position startpos", "go depth 1"])
+                        self.assertEqual((err, status), ("", 0))
+                        self.assertEqual(out[:1], ["readyok"])
+                        self.assertIn(f'info string cannot open book file "{name}"', out)
 
     def test_missing_argument_of_go(self):
         cases = ["go wtime", "go btime", "go winc", "go binc", "go movestogo", "go movetime", "go depth",
@@ -152,29 +163,6 @@ class FatalTest(unittest.TestCase):
                     self.assertEqual(engine.wait(), 1)
                     self.assertEqual(engine.read_rest(), [])
                     self.assertEqual(engine.stderr(), "read_integer(): fgetc(): EOF reached\n")
-
-    def test_directory_as_book(self):
-        # Whether a directory can be seeked to its end depends on the file system: where it
-        # cannot, opening the book fails at setoption; where it can, the size comes from the seek
-        # and the first read of an entry at go fails.
-        with tempfile.TemporaryDirectory() as directory:
-            fd = os.open(directory, os.O_RDONLY)
-            try:
-                size, seek_error = os.lseek(fd, 0, os.SEEK_END), None
-            except OSError as error:
-                size, seek_error = 0, error.errno
-            finally:
-                os.close(fd)
-            for program in uci_engine.programs():
-                with self.subTest(program=program):
-                    lines = [f"setoption name BookFile value {directory}", "isready", "go depth 1"]
-                    if seek_error is not None:
-                        self.assertFatal(run(program, lines), f"book_open(): fseek(): {os.strerror(seek_error)}\n")
-                    elif size >= 16:
-                        self.assertFatal(run(program, lines), f"read_integer(): fgetc(): {os.strerror(errno.EISDIR)}\n",
-                                         ["readyok"])
-                    else:
-                        self.skipTest("this directory seeks to an end below one entry: no book")
 
 if __name__ == "__main__":
     uci_engine.run_tests()

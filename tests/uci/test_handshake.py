@@ -11,7 +11,8 @@ import uci_engine  # noqa: E402
 BANNER = "Vexa 4.01 by the Vexa developers"
 
 # The declared options in table order, as the GUI sees them with default values. The Hash line is
-# completed per program; "Vexa Exchange Bonus" is settable but never declared.
+# completed per program; "Vexa Exchange Bonus" is settable but never declared, and neither is
+# "Threads", the other name of "Number of Threads".
 OPTION_LINES = [
     "option name Hash type spin default 64 min 4 max {hash_max}",
     "option name Search Time type spin default 0 min 0 max 3600",
@@ -52,6 +53,7 @@ OPTION_LINES = [
 # The options beyond the common set, listed after it.
 EXTRA_OPTION_LINES = [
     "option name Move Overhead type spin default 1000 min 0 max 5000",
+    "option name Clear Hash type button",
 ]
 
 
@@ -85,12 +87,14 @@ class HandshakeTest(unittest.TestCase):
                 expected = handshake(program)
                 self.assertEqual(out, expected + ["readyok"] + expected)
                 self.assertIsNone(option_line(out, "Vexa Exchange Bonus"))
+                self.assertIsNone(option_line(out, "Threads"))
 
     def test_setoption_before_initialisation(self):
         # (setoption line, option name, expected option line after it, in a later uci)
         cases = [
             ("setoption name hash value 128", "Hash", "option name Hash type spin default 128 min 4 max {m}"),
-            # Two blanks: the name is "Hash " and matches nothing, so 128 stays.
+            # Two blanks: the name is "Hash " and matches nothing, so 128 stays (and the name is
+            # reported as unknown).
             ("setoption name Hash  value 256", "Hash", "option name Hash type spin default 128 min 4 max {m}"),
             ("setoption value 5 name Hash", "Hash", "option name Hash type spin default 128 min 4 max {m}"),
             ("setoption name Hash", "Hash", "option name Hash type spin default 128 min 4 max {m}"),
@@ -102,6 +106,11 @@ class HandshakeTest(unittest.TestCase):
             ("setoption name MultiPV value 99", "MultiPV", "option name MultiPV type spin default 99 min 1 max 10"),
             ("setoption name NULLMOVE PRUNING value Fail High", "NullMove Pruning",
              "option name NullMove Pruning type combo default Fail High var Always var Fail High var Never"),
+            ("setoption name threads value 3", "Number of Threads",
+             "option name Number of Threads type spin default 3 min 1 max 64"),
+            ("setoption name Number of Threads", "Number of Threads",
+             "option name Number of Threads type spin default 3 min 1 max 64"),
+            ("setoption name Clear Hash value 5", "Clear Hash", "option name Clear Hash type button"),
         ]
         for program in uci_engine.programs():
             m = hash_max(program)
@@ -109,8 +118,13 @@ class HandshakeTest(unittest.TestCase):
             for setoption, _, _ in cases:
                 lines += [setoption, "uci"]
             out = self.run_engine(program, lines + ["quit"])
-            answers = [out[i:i + len(handshake(program))] for i in range(0, len(out), len(handshake(program)))]
-            self.assertEqual(len(answers), len(cases), "setoption must not answer")
+            size = len(handshake(program))
+            answers = [out[i:i + size] for i in range(0, len(out) - size + 1)
+                       if out[i] == "id name Vexa 4.01"]
+            self.assertEqual(len(answers), len(cases))
+            said = [line for line in out if line.startswith("info string ")]
+            self.assertEqual(said, ['info string unknown option "Hash "', 'info string cannot open book file "my book.bin"'])
+            self.assertEqual(len(out), len(cases) * size + len(said))
             for (setoption, name, expected), answer in zip(cases, answers):
                 with self.subTest(program=program, setoption=setoption):
                     self.assertEqual(answer[-1], "uciok")
@@ -119,9 +133,8 @@ class HandshakeTest(unittest.TestCase):
     def test_setoption_quiet_cases(self):
         lines = [
             "setoption name Vexa Exchange Bonus value 30",  # unlisted, still accepted
-            "setoption name No Such Option value 3",
-            "setoption name value 5",  # empty name
-            "setoption name BookFile value ",  # empty string value
+            "setoption name OwnBook value false",
+            "setoption name BookFile value ",  # empty string value; no book is wanted
             "uci",
         ]
         for program in uci_engine.programs():
@@ -155,7 +168,8 @@ class HandshakeTest(unittest.TestCase):
 
     def test_lines_that_are_no_command_are_silent(self):
         lines = ["", "debug", "debug on", "debug uci", "Uci", " uci", "uci ", "isready ", "ISREADY",
-                 "quit ", "position", "setoption", "stop", "ponderhit", "ucinewgame", "\tuci", "uci\r"]
+                 "quit ", "position", "setoption", "stop", "ponderhit", "ucinewgame", "\tuci", "uci\t", "uci\r\r",
+                 "uci\ruci"]
         for program in uci_engine.programs():
             with self.subTest(program=program):
                 out = self.run_engine(program, lines + ["isready", "quit"])

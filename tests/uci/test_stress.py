@@ -263,7 +263,11 @@ class StressTest(unittest.TestCase):
                             # One position piece, then pieces that are no command.
                             ("position startpos moves " + "e2e4 " * (megabyte // 5))[:megabyte],
                             "setoption name BookFile value " + "b" * megabyte)
-                self.assertEqual(engine.sync(), [])
+                # The book named by the first piece cannot be opened: said in one line, cut short.
+                said = engine.sync()
+                self.assertEqual(len(said), 1, said[:1])
+                self.assertTrue(said[0].startswith('info string cannot open book file "bbbb'), said[0][:60])
+                self.assertEqual(len(said[0]), 4095)
                 engine.send("setoption name BookFile value performance.bin", "position fen " + KIWIPETE,
                             "go infinite", "z" * megabyte, junk, "isready")
                 engine.read_until("readyok")

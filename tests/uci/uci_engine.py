@@ -46,11 +46,11 @@ class EngineError(AssertionError):
 class Engine:
     """One engine process with its standard input, output and error attached to pipes."""
 
-    def __init__(self, path, timeout=DEFAULT_TIMEOUT):
+    def __init__(self, path, timeout=DEFAULT_TIMEOUT, cwd=None):
         self.path = path
         self.timeout = timeout
         self.process = subprocess.Popen(
-            [path], stdin=subprocess.PIPE, stdout=subprocess.PIPE, stderr=subprocess.PIPE, bufsize=0)
+            [path], stdin=subprocess.PIPE, stdout=subprocess.PIPE, stderr=subprocess.PIPE, bufsize=0, cwd=cwd)
         self._lines = queue.Queue()
         self._stderr_chunks = []
         self.transcript = []  # every line read from standard output, in order

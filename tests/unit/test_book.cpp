@@ -198,12 +198,15 @@ TEST_F(BookTest, OptionsReopenOrCloseTheBook) {
     EXPECT_EQ(opening_book.file, nullptr);
     EXPECT_EQ(pick(), MOVE_NONE);
 
-    // A missing file closes the old book and silently leaves none.
+    // A missing file closes the old book and leaves none, with an info string naming it.
     option_set("OwnBook", "true");
     ASSERT_NE(opening_book.file, nullptr);
     std::filesystem::remove(book_path("missing"));
     testing::internal::CaptureStderr();
+    testing::internal::CaptureStdout();
     option_set("BookFile", book_path("missing").c_str());
+    EXPECT_EQ(testing::internal::GetCapturedStdout(),
+              "info string cannot open book file \"" + book_path("missing") + "\"\n");
     EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
     EXPECT_EQ(opening_book.file, nullptr);
     EXPECT_EQ(pick(), MOVE_NONE);

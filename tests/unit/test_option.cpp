@@ -28,9 +28,11 @@ class OptionTest : public ::testing::Test {
 };
 
 // The common 35 rows come first, in their order; the additions follow them.
-TEST_F(OptionTest, TableHasThirtyFiveRowsAndOneUnlisted) {
+TEST_F(OptionTest, CommonRowsFirstAndOneUnlisted) {
     EXPECT_EQ(OPT_MOVE_OVERHEAD, 35);
     EXPECT_STREQ(option_rows[OPT_THREADS].name, "Number of Threads");
+    EXPECT_EQ(OPT_CLEAR_HASH, 36);
+    EXPECT_EQ(OPTION_COUNT, 37);
     int unlisted = 0;
     for (int i = 0; i < OPTION_COUNT; i++) {
         const option_row &row = option_rows[i];
@@ -112,6 +114,8 @@ TEST_F(OptionTest, LookupIgnoresAsciiCaseButNotBlanks) {
     EXPECT_EQ(option_store("Hash ", "5"), nullptr);
     EXPECT_EQ(option_store(" Hash", "5"), nullptr);
     EXPECT_EQ(option_store("Number  of Threads", "5"), nullptr);
+    EXPECT_EQ(option_find("tHREADS"), &option_rows[OPT_THREADS]); // the other name of the row
+    EXPECT_EQ(option_find("Threads "), nullptr);
     EXPECT_STREQ(option_text(OPT_HASH), "100");
     EXPECT_STREQ(option_text(OPT_THREADS), "1");
 }
@@ -156,6 +160,42 @@ TEST_F(OptionTest, SetoptionCutting) {
     }
 }
 
+TEST_F(OptionTest, ButtonKeepsNoValue) {
+    const option_row &row = option_rows[OPT_CLEAR_HASH];
+    EXPECT_STREQ(row.type_name, "button");
+    EXPECT_EQ(option_store("Clear Hash", "now"), &row);
+    EXPECT_STREQ(option_text(OPT_CLEAR_HASH), "");
+}
+
+// What setoption says: only an unknown name is answered, with or without a value part.
+TEST_F(OptionTest, SetoptionReportsUnknownNames) {
+    struct Case {
+        const char *line;
+        const char *output;
+    };
+    const Case cases[] = {
+        {"setoption name Foo value 1", "info string unknown option \"Foo\"\n"},
+        {"setoption name Foo", "info string unknown option \"Foo\"\n"},
+        {"setoption name Foo Bar value", "info string unknown option \"Foo Bar\"\n"},
+        {"setoption name Hash  value 5", "info string unknown option \"Hash \"\n"},
+        {"setoption name value 5", "info string unknown option \"\"\n"},
+        {"setoption name value", "info string unknown option \"\"\n"},
+        {"setoption name Hash value 5", ""},
+        {"setoption name Threads value 2", ""},
+        {"setoption name Hash", ""},
+        {"setoption name Hash value", ""},
+        {"setoption name Clear Hash", ""},
+        {"setoption value 5 name Foo", ""},
+        {"setoption Foo", ""},
+    };
+    for (const Case &c : cases) {
+        ::testing::internal::CaptureStdout();
+        setoption(c.line);
+        EXPECT_EQ(::testing::internal::GetCapturedStdout(), c.output) << c.line;
+    }
+    EXPECT_STREQ(option_text(OPT_THREADS), "2");
+}
+
 TEST_F(OptionTest, PrintAllShowsCurrentValues) {
     setoption("setoption name Hash value 128");
     setoption("setoption name BookFile value ");
@@ -166,6 +206,7 @@ TEST_F(OptionTest, PrintAllShowsCurrentValues) {
         out.find("option name Hash type spin default 128 min 4 max " + std::to_string(TT_MAX_MB) + "\n"), 0u);
     EXPECT_NE(out.find("\noption name BookFile type string default \n"), std::string::npos);
     EXPECT_NE(out.find("\noption name Ponder type check default false\n"), std::string::npos);
+    EXPECT_TRUE(out.ends_with("\noption name Clear Hash type button\n"));
     EXPECT_EQ(out.find("Exchange Bonus"), std::string::npos);
 }
 

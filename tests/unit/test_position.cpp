@@ -48,6 +48,11 @@ TEST(Position, Lines) {
         {std::string("position fen ") + kiwi + " moves e1g1 e8c8", played(kiwi, "e1g1 e8c8")},
         {"position fen 8/P6k/8/8/8/8/8/K7 w - - 0 1 moves a7a8q", "Q7/7k/8/8/8/8/8/K7 b - - 0 1"},
         {"position fen 8/P6k/8/8/8/8/8/K7 w - - 0 1 moves a7a8n h7g6", "N7/8/6k1/8/8/8/8/K7 w - - 1 1"},
+        // Runs of blanks between the fields, and four fields with the clocks left out.
+        {"position fen r3k2r/p1ppqpb1/bn2pnp1/3PN3/1p2P3/2N2Q1p/PPPBBPPP/R3K2R  w   KQkq  -  0    1", kiwi},
+        {"position fen 8/P6k/8/8/8/8/8/K7 w -  -   7   1 moves a1b1", "8/P6k/8/8/8/8/8/1K6 b - - 8 1"},
+        {"position fen 8/P6k/8/8/8/8/8/K7 w - -  moves a1b1", "8/P6k/8/8/8/8/8/1K6 b - - 1 1"},
+        {"position fen 8/P6k/8/8/8/8/8/K7 w - -", "8/P6k/8/8/8/8/8/K7 w - - 0 1"},
         {"position startpos moves e2e4 a7a6 e4e5 d7d5 e5d6", played(START_FEN, "e2e4 a7a6 e4e5 d7d5 e5d6")},
         // A word that is not a legal move ends the list: the moves after it are not played.
         {"position startpos moves e2e5 e7e5", START_FEN},

@@ -112,7 +112,11 @@ TEST(ReadLineTest, Pieces) {
         {"uci\nisready\n", 64, L{"uci", "isready"}},
         {"uci\nlast", 64, L{"uci", "last"}}, // last line without a line feed
         {"\n\n", 64, L{"", ""}},
-        {"a\r\n", 64, L{"a\r"}}, // only the line feed is removed
+        {"a\r\nb\r\n", 64, L{"a", "b"}}, // a CR-LF line end goes as a whole
+        {"\r\n\r\r\n", 64, L{"", "\r"}}, // only the carriage return right before the feed
+        {"a\rb\n", 64, L{"a\rb"}},
+        {"a\r", 64, L{"a\r"}},        // no line feed: the carriage return stays
+        {"ab\r\n", 4, L{"ab\r", ""}}, // the piece ends between the two
         {"", 64, L{}},
         {"abcdefgh\n", 4, L{"abc", "def", "gh"}},
         {"abc\n", 4, L{"abc", ""}}, // the line feed comes as a piece of its own
