@@ -137,7 +137,10 @@ void report_currmove(search_thread &t) {
 
 void search_poll(search_thread &t) {
     if (t.id != 0) {
-        if (t.stop) throw search_abandoned{};
+        // Under a node limit an extra thread also stops itself, so that the total stays near the
+        // limit even while thread 0 waits for a processor.
+        const int64_t node_limit = search_input.limits.node_limit;
+        if (t.stop || (node_limit > 0 && search_total_nodes() >= node_limit)) throw search_abandoned{};
         return;
     }
     root_state &root = t.root;
