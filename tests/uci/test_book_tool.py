@@ -218,6 +218,31 @@ class BookToolTest(unittest.TestCase):
         self.assertEqual(self.show(book, moves=["e2e4"]), [("e7e5", 0, "0.0%")])
         self.assertEqual(self.shown_moves(book, moves=["c2c4"]), {"c7c5"})
 
+    def peak_memory(self, chunks, book):
+        """Kilobytes of memory at the peak of `make` reading the byte strings `chunks` from a
+        pipe; the book must come out."""
+        child = subprocess.Popen([tool(), "make", "/dev/stdin", "-o", book],
+                                 stdin=subprocess.PIPE, stdout=subprocess.DEVNULL,
+                                 stderr=subprocess.PIPE)
+        for chunk in chunks:
+            child.stdin.write(chunk)
+        child.stdin.close()
+        _, status, usage = os.wait4(child.pid, 0)
+        err = child.stderr.read().decode("latin-1")
+        child.stderr.close()
+        self.assertEqual(os.waitstatus_to_exitcode(status), 0, err)
+        self.assertEqual(self.shown_moves(book), {"e2e4"})
+        return usage.ru_maxrss
+
+    def test_a_long_tag_line_streams_past(self):
+        """A tag value the tool does not use is not kept: 128 MB of it cost no memory."""
+        game = b"1. e4 e5 1-0\n"
+        small = self.peak_memory([game], self.path("small.bin"))
+        size = 128
+        chunks = [b'[Annotator "'] + [b"x" * (1 << 20)] * size + [b'"]\n', game]
+        large = self.peak_memory(chunks, self.path("large.bin"))
+        self.assertLess(large - small, size * 1024 // 2, (small, large))
+
     def test_missing_input_and_failed_writes_leave_no_book(self):
         book, _ = self.make([WEIGHT_GAMES])
         with open(book, "rb") as f:

@@ -253,11 +253,14 @@ std::string joined(const std::vector<std::string> &moves) {
 }
 
 struct pgn_case {
-    const char *text;
+    std::string text;
     const char *moves;  // main line, space separated
     const char *result; // pgn_result
     const char *error;  // start of the error, "" for none
 };
+
+const std::string DEEPEST = std::string(PGN_DEPTH_MAX, '(') + std::string(PGN_DEPTH_MAX, ')');
+const std::string TOO_DEEP = std::string(PGN_DEPTH_MAX + 1, '(') + std::string(PGN_DEPTH_MAX + 1, ')');
 
 const pgn_case PGN_CASES[] = {
     {"[Event \"a\"]\n[Result \"1-0\"]\n\n1. e4 e5 2. Nf3 1-0\n", "e4 e5 Nf3", "1-0", ""},
@@ -281,17 +284,62 @@ const pgn_case PGN_CASES[] = {
     {"[Event]\n1. e4 *", "e4", "*", "bad tag pair"},
     {"1. e4 } e5 *", "e4 e5", "*", "unexpected \"}\""},
     {"1. e4 $x e5 *", "e4 e5", "*", "bad annotation \"$x\""},
+    {DEEPEST + " 1. e4 *", "e4", "*", ""},
+    {TOO_DEEP + " 1. e4 *", "e4", "*", "variations nested too deeply"},
+    // Values of the tags the tool does not use, and long names, stream past whole.
+    {"[Annotator \"" + std::string(1 << 20, 'x') + "\"]\n1. e4 *", "e4", "*", ""},
+    {"[" + std::string(1 << 20, 'F') + " \"x\"]\n1. e4 *", "e4", "*", ""},
+    {"[Result \"" + std::string(PGN_TAG_VALUE_MAX + 1, 'x') + "\"]\n1. e4 *", "e4", "*",
+     "tag value too long in \"[Result \"xxx"},
 };
 
 TEST(BookToolPgn, ReadsOneGame) {
     for (const pgn_case &c : PGN_CASES) {
         std::vector<pgn_game> games = read_games(c.text);
-        ASSERT_EQ(games.size(), 1u) << c.text;
-        EXPECT_EQ(joined(games[0].moves), c.moves) << c.text;
-        EXPECT_EQ(pgn_result(&games[0]), c.result) << c.text;
-        EXPECT_EQ(games[0].error.substr(0, std::string(c.error).size()), c.error) << c.text;
-        if (!*c.error) { EXPECT_EQ(games[0].error, "") << c.text; }
+        ASSERT_EQ(games.size(), 1u) << c.text.substr(0, 80);
+        EXPECT_EQ(joined(games[0].moves), c.moves) << c.text.substr(0, 80);
+        EXPECT_EQ(pgn_result(&games[0]), c.result) << c.text.substr(0, 80);
+        EXPECT_EQ(games[0].error.substr(0, std::string(c.error).size()), c.error) << c.text.substr(0, 80);
+        if (!*c.error) { EXPECT_EQ(games[0].error, "") << c.text.substr(0, 80); }
     }
+}
+
+TEST(BookToolPgn, KeptTagValuesHaveALimit) {
+    for (size_t length : {PGN_TAG_VALUE_MAX, PGN_TAG_VALUE_MAX + 1}) {
+        std::vector<pgn_game> games =
+            read_games("[FEN \"" + std::string(length, '8') + "\"]\n[SetUp \"1\"]\n1. e4 *\n1. d4 *");
+        ASSERT_EQ(games.size(), 2u) << length;
+        bool kept = length <= PGN_TAG_VALUE_MAX;
+        EXPECT_EQ(games[0].fen, kept ? std::string(length, '8') : "") << length;
+        EXPECT_EQ(games[0].error.empty(), kept) << games[0].error;
+        EXPECT_EQ(games[0].setup, "1");
+        EXPECT_EQ(joined(games[1].moves), "d4");
+    }
+}
+
+// Counters already at their limit stay there: lines and columns beyond 2^31 are no fault.
+TEST(BookToolPgn, CountersSaturate) {
+    const std::string text = "e4 e5 *\n%escape line 1-0\n1. d4 *\n";
+    FILE *f = std::tmpfile();
+    std::fwrite(text.data(), 1, text.size(), f);
+    std::rewind(f);
+    pgn_reader r;
+    pgn_reader_init(&r, f);
+    r.line = PGN_COUNT_MAX - 1;
+    r.column = PGN_COUNT_MAX - 1;
+    r.games = PGN_COUNT_MAX - 1;
+    pgn_game g;
+    ASSERT_TRUE(pgn_read_game(&r, &g));
+    EXPECT_EQ(joined(g.moves), "e4 e5");
+    EXPECT_EQ(g.first_line, PGN_COUNT_MAX - 1);
+    EXPECT_EQ(g.number, PGN_COUNT_MAX);
+    ASSERT_TRUE(pgn_read_game(&r, &g)); // the escape line after the saturated one is still one
+    EXPECT_EQ(joined(g.moves), "d4");
+    EXPECT_EQ(g.first_line, PGN_COUNT_MAX);
+    EXPECT_EQ(g.number, PGN_COUNT_MAX);
+    EXPECT_EQ(r.line, PGN_COUNT_MAX);
+    EXPECT_FALSE(pgn_read_game(&r, &g));
+    std::fclose(f);
 }
 
 TEST(BookToolPgn, AnEndlessGameIsCutShort) {
