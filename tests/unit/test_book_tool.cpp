@@ -1,7 +1,15 @@
 // The book tool's game-record code: algebraic notation read and written against the legal moves,
-// the PGN reader, and the book entries (move forms, weights, order).
+// the PGN reader, the book entries (move forms, weights, order) and the guard of the temporary
+// book file against signals.
 #include <gtest/gtest.h>
 
+#ifndef _WIN32
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+#endif
+
+#include <csignal>
 #include <cstdio>
 #include <fstream>
 #include <set>
@@ -9,6 +17,7 @@
 #include <string>
 #include <vector>
 
+#include "book/book_file.h"
 #include "book/book_table.h"
 #include "book/pgn.h"
 #include "book/san.h"
@@ -475,5 +484,52 @@ TEST(BookToolEntries, MinimumGamesScalingAndOrder) {
     EXPECT_EQ(e[0].weight, 3); // still scaled: 80000 is over the limit
     EXPECT_TRUE(report.scaled);
 }
+
+// ---- the temporary file's guard ----
+
+#ifndef _WIN32
+
+enum guard_case { SIGNAL_GUARDED, SIGNAL_IGNORED, GUARD_ENDED };
+
+// In a child process: the guard over a file, then the signal raised. The child's wait status.
+int guarded_child(const std::string &path, int signal_number, guard_case how) {
+    pid_t child = fork();
+    if (child == 0) {
+        struct rlimit no_core = {0, 0}; // the signals that dump core leave no file
+        setrlimit(RLIMIT_CORE, &no_core);
+        if (how == SIGNAL_IGNORED) std::signal(signal_number, SIG_IGN);
+        book_temp_guard_begin(path.c_str());
+        if (how == GUARD_ENDED) book_temp_guard_end();
+        raise(signal_number);
+        _exit(3);
+    }
+    int status = 0;
+    waitpid(child, &status, 0);
+    return status;
+}
+
+TEST(BookToolFile, TerminatingSignalsRemoveTheTemporaryFile) {
+    const int signals[] = {SIGHUP, SIGINT, SIGPIPE, SIGALRM, SIGTERM, SIGUSR1, SIGXCPU, SIGXFSZ};
+    const guard_case cases[] = {SIGNAL_GUARDED, SIGNAL_IGNORED, GUARD_ENDED};
+    std::string path = testing::TempDir() + "vexa_book_guarded.tmp";
+    for (int signal_number : signals) {
+        for (guard_case how : cases) {
+            std::FILE *f = std::fopen(path.c_str(), "wb");
+            ASSERT_NE(f, nullptr);
+            std::fclose(f);
+            int status = guarded_child(path, signal_number, how);
+            bool exists = access(path.c_str(), F_OK) == 0;
+            if (how == SIGNAL_IGNORED) { // ignored before, ignored still: the child goes on
+                EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 3) << signal_number;
+            } else { // the signal ends the child as it would have without the guard
+                EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == signal_number) << signal_number;
+            }
+            EXPECT_EQ(exists, how != SIGNAL_GUARDED) << signal_number << " case " << how;
+            std::remove(path.c_str());
+        }
+    }
+}
+
+#endif
 
 } // namespace
