@@ -27,6 +27,7 @@
 #include "board/make_move.h"
 #include "board/move.h"
 #include "board/movegen.h"
+#include "book/book_file.h"
 #include "book/book_table.h"
 #include "book/pgn.h"
 #include "book/san.h"

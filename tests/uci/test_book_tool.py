@@ -1,8 +1,11 @@
 """The book tool: opening books made from game records written here, read back with its `show`
 command and as raw bytes, and played by the engines through "BookFile"."""
 
+import fcntl
 import os
 import re
+import resource
+import signal
 import struct
 import subprocess
 import sys
@@ -218,6 +221,31 @@ class BookToolTest(unittest.TestCase):
         self.assertEqual(self.show(book, moves=["e2e4"]), [("e7e5", 0, "0.0%")])
         self.assertEqual(self.shown_moves(book, moves=["c2c4"]), {"c7c5"})
 
+    def peak_memory(self, chunks, book):
+        """Kilobytes of memory at the peak of `make` reading the byte strings `chunks` from a
+        pipe; the book must come out."""
+        child = subprocess.Popen([tool(), "make", "/dev/stdin", "-o", book],
+                                 stdin=subprocess.PIPE, stdout=subprocess.DEVNULL,
+                                 stderr=subprocess.PIPE)
+        for chunk in chunks:
+            child.stdin.write(chunk)
+        child.stdin.close()
+        _, status, usage = os.wait4(child.pid, 0)
+        err = child.stderr.read().decode("latin-1")
+        child.stderr.close()
+        self.assertEqual(os.waitstatus_to_exitcode(status), 0, err)
+        self.assertEqual(self.shown_moves(book), {"e2e4"})
+        return usage.ru_maxrss
+
+    def test_a_long_tag_line_streams_past(self):
+        """A tag value the tool does not use is not kept: 128 MB of it cost no memory."""
+        game = b"1. e4 e5 1-0\n"
+        small = self.peak_memory([game], self.path("small.bin"))
+        size = 128
+        chunks = [b'[Annotator "'] + [b"x" * (1 << 20)] * size + [b'"]\n', game]
+        large = self.peak_memory(chunks, self.path("large.bin"))
+        self.assertLess(large - small, size * 1024 // 2, (small, large))
+
     def test_missing_input_and_failed_writes_leave_no_book(self):
         book, _ = self.make([WEIGHT_GAMES])
         with open(book, "rb") as f:
@@ -233,6 +261,72 @@ class BookToolTest(unittest.TestCase):
         self.assertFalse(os.path.exists(self.path("no-such-directory")))
         # Nothing but the inputs and the finished book is left behind.
         self.assertEqual(sorted(os.listdir(self.dir.name)), ["book.bin", "games0.pgn"])
+
+    def test_the_book_goes_where_a_link_points(self):
+        """-o LINK writes the file the link (or chain of links) names and keeps the link."""
+        games = self.write("games.pgn", WEIGHT_GAMES)
+        os.mkdir(self.path("books"))
+        target = self.path("books/target.bin")
+        with open(target, "wb") as f:
+            f.write(b"old")
+        os.symlink("books/target.bin", self.path("link.bin"))  # relative to the link's directory
+        os.symlink(self.path("link.bin"), self.path("chain.bin"))
+        os.symlink("nothing-yet.bin", self.path("books/dangling.bin"))
+        os.symlink("loop-b.bin", self.path("loop-a.bin"))
+        os.symlink("loop-a.bin", self.path("loop-b.bin"))
+        for name, written in [("chain.bin", target), ("books/dangling.bin", self.path("books/nothing-yet.bin"))]:
+            _, err, status = run("make", games, "-o", self.path(name))
+            self.assertEqual(status, 0, err)
+            self.assertTrue(os.path.islink(self.path(name)), name)
+            self.assertEqual(self.shown_moves(written), {"e2e4", "d2d4"}, name)
+        self.assertTrue(os.path.islink(self.path("link.bin")))
+        _, err, status = run("make", games, "-o", self.path("loop-a.bin"))
+        self.assertEqual(status, 1)
+        self.assertIn("too many levels of symbolic links", err)
+        self.assertEqual(sorted(os.listdir(self.path("books"))), ["dangling.bin", "nothing-yet.bin", "target.bin"])
+
+    def test_stale_temporary_files_are_removed(self):
+        """Temporary books of earlier runs go; a running writer's (it holds a lock) and files of
+        other names stay."""
+        games = self.write("games.pgn", WEIGHT_GAMES)
+        names = ["book.bin.tmp-a1B2c3", "book.bin.tmp-HELD00", "book.bin.tmp-short", "book.bin.tmp-a1B2c3d",
+                 "book.bin.tmp-a1_2c3", "other.bin.tmp-a1B2c3"]
+        for name in names:
+            with open(self.path(name), "wb") as f:
+                f.write(b"x")
+        with open(self.path("book.bin.tmp-HELD00"), "rb") as held:
+            fcntl.flock(held, fcntl.LOCK_EX)
+            _, err, status = run("make", games, "-o", self.path("book.bin"))
+        self.assertEqual(status, 0, err)
+        self.assertEqual(sorted(os.listdir(self.dir.name)),
+                         sorted(["book.bin", "games.pgn"] + names[1:]))
+
+    def test_signals_while_writing_leave_no_temporary_file(self):
+        """A file size limit stops the book's write with SIGXFSZ: the program ends by the signal
+        and removes its temporary file first; with the signal ignored, the write fails and the
+        program says so. Either way the old book stays."""
+        games = self.write("games.pgn", WEIGHT_GAMES)
+        book = self.path("book.bin")
+        with open(book, "wb") as f:
+            f.write(b"old")
+
+        def limited(ignore):
+            def set_up():
+                resource.setrlimit(resource.RLIMIT_CORE, (0, 0))
+                resource.setrlimit(resource.RLIMIT_FSIZE, (16, 16))  # one entry of the book
+                if ignore:
+                    signal.signal(signal.SIGXFSZ, signal.SIG_IGN)
+            return set_up
+
+        for ignore, expected in [(False, -signal.SIGXFSZ), (True, 1)]:
+            done = subprocess.run([tool(), "make", games, "-o", book], capture_output=True, timeout=120,
+                                  preexec_fn=limited(ignore))
+            self.assertEqual(done.returncode, expected, done.stderr)
+            if ignore:
+                self.assertIn(b"cannot write", done.stderr)
+            self.assertEqual(sorted(os.listdir(self.dir.name)), ["book.bin", "games.pgn"])
+            with open(book, "rb") as f:
+                self.assertEqual(f.read(), b"old")
 
     def test_usage_and_refusals(self):
         """A bad command line is a usage error (status 2, the usage on standard error); a refused

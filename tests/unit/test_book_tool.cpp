@@ -1,7 +1,15 @@
 // The book tool's game-record code: algebraic notation read and written against the legal moves,
-// the PGN reader, and the book entries (move forms, weights, order).
+// the PGN reader, the book entries (move forms, weights, order) and the guard of the temporary
+// book file against signals.
 #include <gtest/gtest.h>
 
+#ifndef _WIN32
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+#endif
+
+#include <csignal>
 #include <cstdio>
 #include <fstream>
 #include <set>
@@ -9,6 +17,7 @@
 #include <string>
 #include <vector>
 
+#include "book/book_file.h"
 #include "book/book_table.h"
 #include "book/pgn.h"
 #include "book/san.h"
@@ -253,11 +262,14 @@ std::string joined(const std::vector<std::string> &moves) {
 }
 
 struct pgn_case {
-    const char *text;
+    std::string text;
     const char *moves;  // main line, space separated
     const char *result; // pgn_result
     const char *error;  // start of the error, "" for none
 };
+
+const std::string DEEPEST = std::string(PGN_DEPTH_MAX, '(') + std::string(PGN_DEPTH_MAX, ')');
+const std::string TOO_DEEP = std::string(PGN_DEPTH_MAX + 1, '(') + std::string(PGN_DEPTH_MAX + 1, ')');
 
 const pgn_case PGN_CASES[] = {
     {"[Event \"a\"]\n[Result \"1-0\"]\n\n1. e4 e5 2. Nf3 1-0\n", "e4 e5 Nf3", "1-0", ""},
@@ -281,17 +293,62 @@ const pgn_case PGN_CASES[] = {
     {"[Event]\n1. e4 *", "e4", "*", "bad tag pair"},
     {"1. e4 } e5 *", "e4 e5", "*", "unexpected \"}\""},
     {"1. e4 $x e5 *", "e4 e5", "*", "bad annotation \"$x\""},
+    {DEEPEST + " 1. e4 *", "e4", "*", ""},
+    {TOO_DEEP + " 1. e4 *", "e4", "*", "variations nested too deeply"},
+    // Values of the tags the tool does not use, and long names, stream past whole.
+    {"[Annotator \"" + std::string(1 << 20, 'x') + "\"]\n1. e4 *", "e4", "*", ""},
+    {"[" + std::string(1 << 20, 'F') + " \"x\"]\n1. e4 *", "e4", "*", ""},
+    {"[Result \"" + std::string(PGN_TAG_VALUE_MAX + 1, 'x') + "\"]\n1. e4 *", "e4", "*",
+     "tag value too long in \"[Result \"xxx"},
 };
 
 TEST(BookToolPgn, ReadsOneGame) {
     for (const pgn_case &c : PGN_CASES) {
         std::vector<pgn_game> games = read_games(c.text);
-        ASSERT_EQ(games.size(), 1u) << c.text;
-        EXPECT_EQ(joined(games[0].moves), c.moves) << c.text;
-        EXPECT_EQ(pgn_result(&games[0]), c.result) << c.text;
-        EXPECT_EQ(games[0].error.substr(0, std::string(c.error).size()), c.error) << c.text;
-        if (!*c.error) { EXPECT_EQ(games[0].error, "") << c.text; }
+        ASSERT_EQ(games.size(), 1u) << c.text.substr(0, 80);
+        EXPECT_EQ(joined(games[0].moves), c.moves) << c.text.substr(0, 80);
+        EXPECT_EQ(pgn_result(&games[0]), c.result) << c.text.substr(0, 80);
+        EXPECT_EQ(games[0].error.substr(0, std::string(c.error).size()), c.error) << c.text.substr(0, 80);
+        if (!*c.error) { EXPECT_EQ(games[0].error, "") << c.text.substr(0, 80); }
     }
+}
+
+TEST(BookToolPgn, KeptTagValuesHaveALimit) {
+    for (size_t length : {PGN_TAG_VALUE_MAX, PGN_TAG_VALUE_MAX + 1}) {
+        std::vector<pgn_game> games =
+            read_games("[FEN \"" + std::string(length, '8') + "\"]\n[SetUp \"1\"]\n1. e4 *\n1. d4 *");
+        ASSERT_EQ(games.size(), 2u) << length;
+        bool kept = length <= PGN_TAG_VALUE_MAX;
+        EXPECT_EQ(games[0].fen, kept ? std::string(length, '8') : "") << length;
+        EXPECT_EQ(games[0].error.empty(), kept) << games[0].error;
+        EXPECT_EQ(games[0].setup, "1");
+        EXPECT_EQ(joined(games[1].moves), "d4");
+    }
+}
+
+// Counters already at their limit stay there: lines and columns beyond 2^31 are no fault.
+TEST(BookToolPgn, CountersSaturate) {
+    const std::string text = "e4 e5 *\n%escape line 1-0\n1. d4 *\n";
+    FILE *f = std::tmpfile();
+    std::fwrite(text.data(), 1, text.size(), f);
+    std::rewind(f);
+    pgn_reader r;
+    pgn_reader_init(&r, f);
+    r.line = PGN_COUNT_MAX - 1;
+    r.column = PGN_COUNT_MAX - 1;
+    r.games = PGN_COUNT_MAX - 1;
+    pgn_game g;
+    ASSERT_TRUE(pgn_read_game(&r, &g));
+    EXPECT_EQ(joined(g.moves), "e4 e5");
+    EXPECT_EQ(g.first_line, PGN_COUNT_MAX - 1);
+    EXPECT_EQ(g.number, PGN_COUNT_MAX);
+    ASSERT_TRUE(pgn_read_game(&r, &g)); // the escape line after the saturated one is still one
+    EXPECT_EQ(joined(g.moves), "d4");
+    EXPECT_EQ(g.first_line, PGN_COUNT_MAX);
+    EXPECT_EQ(g.number, PGN_COUNT_MAX);
+    EXPECT_EQ(r.line, PGN_COUNT_MAX);
+    EXPECT_FALSE(pgn_read_game(&r, &g));
+    std::fclose(f);
 }
 
 TEST(BookToolPgn, AnEndlessGameIsCutShort) {
@@ -427,5 +484,52 @@ TEST(BookToolEntries, MinimumGamesScalingAndOrder) {
     EXPECT_EQ(e[0].weight, 3); // still scaled: 80000 is over the limit
     EXPECT_TRUE(report.scaled);
 }
+
+// ---- the temporary file's guard ----
+
+#ifndef _WIN32
+
+enum guard_case { SIGNAL_GUARDED, SIGNAL_IGNORED, GUARD_ENDED };
+
+// In a child process: the guard over a file, then the signal raised. The child's wait status.
+int guarded_child(const std::string &path, int signal_number, guard_case how) {
+    pid_t child = fork();
+    if (child == 0) {
+        struct rlimit no_core = {0, 0}; // the signals that dump core leave no file
+        setrlimit(RLIMIT_CORE, &no_core);
+        if (how == SIGNAL_IGNORED) std::signal(signal_number, SIG_IGN);
+        book_temp_guard_begin(path.c_str());
+        if (how == GUARD_ENDED) book_temp_guard_end();
+        raise(signal_number);
+        _exit(3);
+    }
+    int status = 0;
+    waitpid(child, &status, 0);
+    return status;
+}
+
+TEST(BookToolFile, TerminatingSignalsRemoveTheTemporaryFile) {
+    const int signals[] = {SIGHUP, SIGINT, SIGPIPE, SIGALRM, SIGTERM, SIGUSR1, SIGXCPU, SIGXFSZ};
+    const guard_case cases[] = {SIGNAL_GUARDED, SIGNAL_IGNORED, GUARD_ENDED};
+    std::string path = testing::TempDir() + "vexa_book_guarded.tmp";
+    for (int signal_number : signals) {
+        for (guard_case how : cases) {
+            std::FILE *f = std::fopen(path.c_str(), "wb");
+            ASSERT_NE(f, nullptr);
+            std::fclose(f);
+            int status = guarded_child(path, signal_number, how);
+            bool exists = access(path.c_str(), F_OK) == 0;
+            if (how == SIGNAL_IGNORED) { // ignored before, ignored still: the child goes on
+                EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 3) << signal_number;
+            } else { // the signal ends the child as it would have without the guard
+                EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == signal_number) << signal_number;
+            }
+            EXPECT_EQ(exists, how != SIGNAL_GUARDED) << signal_number << " case " << how;
+            std::remove(path.c_str());
+        }
+    }
+}
+
+#endif
 
 } // namespace

@@ -1,22 +1,8 @@
-// Counting book moves, and writing the book file whole or not at all.
+// Counting book moves, and the sorted, scaled entries made from the counts.
 #include "book/book_table.h"
 
 #include <algorithm>
-#include <cerrno>
-#include <csignal>
-#include <cstdio>
-#include <cstring>
-#include <filesystem>
 #include <string>
-#include <system_error>
-
-#ifdef _WIN32
-#include <io.h>
-#include <process.h>
-#else
-#include <sys/stat.h>
-#include <unistd.h>
-#endif
 
 namespace {
 
@@ -39,29 +25,6 @@ void table_grow(book_table *t) {
         while (t->slots[i].raw_move != 0) i = (i + 1) & mask;
         t->slots[i] = c;
     }
-}
-
-// The temporary book while it is being written, removed if the run is interrupted.
-char pending_path[4096];
-
-extern "C" void remove_pending_and_exit(int signal_number) {
-#ifdef _WIN32
-    _unlink(pending_path);
-#else
-    unlink(pending_path);
-#endif
-    std::_Exit(128 + signal_number);
-}
-
-void put_big_endian(unsigned char *out, uint64_t value, int bytes) {
-    for (int i = bytes - 1; i >= 0; i--) {
-        out[i] = static_cast<unsigned char>(value & 0xFF);
-        value >>= 8;
-    }
-}
-
-std::string system_text() {
-    return std::strerror(errno);
 }
 
 } // namespace
@@ -140,71 +103,4 @@ std::vector<book_out_entry> book_table_entries(const book_table *t, uint32_t min
     });
     report->entries = entries.size();
     return entries;
-}
-
-bool book_write_file(const std::vector<book_out_entry> &entries, const std::string &path,
-                     std::string *error) {
-    std::string temp = path + ".tmp-XXXXXX";
-    if (temp.size() >= sizeof pending_path) {
-        *error = "output name too long";
-        return false;
-    }
-#ifdef _WIN32
-    temp = path + ".tmp-" + std::to_string(_getpid());
-    FILE *out = std::fopen(temp.c_str(), "wb");
-#else
-    std::vector<char> name(temp.begin(), temp.end());
-    name.push_back('\0');
-    int fd = mkstemp(name.data());
-    if (fd >= 0) { // mkstemp makes the file private; a book gets the usual permissions
-        mode_t mask = umask(0);
-        umask(mask);
-        fchmod(fd, 0666 & ~mask);
-    }
-    FILE *out = fd >= 0 ? fdopen(fd, "wb") : nullptr;
-    if (fd >= 0 && !out) close(fd);
-    temp = name.data();
-#endif
-    if (!out) {
-        *error = "cannot create " + temp + ": " + system_text();
-        return false;
-    }
-    std::memcpy(pending_path, temp.c_str(), temp.size() + 1);
-    auto old_int = std::signal(SIGINT, remove_pending_and_exit);
-    auto old_term = std::signal(SIGTERM, remove_pending_and_exit);
-
-    bool good = true;
-    unsigned char record[16];
-    for (const book_out_entry &e : entries) {
-        put_big_endian(record, e.key, 8);
-        put_big_endian(record + 8, e.raw_move, 2);
-        put_big_endian(record + 10, e.weight, 2);
-        put_big_endian(record + 12, 0, 4); // the two unused fields
-        if (std::fwrite(record, 1, sizeof record, out) != sizeof record) {
-            good = false;
-            break;
-        }
-    }
-    if (good && std::fflush(out) != 0) good = false;
-#ifndef _WIN32
-    if (good && fsync(fileno(out)) != 0) good = false;
-#endif
-    if (!good) *error = "cannot write " + temp + ": " + system_text();
-    if (std::fclose(out) != 0 && good) {
-        good = false;
-        *error = "cannot write " + temp + ": " + system_text();
-    }
-    if (good) {
-        std::error_code failure;
-        std::filesystem::rename(temp, path, failure);
-        if (failure) {
-            good = false;
-            *error = "cannot rename " + temp + " to " + path + ": " + failure.message();
-        }
-    }
-    if (!good) std::remove(temp.c_str());
-    std::signal(SIGINT, old_int);
-    std::signal(SIGTERM, old_term);
-    pending_path[0] = '\0';
-    return good;
 }

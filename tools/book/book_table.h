@@ -1,5 +1,6 @@
 // The counts behind a book: for every (position key, book move) pair seen in the games, how
-// often it was played and the weight it earned, and the sorted, scaled entries written from them.
+// often it was played and the weight it earned, and the sorted, scaled entries made from them
+// (book_file.h writes them).
 #pragma once
 
 #include <cstdint>
@@ -62,8 +63,3 @@ struct book_out_entry {
 };
 std::vector<book_out_entry> book_table_entries(const book_table *t, uint32_t min_games,
                                                book_write_report *report);
-
-// Writes the entries as 16-byte big-endian records to a temporary file next to `path`, then renames
-// it to `path`; on any failure the temporary file is removed and `path` is left as it was. Returns
-// false with a message in *error.
-bool book_write_file(const std::vector<book_out_entry> &entries, const std::string &path, std::string *error);

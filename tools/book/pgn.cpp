@@ -2,6 +2,7 @@
 // the result that ends it (or up to the next tag pair or the end of the stream when that result
 // is missing). Comments ("{...}", ";..." to the end of the line), variations in parentheses (to
 // any depth), numeric annotations ("$n"), move numbers and "..." are dropped from the moves.
+// Whatever the input, the reader's memory and counters stay within the limits of pgn.h.
 #include "book/pgn.h"
 
 #include <cctype>
@@ -10,35 +11,34 @@
 
 namespace {
 
-constexpr size_t QUOTE_MAX = 24;   // characters of offending text quoted in an error
-constexpr size_t TOKEN_MAX = 64;   // characters kept of a token: no move is longer
-constexpr int COUNT_MAX = INT_MAX; // line and game counters saturate here
+constexpr size_t QUOTE_MAX = 24;         // characters of offending text quoted in an error
+constexpr size_t TOKEN_MAX = 64;         // characters kept of a token: no move is longer
+constexpr int COUNT_MAX = PGN_COUNT_MAX; // line, column and game counters saturate here
+constexpr size_t TAG_NAME_MAX = 64;      // characters kept of a tag name: no kept tag's is longer
 // More plies than any legal game can have (the fifty-move rule ends one within about 6000), so a
 // stream of text that never ends a game cannot fill the memory.
 constexpr size_t GAME_PLIES_MAX = 20000;
 
+// The counters describe the character read last from the stream; one given back and read again
+// is already counted.
 int next_char(pgn_reader *r) {
-    int c;
     if (r->pushed >= 0) {
-        c = r->pushed;
+        int c = r->pushed;
         r->pushed = -1;
-    } else {
-        c = getc(r->file);
+        return c;
     }
+    int c = getc(r->file);
     if (c == '\n') {
         if (r->line < COUNT_MAX) r->line++;
         r->column = 0;
-    } else {
+    } else if (c != EOF && r->column < COUNT_MAX) {
         r->column++;
     }
     return c;
 }
 
 void give_back(pgn_reader *r, int c) {
-    if (c == EOF) return;
-    if (c == '\n') r->line--;
-    r->column--;
-    r->pushed = c;
+    if (c != EOF) r->pushed = c;
 }
 
 bool is_space(int c) {
@@ -69,21 +69,41 @@ bool is_result(const std::string &t) {
     return t == "1-0" || t == "0-1" || t == "1/2-1/2" || t == "*";
 }
 
+// The start of a tag pair as an error quotes it: no more than the quote shows.
+void add_seen(std::string *seen, int c) {
+    if (seen->size() <= QUOTE_MAX) *seen += static_cast<char>(c);
+}
+
+// The kept tag's value named `name`, or null for a tag the tool does not use.
+std::string *kept_value(pgn_game *g, const std::string &name) {
+    if (name == "FEN") return &g->fen;
+    if (name == "SetUp") return &g->setup;
+    if (name == "Result") return &g->result_tag;
+    return nullptr;
+}
+
 // After the opening "[": NAME "VALUE" ]. A broken pair is reported and skipped to the end of its
-// line.
+// line. Only the values of the kept tags are stored, each up to PGN_TAG_VALUE_MAX characters; the
+// stored text of a pair never grows beyond those limits, however long its line.
 void read_tag(pgn_reader *r, pgn_game *g) {
     std::string seen = "[", name, value;
     int c = next_char(r);
-    while (c == ' ' || c == '\t') seen += static_cast<char>(c), c = next_char(r);
+    while (c == ' ' || c == '\t') add_seen(&seen, c), c = next_char(r);
+    bool long_name = false;
     while (c != EOF && (std::isalnum(c) || c == '_')) {
-        name += static_cast<char>(c);
-        seen += static_cast<char>(c);
+        if (name.size() < TAG_NAME_MAX)
+            name += static_cast<char>(c);
+        else
+            long_name = true;
+        add_seen(&seen, c);
         c = next_char(r);
     }
-    while (c == ' ' || c == '\t') seen += static_cast<char>(c), c = next_char(r);
+    while (c == ' ' || c == '\t') add_seen(&seen, c), c = next_char(r);
     bool good = !name.empty() && c == '"';
+    std::string *kept = long_name ? nullptr : kept_value(g, name);
+    bool too_long = false;
     if (good) {
-        seen += '"';
+        add_seen(&seen, '"');
         for (;;) {
             c = next_char(r);
             if (c == EOF || c == '\n') {
@@ -99,30 +119,32 @@ void read_tag(pgn_reader *r, pgn_game *g) {
                     give_back(r, escaped);
                 }
             }
-            value += static_cast<char>(c);
-            seen += static_cast<char>(c);
+            if (kept && value.size() < PGN_TAG_VALUE_MAX)
+                value += static_cast<char>(c);
+            else if (kept)
+                too_long = true;
+            add_seen(&seen, c);
         }
     }
     if (good) {
-        seen += '"';
+        add_seen(&seen, '"');
         c = next_char(r);
         while (c == ' ' || c == '\t') c = next_char(r);
         good = c == ']';
     }
     if (!good) {
         if (c != EOF && c != '\n') {
-            seen += static_cast<char>(c);
+            add_seen(&seen, c);
             skip_line(r);
         }
         note_error(g, "bad tag pair", seen);
         return;
     }
-    if (name == "FEN")
-        g->fen = value;
-    else if (name == "SetUp")
-        g->setup = value;
-    else if (name == "Result")
-        g->result_tag = value;
+    if (too_long) {
+        note_error(g, "tag value too long in", seen);
+        return;
+    }
+    if (kept) *kept = value;
 }
 
 } // namespace
@@ -154,7 +176,7 @@ const std::string &pgn_result(const pgn_game *g) {
 }
 
 bool pgn_read_game(pgn_reader *r, pgn_game *g) {
-    g->number = r->games + 1;
+    g->number = r->games < COUNT_MAX ? r->games + 1 : COUNT_MAX;
     g->first_line = r->line;
     g->fen.clear();
     g->setup.clear();
@@ -209,7 +231,10 @@ bool pgn_read_game(pgn_reader *r, pgn_game *g) {
         }
         in_movetext = true;
         if (c == '(') {
-            depth++;
+            if (depth < PGN_DEPTH_MAX)
+                depth++;
+            else
+                note_error(g, "variations nested too deeply at", "(");
             continue;
         }
         if (c == ')') {

@@ -2,9 +2,19 @@
 // moves as text (move numbers, annotations, comments and variations removed) and the result.
 #pragma once
 
+#include <climits>
+#include <cstddef>
 #include <cstdio>
 #include <string>
 #include <vector>
+
+// The reader's limits. Line, column and game counters saturate at PGN_COUNT_MAX. Variations
+// deeper than PGN_DEPTH_MAX make the game faulty (the depth count saturates there). Of the tag
+// pairs only FEN, SetUp and Result are kept; a value of theirs longer than PGN_TAG_VALUE_MAX makes
+// the game faulty, and every other value streams past without being kept.
+constexpr int PGN_COUNT_MAX = INT_MAX;
+constexpr int PGN_DEPTH_MAX = 4096;
+constexpr size_t PGN_TAG_VALUE_MAX = 4096;
 
 struct pgn_reader {
     FILE *file;
