@@ -18,10 +18,16 @@ POSITION = "position startpos moves e2e4"
 START_KEY = 0x463B96181691FC9C  # the start position's book key
 
 
+PERIODIC = re.compile(r"^info (currmove |hashfull |time \d+ nodes \d+ nps \d+ cpuload )")
+
+
 def search(engine):
+    """The lines of one search that repeat exactly: the once-a-second reports (which a slow build
+    sends more often than a fast one) left out, the closing ones kept without their clock fields."""
     engine.send(POSITION, "go depth 7")
     lines = engine.read_until(lambda line: line.startswith("bestmove"))
-    return [CLOCK_FIELDS.sub("", line) for line in lines if not line.startswith("info currmove ")]
+    body = [line for line in lines[:-3] if not PERIODIC.match(line)]
+    return [CLOCK_FIELDS.sub("", line) for line in body + lines[-3:]]
 
 
 def run_in(program, folder, lines):
