@@ -65,6 +65,8 @@ constexpr option_row option_rows[OPTION_COUNT] = {
     {OPT_THREADS, "Number of Threads", true, "1", "spin", "min 1 max 64", CHANGE_THREADS},
     // Milliseconds kept back from the own clock for the controller's lag.
     {OPT_MOVE_OVERHEAD, "Move Overhead", true, "1000", "spin", "min 0 max 5000", CHANGE_NOTHING},
+    // Fischer random chess: read by the next position command, which sets the board's rules.
+    {OPT_UCI_CHESS960, "UCI_Chess960", true, "false", "check", "", CHANGE_NOTHING},
 };
 
 // Every row sits at the index of its identifier, so that a reader never searches.

@@ -42,6 +42,7 @@ enum option_id : int {
     OPT_THREADS,
     // Beyond the common set, after it.
     OPT_MOVE_OVERHEAD,
+    OPT_UCI_CHESS960,
     OPTION_COUNT
 };
 

@@ -52,6 +52,7 @@ OPTION_LINES = [
 # The options beyond the common set, listed after it.
 EXTRA_OPTION_LINES = [
     "option name Move Overhead type spin default 1000 min 0 max 5000",
+    "option name UCI_Chess960 type check default false",
 ]
 
 

@@ -44,6 +44,20 @@ TEST_F(OptionTest, TableHasThirtyFiveRowsAndOneUnlisted) {
     EXPECT_EQ(unlisted, 1);
 }
 
+// The chess960 switch: a check row, off by default, read through the settings.
+TEST_F(OptionTest, Chess960RowIsACheckOffByDefault) {
+    const option_row &row = option_rows[OPT_UCI_CHESS960];
+    EXPECT_STREQ(row.name, "UCI_Chess960");
+    EXPECT_STREQ(row.type_name, "check");
+    EXPECT_STREQ(row.default_text, "false");
+    EXPECT_TRUE(row.listed);
+    EXPECT_FALSE(settings_chess960());
+    setoption("setoption name uci_chess960 value true");
+    EXPECT_TRUE(settings_chess960());
+    setoption("setoption name UCI_Chess960 value false");
+    EXPECT_FALSE(settings_chess960());
+}
+
 TEST_F(OptionTest, HashMaximumFollowsPointerWidth) {
     EXPECT_EQ(TT_MAX_MB, sizeof(void *) == 8 ? 16384 : 1024);
     EXPECT_EQ(std::string(option_rows[OPT_HASH].extra_text), "min 4 max " + std::to_string(TT_MAX_MB));
