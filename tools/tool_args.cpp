@@ -146,22 +146,22 @@ tool_move_status tool_coordinate_move(const std::string &text, board *b, move *o
 }
 
 // Four to six fields, the fifth and sixth (the clocks) numbers, and a text the board reads.
-bool fen_acceptable(const std::string &fen) {
+bool fen_acceptable(const std::string &fen, bool chess960) {
     std::istringstream in(fen);
     std::vector<std::string> fields;
     for (std::string f; in >> f;) fields.push_back(f);
     if (fields.size() < 4 || fields.size() > 6) return false;
     for (size_t f = 4; f < fields.size(); f++)
         if (!all_digits(fields[f])) return false;
-    return tool_fen_check(fen.c_str());
+    return tool_fen_check(fen.c_str(), chess960);
 }
 
 bool tool_set_position(const tool_position &p, board *b, tool_refusal *refusal, tool_move_reader read) {
-    if (!fen_acceptable(p.fen)) {
+    if (!fen_acceptable(p.fen, p.chess960)) {
         *refusal = {"bad FEN " + tool_quoted(p.fen), -1, p.fen};
         return false;
     }
-    board_from_fen(b, p.fen.c_str());
+    board_from_fen(b, p.fen.c_str(), p.chess960);
     for (size_t i = 0; i < p.moves.size(); i++) {
         move m = MOVE_NONE;
         tool_move_status status = read(p.moves[i], b, &m);
@@ -179,7 +179,7 @@ bool tool_set_position(const tool_position &p, board *b, tool_refusal *refusal, 
     return true;
 }
 
-bool tool_fen_check(const char *text) {
+bool tool_fen_check(const char *text, bool chess960) {
     board b;
     board_reset(&b);
     int p = 0;
@@ -211,7 +211,11 @@ bool tool_fen_check(const char *text) {
         return false;
     if (text[p + 2] != ' ') return false;
     int q = p + 3;
-    if (text[q] == '-') {
+    if (chess960) {
+        q = fen_read_castling_960(&b, text, q);
+        if (q < 0) return false;
+        q--; // at the blank after the field
+    } else if (text[q] == '-') {
         q++;
     } else {
         for (const char *right = "KQkq"; *right; right++)

@@ -43,6 +43,7 @@ const char *tool_option_value(int argc, char **argv, int *i);
 struct tool_position {
     std::string fen;                // START_FEN for "startpos"
     std::vector<std::string> moves; // the move list, in order
+    bool chess960 = false;          // the FEN and the moves read by chess960's rules
 };
 
 // Reads "startpos [moves M...]" or "FEN [moves M...]" from words. Each word is first split at
@@ -75,7 +76,8 @@ bool tool_set_position(const tool_position &p, board *b, tool_refusal *refusal,
 // side, castling and en-passant fields) and the same position rules (one king a side, at most
 // sixteen men and eight pawns a side, no pawn on a back rank, the side not to move not in check).
 // Needs the engine's fixed tables (tool_engine_start).
-bool tool_fen_check(const char *text);
+// With chess960 the castling field is read by that variant's rules.
+bool tool_fen_check(const char *text, bool chess960 = false);
 
 // ---- the engine's set-up ----
 

@@ -3,6 +3,8 @@
 // engine processes.
 //
 //   vexa-legal            reads the lines below from standard input (no arguments but --help)
+//   vexa-legal --chess960 the same by chess960's rules: castling fields like HAha or KQkq, castling
+//                         read and written as the king taking its own rook (e1h1)
 //
 // Each input line is
 //   startpos [moves M1 M2 ...]
@@ -19,6 +21,7 @@
 // line is ignored. "quit" or the end of input ends the program (status 0). A FEN the board cannot
 // read ends it with status 1 and a message on standard error that names the FEN.
 #include <cstdio>
+#include <cstring>
 #include <iostream>
 #include <sstream>
 #include <string>
@@ -35,10 +38,12 @@
 
 namespace {
 
-const char USAGE[] = "usage: vexa-legal   (then one position a line on standard input:\n"
-                     "  startpos [moves M...] | fen FEN [moves M...]; \"quit\" or the end of input ends)\n";
+const char USAGE[] = "usage: vexa-legal [--chess960]   (then one position a line on standard input:\n"
+                     "  startpos [moves M...] | fen FEN [moves M...]; \"quit\" or the end of input ends)\n"
+                     "  --chess960  positions and moves by chess960's rules (castling as e1h1)\n";
 
 board game; // large (the key history), so not on the stack
+bool chess960 = false;
 
 // Earlier occurrences of the position with the same side to move since the last irreversible move,
 // looked up in the key history the way the engine's draw test does, but only over pushed entries.
@@ -79,6 +84,7 @@ bool answer(const std::string &line) {
         std::printf("error %s\n", error.c_str());
         return true;
     }
+    position.chess960 = chess960;
     tool_refusal refusal;
     if (!tool_set_position(position, &game, &refusal)) {
         if (refusal.move_index < 0) tool_fail(refusal.message);
@@ -106,7 +112,12 @@ bool answer(const std::string &line) {
 
 int main(int argc, char **argv) {
     tool_begin("vexa-legal", USAGE, argc, argv);
-    if (argc > 1) tool_usage_error("no arguments expected, not " + tool_quoted(argv[1]));
+    for (int i = 1; i < argc; i++) {
+        if (std::strcmp(argv[i], "--chess960") == 0)
+            chess960 = true;
+        else
+            tool_usage_error("no arguments expected, not " + tool_quoted(argv[i]));
+    }
     tool_engine_start(TOOL_ENGINE_BOARD);
 
     for (std::string line; std::getline(std::cin, line);) {

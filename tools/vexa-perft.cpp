@@ -1,6 +1,8 @@
 // vexa-perft: counts the leaf positions of the legal move tree of a position.
 //   vexa-perft DEPTH POSITION             prints the leaf count
 //   vexa-perft --divide DEPTH POSITION    prints each legal move with its count, then the total
+//   vexa-perft --chess960 ...             reads the position and its moves by chess960's rules
+//                                          (castling fields HAha or KQkq, castling as e1h1)
 // DEPTH is 0 to 64 (1 to 64 with --divide). POSITION is "startpos" or a FEN (one argument or its
 // fields as several), either one optionally followed by "moves" and moves in coordinate notation.
 // Exit status: 0 done, 1 a refused position (the message names the text), 2 a usage error.
@@ -20,10 +22,12 @@ namespace {
 
 constexpr int MAX_DEPTH = 64;
 
-const char USAGE[] = "usage: vexa-perft [--divide] DEPTH POSITION\n"
+const char USAGE[] = "usage: vexa-perft [--divide] [--chess960] DEPTH POSITION\n"
                      "  DEPTH     0 to 64 (1 to 64 with --divide)\n"
                      "  POSITION  startpos [moves M...] | FEN [moves M...]   (FEN quoted or in words)\n"
-                     "  --divide  each legal move with its count, then \"total N\"\n";
+                     "  --divide  each legal move with its count, then \"total N\"\n"
+                     "  --chess960  the position by chess960's rules: castling fields like HAha or\n"
+                     "            KQkq, castling written as the king taking its rook (e1h1)\n";
 
 // The last ply is counted from the size of the legal list without playing it.
 uint64_t perft(board *b, int depth) {
@@ -46,11 +50,13 @@ board root;
 
 int main(int argc, char **argv) {
     tool_begin("vexa-perft", USAGE, argc, argv);
-    bool divide = false;
+    bool divide = false, chess960 = false;
     std::vector<std::string> words; // DEPTH, then the position
     for (int i = 1; i < argc; i++) {
         if (std::strcmp(argv[i], "--divide") == 0)
             divide = true;
+        else if (std::strcmp(argv[i], "--chess960") == 0)
+            chess960 = true;
         else if (argv[i][0] == '-' && argv[i][1] == '-')
             tool_usage_error(std::string("unknown option ") + tool_quoted(argv[i]));
         else
@@ -63,6 +69,7 @@ int main(int argc, char **argv) {
     std::string error;
     if (words.empty()) tool_usage_error("no position given");
     if (!tool_read_position(words, &position, &error)) tool_fail(error);
+    position.chess960 = chess960;
 
     tool_engine_start(TOOL_ENGINE_BOARD);
     tool_refusal refusal;

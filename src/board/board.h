@@ -52,6 +52,10 @@ constexpr int CASTLE_WHITE_QUEEN = 2;
 constexpr int CASTLE_BLACK_KING = 4;
 constexpr int CASTLE_BLACK_QUEEN = 8;
 constexpr int CASTLE_ALL = 15;
+// The index of a right's bit (0 to 3): colour * 2, plus 1 on the queen's side.
+constexpr int castle_index(int colour, bool queen_side) {
+    return colour * 2 + (queen_side ? 1 : 0);
+}
 
 // Squares of the 16x16 mailbox: 68 + 16 * rank + file.
 constexpr int square_at(int file, int rank) {
@@ -101,6 +105,16 @@ struct board {
     hash_key position_key;
     hash_key pawn_key;
     hash_key material_key;
+    // Castling as this board plays it, filled by the FEN reader and fixed for the game: the king's
+    // start square per colour, the rook's start square per right (castle_index; 0 for a right the
+    // FEN does not give), and the rights a move from or to each cell keeps. Without chess960 these
+    // are the usual e-file king and corner rooks.
+    int32_t castle_king_from[2];
+    int32_t castle_rook_from[4];
+    int32_t castle_keep[256];
+    // The variant's rules: any king and rook files, and castling encoded and written as the king
+    // taking its own rook.
+    int32_t chess960;
     hash_key key_history[HISTORY_SIZE];
 };
 

@@ -108,6 +108,8 @@ int32_t exchange_eval(move m, const board *b) {
     st.target = d;
     int o = (b->cell[from] & FLAG_BLACK) ? BLACK : WHITE, t = o ^ 1;
     int kind = move_kind(m);
+    // A chess960 castling (the king onto its own rook) exchanges nothing.
+    if (kind == MOVE_CASTLE && b->chess960) return 0;
 
     int32_t v = exchange_value[kind == MOVE_PROMOTION ? move_promotion_piece(m) : b->cell[from]];
     add_xray(&st, from);

@@ -3,6 +3,7 @@
 
 #include <cstdio>
 
+#include "board/make_move.h"
 #include "board/move.h"
 #include "base/output.h"
 
@@ -66,6 +67,17 @@ int read_side(board *b, const char *text, int p) {
     return p + 3;
 }
 
+// The usual castling squares: the e-file kings and the corner rooks, with the fixed table of kept
+// rights.
+void castle_setup_standard(board *b) {
+    b->castle_king_from[WHITE] = SQ_E1, b->castle_king_from[BLACK] = SQ_E8;
+    b->castle_rook_from[castle_index(WHITE, false)] = SQ_H1;
+    b->castle_rook_from[castle_index(WHITE, true)] = SQ_A1;
+    b->castle_rook_from[castle_index(BLACK, false)] = SQ_H8;
+    b->castle_rook_from[castle_index(BLACK, true)] = SQ_A8;
+    for (int sq = 0; sq < 256; sq++) b->castle_keep[sq] = castle_mask[sq];
+}
+
 // The castling rights and the space after them; a right whose king or rook is
 // not at home is dropped.
 int read_castling(board *b, const char *text, int q) {
@@ -93,7 +105,15 @@ int read_castling(board *b, const char *text, int q) {
         }
     }
     if (text[q] != ' ') bad_fen(q);
+    castle_setup_standard(b);
     return q + 1;
+}
+
+// The chess960 castling rights and the space after them; a bad field stops with its position.
+int read_castling_960(board *b, const char *text, int q) {
+    int end = fen_read_castling_960(b, text, q);
+    if (end < 0) bad_fen(-end - 1);
+    return end;
 }
 
 // The en-passant square, kept only when a pawn of the side to move can capture there.
@@ -127,14 +147,73 @@ void read_halfmove_clock(board *b, const char *text, int next) {
 
 } // namespace
 
-void board_from_fen(board *b, const char *text) {
+int fen_read_castling_960(board *b, const char *text, int q) {
+    b->castling = 0;
+    for (int i = 0; i < 4; i++) b->castle_rook_from[i] = 0;
+    for (int c = WHITE; c <= BLACK; c++) b->castle_king_from[c] = 0;
+    for (int sq = 0; sq < 256; sq++) b->castle_keep[sq] = CASTLE_ALL;
+    if (text[q] == '-') return text[q + 1] == ' ' ? q + 2 : -(q + 1) - 1;
+    for (; text[q] != ' '; q++) {
+        const char ch = text[q];
+        const bool white = (ch >= 'A' && ch <= 'H') || ch == 'K' || ch == 'Q';
+        const bool black = (ch >= 'a' && ch <= 'h') || ch == 'k' || ch == 'q';
+        if (!white && !black) return -q - 1;
+        const int c = white ? WHITE : BLACK;
+        const int row = c == WHITE ? 0 : 7, king_code = c == WHITE ? WHITE_KING : BLACK_KING;
+        const int rook_code = c == WHITE ? WHITE_ROOK : BLACK_ROOK;
+        int king_file = -1;
+        for (int f = 0; f < 8; f++)
+            if (b->cell[square_at(f, row)] == king_code) king_file = f;
+        if (king_file < 0) return -q - 1;
+        int rook_file = -1;
+        const char lower = static_cast<char>(white ? ch - 'A' + 'a' : ch);
+        if (lower == 'k') {
+            for (int f = 7; f > king_file && rook_file < 0; f--)
+                if (b->cell[square_at(f, row)] == rook_code) rook_file = f;
+        } else if (lower == 'q') {
+            for (int f = 0; f < king_file && rook_file < 0; f++)
+                if (b->cell[square_at(f, row)] == rook_code) rook_file = f;
+        } else if (b->cell[square_at(lower - 'a', row)] == rook_code) {
+            rook_file = lower - 'a';
+        }
+        if (rook_file < 0) return -q - 1;
+        const int index = castle_index(c, rook_file < king_file);
+        if (b->castling & (1 << index)) return -q - 1; // two rooks for one right
+        b->castling |= 1 << index;
+        const int king_sq = square_at(king_file, row), rook_sq = square_at(rook_file, row);
+        b->castle_king_from[c] = king_sq;
+        b->castle_rook_from[index] = rook_sq;
+        b->castle_keep[king_sq] &= ~(3 << (2 * c));
+        b->castle_keep[rook_sq] &= ~(1 << index);
+    }
+    return q + 1;
+}
+
+void board_from_fen(board *b, const char *text, bool chess960) {
     board_reset(b);
+    b->chess960 = chess960;
     int p = read_placement(b, text);
     p = read_side(b, text, p);
-    p = read_castling(b, text, p);
+    p = chess960 ? read_castling_960(b, text, p) : read_castling(b, text, p);
     p = read_en_passant(b, text, p);
     read_halfmove_clock(b, text, p);
     board_init_list(b);
+}
+
+// The chess960 rights: K or Q (k, q) for the outermost rook of its side, else the rook's file.
+static char *write_castling_960(const board *b, char *out) {
+    for (int index = 0; index < 4; index++) {
+        if (!(b->castling & (1 << index))) continue;
+        const int c = index >> 1, rook = b->castle_rook_from[index];
+        const int step = (index & 1) ? -1 : 1;
+        bool outermost = true;
+        for (int sq = rook + step; b->cell[sq] != EDGE; sq += step)
+            if (b->cell[sq] == b->cell[rook]) outermost = false;
+        char letter = outermost ? ((index & 1) ? 'Q' : 'K') : static_cast<char>('A' + (rook & 15) - 4);
+        if (c == BLACK) letter = static_cast<char>(letter - 'A' + 'a');
+        *out++ = letter;
+    }
+    return out;
 }
 
 bool board_write_fen(const board *b, char *buffer, int size) {
@@ -156,7 +235,9 @@ bool board_write_fen(const board *b, char *buffer, int size) {
     }
     *out++ = b->side_to_move == WHITE ? 'w' : 'b';
     *out++ = ' ';
-    if (b->castling & CASTLE_ALL) {
+    if (b->chess960 && (b->castling & CASTLE_ALL)) {
+        out = write_castling_960(b, out);
+    } else if (b->castling & CASTLE_ALL) {
         if (b->castling & CASTLE_WHITE_KING) *out++ = 'K';
         if (b->castling & CASTLE_WHITE_QUEEN) *out++ = 'Q';
         if (b->castling & CASTLE_BLACK_KING) *out++ = 'k';

@@ -67,7 +67,11 @@ bool move_pseudo_is_legal(move m, const board *b) {
     int from = move_from(m), to = move_to(m);
     int c = b->side_to_move;
     if (move_kind(m) == MOVE_EN_PASSANT) return en_passant_is_legal(b, from, to);
-    if (b->cell[from] & FLAG_KING) return !square_attacked_by(b, to, c ^ 1);
+    if (b->cell[from] & FLAG_KING) {
+        // A chess960 castling is generated legal; its `to` is the rook's square.
+        if (move_kind(m) == MOVE_CASTLE && b->chess960) return true;
+        return !square_attacked_by(b, to, c ^ 1);
+    }
     if (!blocks_king_line(b, from, c)) return true;
     int k = b->piece_list[c][0];
     return delta_line_step[k - to + DELTA_OFFSET] == delta_line_step[k - from + DELTA_OFFSET];
@@ -124,12 +128,13 @@ bool move_checks_king(move m, board *b) {
            delta_line_step[k - to + DELTA_OFFSET] != delta_line_step[k - from + DELTA_OFFSET];
 }
 
+// A castling takes nothing (in chess960 its to-square holds the own rook).
 bool move_takes(move m, const board *b) {
-    return move_kind(m) == MOVE_EN_PASSANT || b->cell[move_to(m)] != EMPTY;
+    return move_kind(m) == MOVE_EN_PASSANT || (move_kind(m) != MOVE_CASTLE && b->cell[move_to(m)] != EMPTY);
 }
 
 bool move_is_forcing(move m, const board *b) {
-    return (m & 0x8000) || b->cell[move_to(m)] != EMPTY;
+    return (m & 0x8000) || (move_kind(m) != MOVE_CASTLE && b->cell[move_to(m)] != EMPTY);
 }
 
 bool move_is_minor_promotion(move m) {
@@ -138,5 +143,6 @@ bool move_is_minor_promotion(move m) {
 
 int move_victim(move m, const board *b) {
     if (move_kind(m) == MOVE_EN_PASSANT) return b->cell[move_from(m)] ^ 15;
+    if (move_kind(m) == MOVE_CASTLE) return EMPTY;
     return b->cell[move_to(m)];
 }

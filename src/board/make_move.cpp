@@ -129,22 +129,60 @@ static inline void unshift_man(board *b, int colour, int from, int to) {
     }
 }
 
-// The rook move of a castling, chosen by the king's to-square.
-static inline void castle_rook_squares(int king_to, int *rook_from, int *rook_to) {
-    switch (king_to) {
-    case SQ_G1:
-        *rook_from = SQ_H1, *rook_to = SQ_F1;
-        break;
-    case SQ_C1:
-        *rook_from = SQ_A1, *rook_to = SQ_D1;
-        break;
-    case SQ_G8:
-        *rook_from = SQ_H8, *rook_to = SQ_F8;
-        break;
-    default:
-        *rook_from = SQ_A8, *rook_to = SQ_D8;
-        break;
-    }
+// The four squares of a castling move. In the usual encoding `to` is the king's destination, in
+// chess960's the square of the rook it takes; either way the side is that of `to` from `from`.
+struct castle_squares {
+    int king_from, king_to, rook_from, rook_to;
+};
+
+static inline castle_squares castle_squares_of(const board *b, int from, int to) {
+    const int rank_start = (from & 0xF0) + 4; // the a-file square of the king's rank
+    const bool queen_side = to < from;
+    const int colour = rank_start == SQ_A1 ? WHITE : BLACK;
+    const int rook_from = b->castle_rook_from[castle_index(colour, queen_side)];
+    return {from, rank_start + (queen_side ? 2 : 6), rook_from, rank_start + (queen_side ? 3 : 5)};
+}
+
+// Takes a man off `sq` for a castling, keeping its list index aside.
+static inline int lift_man(board *b, int sq, int *code) {
+    const int slot = b->list_slot[sq];
+    *code = b->cell[sq];
+    b->cell[sq] = EMPTY;
+    b->list_slot[sq] = -1;
+    return slot;
+}
+
+// Puts a lifted man of `colour` on `sq` under its old list index.
+static inline void drop_man(board *b, int colour, int code, int slot, int sq) {
+    b->cell[sq] = code;
+    b->list_slot[sq] = slot;
+    b->piece_list[colour][slot] = sq;
+}
+
+// Moves king and rook together: either may stand on the other's destination, so both are lifted
+// before either is put down. Sums and keys as for two moves.
+static inline void castle_play(board *b, int colour, const castle_squares &s) {
+    int king, rook;
+    const int king_slot = lift_man(b, s.king_from, &king);
+    const int rook_slot = lift_man(b, s.rook_from, &rook);
+    drop_man(b, colour, king, king_slot, s.king_to);
+    drop_man(b, colour, rook, rook_slot, s.rook_to);
+    const int kk = piece_to_kind12[king], rk = piece_to_kind12[rook];
+    b->psq_opening += psq_value(kk, s.king_to, PSQ_OPENING) - psq_value(kk, s.king_from, PSQ_OPENING);
+    b->psq_endgame += psq_value(kk, s.king_to, PSQ_ENDGAME) - psq_value(kk, s.king_from, PSQ_ENDGAME);
+    b->psq_opening += psq_value(rk, s.rook_to, PSQ_OPENING) - psq_value(rk, s.rook_from, PSQ_OPENING);
+    b->psq_endgame += psq_value(rk, s.rook_to, PSQ_ENDGAME) - psq_value(rk, s.rook_from, PSQ_ENDGAME);
+    b->position_key ^= key_piece(king, s.king_from) ^ key_piece(king, s.king_to) ^
+                       key_piece(rook, s.rook_from) ^ key_piece(rook, s.rook_to);
+}
+
+// The take-back of castle_play, without sums or keys (they come from the undo record).
+static inline void castle_take_back(board *b, int colour, const castle_squares &s) {
+    int king, rook;
+    const int king_slot = lift_man(b, s.king_to, &king);
+    const int rook_slot = lift_man(b, s.rook_to, &rook);
+    drop_man(b, colour, king, king_slot, s.king_from);
+    drop_man(b, colour, rook, rook_slot, s.rook_from);
 }
 
 void board_play_move(board *b, move m, undo_info *undo) {
@@ -166,7 +204,7 @@ void board_play_move(board *b, move m, undo_info *undo) {
     b->key_history[b->history_len & HISTORY_MASK] = b->position_key;
     b->history_len++;
 
-    int rights = b->castling & castle_mask[from] & castle_mask[to];
+    int rights = b->castling & b->castle_keep[from] & b->castle_keep[to];
     b->position_key ^= random_table[KEY_WHITE_TO_MOVE] ^ castle_key[b->castling ^ rights];
     b->castling = rights;
     b->side_to_move = c ^ 1;
@@ -185,6 +223,12 @@ void board_play_move(board *b, move m, undo_info *undo) {
         b->halfmove_clock = 0;
     } else {
         b->halfmove_clock++;
+    }
+
+    // Before the capture: in chess960 `to` holds the own rook.
+    if (kind == MOVE_CASTLE) {
+        castle_play(b, c, castle_squares_of(b, from, to));
+        return;
     }
 
     const int victim_square = kind == MOVE_EN_PASSANT ? to ^ 0x10 : to;
@@ -218,11 +262,6 @@ void board_play_move(board *b, move m, undo_info *undo) {
     }
 
     shift_man(b, c, x, from, to);
-    if (kind == MOVE_CASTLE) {
-        int rook_from, rook_to;
-        castle_rook_squares(to, &rook_from, &rook_to);
-        shift_man(b, c, b->cell[rook_from], rook_from, rook_to);
-    }
 }
 
 void board_take_back(board *b, move m, const undo_info *undo) {
@@ -230,12 +269,8 @@ void board_take_back(board *b, move m, const undo_info *undo) {
     const int c = undo->side_to_move;
 
     if (kind == MOVE_CASTLE) {
-        int rook_from, rook_to;
-        castle_rook_squares(to, &rook_from, &rook_to);
-        unshift_man(b, c, rook_from, rook_to);
-    }
-
-    if (kind == MOVE_PROMOTION) {
+        castle_take_back(b, c, castle_squares_of(b, from, to));
+    } else if (kind == MOVE_PROMOTION) {
         const int y = b->cell[to];
         b->cell[to] = EMPTY;
         list_remove(b, b->piece_list[c], &b->piece_count[c], b->list_slot[to]);

@@ -1,4 +1,5 @@
-// Move and square text in coordinate notation (e2e4, e7e8q, e1g1).
+// Move and square text in coordinate notation (e2e4, e7e8q, e1g1; in chess960 castling is the king
+// taking its own rook, e1h1, which is also how such a move is encoded).
 #include "board/move.h"
 
 static bool is_file_letter(char c) {
@@ -67,7 +68,13 @@ move move_read_text(const char *text, const board *b) {
     }
     int code = b->cell[from];
     if (piece_is_pawn(code) && to == b->en_passant) m |= MOVE_EN_PASSANT;
-    if ((code & FLAG_KING) && (from >> 4) == (to >> 4) && (from - to == 2 || to - from == 2))
+    if (b->chess960) {
+        // The king taking its own rook on its rank.
+        if ((code & FLAG_KING) && (from >> 4) == (to >> 4) &&
+            b->cell[to] == (code ^ (FLAG_KING | FLAG_STRAIGHT)))
+            m |= MOVE_CASTLE;
+    } else if ((code & FLAG_KING) && (from >> 4) == (to >> 4) && (from - to == 2 || to - from == 2)) {
         m |= MOVE_CASTLE;
+    }
     return m;
 }

@@ -35,7 +35,10 @@ inline int add_pawn_move(move *out, int n, int from, int to) {
 // the square the king crosses; king side first. The king's own square and its
 // destination are left to the callers (only used when not in check; the
 // destination is tested like any king move).
+int add_castling_960(move *out, int n, const board *b);
+
 inline int add_castling(move *out, int n, const board *b) {
+    if (b->chess960) return add_castling_960(out, n, b);
     int rights = b->castling;
     if (b->side_to_move == WHITE) {
         if ((rights & CASTLE_WHITE_KING) && b->cell[SQ_F1] == EMPTY && b->cell[SQ_G1] == EMPTY &&
@@ -51,6 +54,42 @@ inline int add_castling(move *out, int n, const board *b) {
         if ((rights & CASTLE_BLACK_QUEEN) && b->cell[SQ_D8] == EMPTY && b->cell[SQ_C8] == EMPTY &&
             b->cell[SQ_B8] == EMPTY && !square_attacked_by(b, SQ_D8, WHITE))
             out[n++] = plain(SQ_E8, SQ_C8) | MOVE_CASTLE;
+    }
+    return n;
+}
+
+// Chess960 castling, king side first, encoded as the king taking its rook: every square between
+// the king and its destination and between the rook and its destination empty but for those two,
+// and no square from the king's start to its destination attacked (the start only when the
+// caller has not tested check). The destination is tested here on the board as it will be: a
+// rook leaving the b-file may open the rank onto c from a.
+int add_castling_960(move *out, int n, const board *b) {
+    const int c = b->side_to_move, o = c ^ 1;
+    const int king = b->castle_king_from[c];
+    for (int queen_side = 0; queen_side <= 1; queen_side++) {
+        const int index = castle_index(c, queen_side != 0);
+        if (!(b->castling & (1 << index))) continue;
+        const int rook = b->castle_rook_from[index];
+        const int rank_start = (king & 0xF0) + 4;
+        const int king_to = rank_start + (queen_side ? 2 : 6), rook_to = rank_start + (queen_side ? 3 : 5);
+        int low = king, high = king;
+        for (int sq : {king_to, rook, rook_to}) low = sq < low ? sq : low, high = sq > high ? sq : high;
+        bool free = true;
+        for (int sq = low; sq <= high && free; sq++)
+            if (sq != king && sq != rook && b->cell[sq] != EMPTY) free = false;
+        if (!free) continue;
+        const int step = king_to > king ? 1 : -1;
+        for (int sq = king; free; sq += step) {
+            if (square_attacked_by(b, sq, o)) free = false;
+            if (sq == king_to) break;
+        }
+        if (!free) continue;
+        // Outward from the destination, past the squares the two men leave, to an enemy rook or queen.
+        const int out_step = queen_side ? -1 : 1;
+        int t = king_to + out_step;
+        while (t == king || t == rook || b->cell[t] == EMPTY) t += out_step;
+        if ((b->cell[t] & FLAG_STRAIGHT) && (b->cell[t] & (o + 1))) continue;
+        out[n++] = plain(king, rook) | MOVE_CASTLE;
     }
     return n;
 }

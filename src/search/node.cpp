@@ -60,7 +60,7 @@ int node_new_depth(board *b, move m, int depth, int kind, bool capture_extended,
                    bool *child_flag) {
     *child_flag = false;
     bool pv = kind == NODE_PV;
-    int captured = b->cell[move_to(m)]; // empty for en passant
+    int captured = move_kind(m) == MOVE_CASTLE ? EMPTY : b->cell[move_to(m)]; // empty for en passant
     // 1. A PV capture of a piece that leaves few pieces.
     if (pv && captured != EMPTY && !piece_is_pawn(captured) && (counts_are(b, 1) || counts_are(b, 2)))
         return depth;

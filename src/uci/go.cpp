@@ -114,7 +114,7 @@ void parse_go(char *line) {
     command_state.search_running = true;
     command_state.bestmove_pending = false;
     search_prepare();
-    const move book_move = option_bool(OPT_OWN_BOOK) && !search_input.limits.infinite
+    const move book_move = option_bool(OPT_OWN_BOOK) && !search_input.limits.infinite && !settings_chess960()
                                ? book_pick_move(&search_input.board)
                                : MOVE_NONE;
     if (book_move != MOVE_NONE)

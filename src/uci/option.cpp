@@ -66,6 +66,8 @@ constexpr option_row option_rows[OPTION_COUNT] = {
     // Milliseconds kept back from the own clock for the controller's lag.
     {OPT_MOVE_OVERHEAD, "Move Overhead", true, "1000", "spin", "min 0 max 5000", CHANGE_NOTHING},
     {OPT_CLEAR_HASH, "Clear Hash", true, "", "button", "", CHANGE_CLEAR_TT},
+    // Fischer random chess: read by the next position command, which sets the board's rules.
+    {OPT_UCI_CHESS960, "UCI_Chess960", true, "false", "check", "", CHANGE_NOTHING},
 };
 
 // Other names setoption takes for a row; never listed.

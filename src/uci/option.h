@@ -43,6 +43,7 @@ enum option_id : int {
     // Beyond the common set, after it.
     OPT_MOVE_OVERHEAD,
     OPT_CLEAR_HASH,
+    OPT_UCI_CHESS960,
     OPTION_COUNT
 };
 

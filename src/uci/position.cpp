@@ -9,6 +9,7 @@
 #include "board/make_move.h"
 #include "board/move.h"
 #include "board/movegen.h"
+#include "uci/settings.h"
 
 board current_board;
 
@@ -73,7 +74,7 @@ void handle_position(char *line) {
         }
         text = start;
     }
-    board_from_fen(&current_board, fen ? position_normal_fen(text).c_str() : text);
+    board_from_fen(&current_board, fen ? position_normal_fen(text).c_str() : text, settings_chess960());
     if (moves && moves[6]) play_move_list(&current_board, moves + 6);
 }
 

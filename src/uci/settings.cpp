@@ -62,6 +62,10 @@ search_params settings_search_params() {
     return p;
 }
 
+bool settings_chess960() {
+    return option_bool(OPT_UCI_CHESS960);
+}
+
 limits_options settings_limits_options() {
     return limits_options{option_int(OPT_SEARCH_DEPTH), option_int(OPT_SEARCH_TIME), option_bool(OPT_PONDER),
                           option_in_range(OPT_MOVE_OVERHEAD, 0, 5000) / 1000.0};

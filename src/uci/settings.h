@@ -11,6 +11,8 @@
 eval_weights settings_eval_weights();
 search_params settings_search_params();
 limits_options settings_limits_options();
+// Whether positions, castling and move text follow chess960's rules (and the book is left alone).
+bool settings_chess960();
 
 // The evaluation weights and the piece-square table, from the current options; the threads'
 // caches of entries made with other weights are emptied.

@@ -54,6 +54,7 @@ OPTION_LINES = [
 EXTRA_OPTION_LINES = [
     "option name Move Overhead type spin default 1000 min 0 max 5000",
     "option name Clear Hash type button",
+    "option name UCI_Chess960 type check default false",
 ]
 
 

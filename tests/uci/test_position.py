@@ -2,6 +2,7 @@
 not legal, and the fatal errors of a bad FEN."""
 
 import os
+import subprocess
 import sys
 import unittest
 
@@ -42,6 +43,32 @@ class Position(unittest.TestCase):
                 self.assertEqual(err, message, (program, line))
                 self.assertEqual(status, 1, (program, line))
                 self.assertNotIn("readyok", out, (program, line))
+
+    def test_chess960_castling_in_the_move_list(self):
+        """Castling given as the king taking its own rook with UCI_Chess960 set, the usual e1g1
+        without it. Each list ends with a move that is legal only if the castlings put the rooks
+        where the variant puts them, so the engine's answer is a move of the side the referee
+        has to move only when the whole list was taken."""
+        cases = [
+            (True, "rk5r/pp4pp/8/8/8/8/PP4PP/RK5R w HAha - 0 1", "b1a1 b8a8 d1d7"),
+            (True, "rk5r/pp4pp/8/8/8/8/PP4PP/RK5R w KQkq - 0 1", "b1h1 b8a8 f1f7"),
+            (True, "1r4kr/p6p/8/8/8/8/P6P/1R4KR w HBhb - 0 1", "g1h1 g8h8 f1f6"),
+            (True, "r3k2r/p6p/8/8/8/8/P6P/R3K2R w KQkq - 0 1", "e1h1 e8a8 f1f7"),
+            (False, "r3k2r/p6p/8/8/8/8/P6P/R3K2R w KQkq - 0 1", "e1g1 e8c8 f1f7"),
+        ]
+        for program in uci_engine.programs():
+            for chess960, fen, moves in cases:
+                referee = [uci_engine.program_path("vexa-legal")] + (["--chess960"] if chess960 else [])
+                answer = subprocess.run(referee, input=f"fen {fen} moves {moves}\n", capture_output=True,
+                                        text=True, timeout=60).stdout.split()
+                self.assertEqual(answer[0], "ongoing", (fen, moves, answer))
+                legal = answer[answer.index("legal") + 1:]
+                with uci_engine.Engine(program) as engine:
+                    engine.send(f"setoption name UCI_Chess960 value {'true' if chess960 else 'false'}",
+                                f"position fen {fen} moves {moves}", "go depth 3")
+                    best = engine.read_until(lambda line: line.startswith("bestmove"))[-1].split()[1]
+                    self.assertIn(best, legal, (program, fen, moves))
+                    self.assertEqual(engine.quit(), 0)
 
 
 if __name__ == "__main__":

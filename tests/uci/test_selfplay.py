@@ -31,6 +31,10 @@ too and must answer "bestmove a1a1". Openings are fixed positions, some extended
 plies from a seeded generator, so the games differ but start the same way on every run; the
 searches themselves are timed and so vary from run to run.
 
+Chess960 games are played too: both engines with UCI_Chess960 set, from start positions of that
+variant given as FEN (castling fields in both forms), refereed by "vexa-legal --chess960", so that
+castling moves are checked in the variant's notation (the king taking its own rook).
+
 One summary line per game is printed. The default run is short (four games). As a longer soak, run
 by hand, e.g.
 
@@ -58,6 +62,7 @@ SETTINGS = argparse.Namespace(games=4, clock_ms=4000, inc_ms=50, max_plies=120, 
                               ponder="some", hash=32)
 
 START = None  # the start position
+START_FEN = "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1"
 KIWIPETE = "r3k2r/p1ppqpb1/bn2pnp1/3PN3/1p2P3/2N2Q1p/PPPBBPPP/R3K2R w KQkq - 0 1"
 ROOK_ENDGAME = "8/2p5/3p4/KP5r/1R3p1k/8/4P1P1/8 w - - 0 1"
 PROMOTION_RACE = "8/5k2/8/1P6/6p1/8/3K4/8 w - - 0 1"
@@ -67,6 +72,12 @@ MIDDLEGAME = "r1bq1rk1/pp3pb1/3p1np1/2p1p2p/2BnP2P/2NP1N2/PPPBQPPR/R3K3 w Q - 2 
 # (opening FEN or START, random plies added to it). The games cycle through these.
 OPENINGS = [(START, 0), (KIWIPETE, 0), (START, 4), (ROOK_ENDGAME, 0), (MIDDLEGAME, 2),
             (PROMOTION_RACE, 0), (AFTER_E4, 3), (START, 6)]
+
+# Chess960 start positions (castling fields in Shredder and X-FEN form), and random plies after them.
+OPENINGS_960 = [("bqnb1rkr/pppppppp/8/8/8/8/PPPPPPPP/BQNB1RKR w HFhf - 0 1", 2),
+                ("rkrnnqbb/pppppppp/8/8/8/8/PPPPPPPP/RKRNNQBB w KQkq - 0 1", 2),
+                ("nrkbbrqn/pppppppp/8/8/8/8/PPPPPPPP/NRKBBRQN w FBfb - 0 1", 0),
+                ("qrkrbbnn/pppppppp/8/8/8/8/PPPPPPPP/QRKRBBNN w DBdb - 0 1", 0)]
 
 MOVE = r"[a-h][1-8][a-h][1-8][nbrq]?"
 BESTMOVE = re.compile(rf"^bestmove ({MOVE})(?: ponder ({MOVE}))?$")
@@ -83,8 +94,8 @@ class GameFault(AssertionError):
 class Referee:
     """build/vexa-legal as a persistent subprocess."""
 
-    def __init__(self, path):
-        self.process = subprocess.Popen([path], stdin=subprocess.PIPE, stdout=subprocess.PIPE,
+    def __init__(self, path, chess960=False):
+        self.process = subprocess.Popen([path] + (["--chess960"] if chess960 else []), stdin=subprocess.PIPE, stdout=subprocess.PIPE,
                                         stderr=subprocess.PIPE, text=True, bufsize=1)
 
     def ask(self, opening, moves):
@@ -125,7 +136,7 @@ def material_draw(fen):
 class Player:
     """One engine process, kept for several games as a match runner keeps it."""
 
-    def __init__(self, path, threads):
+    def __init__(self, path, threads, chess960=False):
         self.path = path
         self.name = os.path.basename(path) + (f"/{threads}t" if threads > 1 else "")
         self.threads = threads
@@ -134,6 +145,8 @@ class Player:
         self.engine.read_until("uciok")
         self.send("setoption name OwnBook value false", f"setoption name Hash value {SETTINGS.hash}",
                   f"setoption name Number of Threads value {threads}")
+        if chess960:
+            self.send("setoption name UCI_Chess960 value true")
 
     def new_game(self, ponder):
         self.ponder = ponder
@@ -350,6 +363,50 @@ class SelfPlay(unittest.TestCase):
                 self.assertEqual(referee.ask(START, moves), {"illegal": index, "text": moves[index]})
             promotion = "8/P6k/8/8/8/8/8/K7 w - - 0 1"
             self.assertEqual(referee.ask(promotion, ["a7a8"]), {"illegal": 0, "text": "a7a8"})
+        finally:
+            referee.close()
+
+    def test_chess960_games(self):
+        """Games of the variant: engine64 against itself, then against engine32, from the openings
+        above; the referee knows the variant's castling."""
+        engines = uci_engine.programs()
+        referee = Referee(uci_engine.program_path("vexa-legal"), chess960=True)
+        rng = random.Random(SETTINGS.seed)
+        players = []
+        try:
+            for game in range(2):
+                opening, extra = OPENINGS_960[(game + SETTINGS.seed) % len(OPENINGS_960)]
+                pair = [engines[0], engines[min(game, len(engines) - 1)]]
+                white, black = Player(pair[0], 1, chess960=True), Player(pair[1], 1, chess960=True)
+                players += [white, black]
+                white.new_game(False)
+                black.new_game(False)
+                start_moves = random_plies(referee, opening, extra, rng)
+                result, plies, how, _, _ = play_game(referee, white, black, opening, start_moves,
+                                                     SETTINGS.clock_ms, SETTINGS.inc_ms, SETTINGS.max_plies)
+                print(f"chess960 game {game + 1}: {white.name} - {black.name} {result} in {plies} plies "
+                      f"({how}) from {opening}", flush=True)
+            for player in players:
+                player.finish()
+        finally:
+            for player in players:
+                player.engine.kill()
+            referee.close()
+
+    def test_chess960_referee(self):
+        """The variant's referee: castling as the king taking its rook, the usual notation refused."""
+        referee = Referee(uci_engine.program_path("vexa-legal"), chess960=True)
+        try:
+            fen = "rk5r/pp4pp/8/8/8/8/PP4PP/RK5R w HAha - 0 1"
+            answer = referee.ask(fen, [])
+            self.assertIn("b1a1", answer["legal"])
+            self.assertIn("b1h1", answer["legal"])
+            after = referee.ask(fen, ["b1a1", "b8a8"])
+            self.assertEqual(after["fen"], "2kr3r/pp4pp/8/8/8/8/PP4PP/2KR3R w - - 2 1")
+            self.assertNotIn("b8h8", referee.ask(fen, ["b1a1"])["legal"])  # d8 seen from d1
+            self.assertEqual(referee.ask(START_FEN, ["e2e4", "e7e5", "g1f3", "b8c6", "f1c4", "g8f6", "e1g1"]),
+                             {"illegal": 6, "text": "e1g1"})
+            self.assertNotIn("illegal", referee.ask(START_FEN, "e2e4 e7e5 g1f3 b8c6 f1c4 g8f6 e1h1".split()))
         finally:
             referee.close()
 

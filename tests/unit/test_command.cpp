@@ -66,7 +66,8 @@ TEST(CommandTest, UciIsAnsweredDuringASearch) {
     EXPECT_EQ(out.rfind("id name Vexa 4.01\nid author the Vexa developers\noption name Hash ", 0), 0u);
     EXPECT_TRUE(out.ends_with("\noption name Number of Threads type spin default 1 min 1 max 64\n"
                               "option name Move Overhead type spin default 1000 min 0 max 5000\n"
-                              "option name Clear Hash type button\nuciok\n"));
+                              "option name Clear Hash type button\n"
+                              "option name UCI_Chess960 type check default false\nuciok\n"));
 }
 
 } // namespace

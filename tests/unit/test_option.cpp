@@ -32,7 +32,8 @@ TEST_F(OptionTest, CommonRowsFirstAndOneUnlisted) {
     EXPECT_EQ(OPT_MOVE_OVERHEAD, 35);
     EXPECT_STREQ(option_rows[OPT_THREADS].name, "Number of Threads");
     EXPECT_EQ(OPT_CLEAR_HASH, 36);
-    EXPECT_EQ(OPTION_COUNT, 37);
+    EXPECT_EQ(OPT_UCI_CHESS960, 37);
+    EXPECT_EQ(OPTION_COUNT, 38);
     int unlisted = 0;
     for (int i = 0; i < OPTION_COUNT; i++) {
         const option_row &row = option_rows[i];
@@ -44,6 +45,20 @@ TEST_F(OptionTest, CommonRowsFirstAndOneUnlisted) {
         }
     }
     EXPECT_EQ(unlisted, 1);
+}
+
+// The chess960 switch: a check row, off by default, read through the settings.
+TEST_F(OptionTest, Chess960RowIsACheckOffByDefault) {
+    const option_row &row = option_rows[OPT_UCI_CHESS960];
+    EXPECT_STREQ(row.name, "UCI_Chess960");
+    EXPECT_STREQ(row.type_name, "check");
+    EXPECT_STREQ(row.default_text, "false");
+    EXPECT_TRUE(row.listed);
+    EXPECT_FALSE(settings_chess960());
+    setoption("setoption name uci_chess960 value true");
+    EXPECT_TRUE(settings_chess960());
+    setoption("setoption name UCI_Chess960 value false");
+    EXPECT_FALSE(settings_chess960());
 }
 
 TEST_F(OptionTest, HashMaximumFollowsPointerWidth) {
@@ -206,7 +221,8 @@ TEST_F(OptionTest, PrintAllShowsCurrentValues) {
         out.find("option name Hash type spin default 128 min 4 max " + std::to_string(TT_MAX_MB) + "\n"), 0u);
     EXPECT_NE(out.find("\noption name BookFile type string default \n"), std::string::npos);
     EXPECT_NE(out.find("\noption name Ponder type check default false\n"), std::string::npos);
-    EXPECT_TRUE(out.ends_with("\noption name Clear Hash type button\n"));
+    EXPECT_TRUE(out.ends_with(
+        "\noption name Clear Hash type button\noption name UCI_Chess960 type check default false\n"));
     EXPECT_EQ(out.find("Exchange Bonus"), std::string::npos);
 }
 
