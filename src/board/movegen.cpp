@@ -31,12 +31,12 @@ inline int add_pawn_move(move *out, int n, int from, int to) {
     return n;
 }
 
+int add_castling_960(move *out, int n, const board *b);
+
 // Castling moves allowed by the rights, the empty squares between king and rook and
 // the square the king crosses; king side first. The king's own square and its
 // destination are left to the callers (only used when not in check; the
-// destination is tested like any king move).
-int add_castling_960(move *out, int n, const board *b);
-
+// destination is tested like any king move). Chess960 has a generator of its own.
 inline int add_castling(move *out, int n, const board *b) {
     if (b->chess960) return add_castling_960(out, n, b);
     int rights = b->castling;

@@ -304,6 +304,12 @@ def check_modes(tool):
     result = run(tool, "--chess960", "1", castle, "moves", "e1h1", "e8a8")
     check(result.returncode == 0 and result.stdout == f"{len(legal_moves(state))}\n",
           f"castling in the move list: {result.stdout!r}")
+    # Usual positions read by the variant's rules count alike (castling only written otherwise).
+    kiwipete = "r3k2r/p1ppqpb1/bn2pnp1/3PN3/1p2P3/2N2Q1p/PPPBBPPP/R3K2R w KQkq - 0 1"
+    for args, number in ((["4", "startpos"], 197281), (["3", kiwipete], 97862),
+                         (["3", kiwipete.replace("KQkq", "HAha")], 97862)):
+        result = run(tool, "--chess960", *args)
+        check(result.stdout == f"{number}\n", f"--chess960 {args}: {result.stdout!r} {result.stderr!r}")
     result = run(tool, "--chess960", "1", castle, "moves", "e1g1")
     check(result.returncode == 1 and "illegal move" in result.stderr, f"e1g1 with --chess960: {result.stderr!r}")
 

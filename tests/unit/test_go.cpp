@@ -121,7 +121,15 @@ TEST(GoTest, Limits) {
         {"go ponder wtime 60000 btime 60000", WHITE, plain, false, 0, true, 56.0 / 30, 28.0, true},
         {"go nodes 1000", WHITE, plain, false, 0, false, 0, 0, false},
         // The reserve kept back from the own clock is the move overhead (1 s by default).
-        {"go wtime 1000 winc 10", WHITE, {0, 0, false, 0.05}, false, 0, true, (0.9 + 0.29) / 30, 0.595, false},
+        {"go wtime 1000 winc 10",
+         WHITE,
+         {0, 0, false, 0.05},
+         false,
+         0,
+         true,
+         (0.9 + 0.29) / 30,
+         0.595,
+         false},
         {"go wtime 60000", WHITE, {0, 0, false, 0.0}, false, 0, true, 57.0 / 30, 28.5, false},
     };
     for (const Case &c : cases) {
