@@ -5,6 +5,7 @@
 
 #include "base/output.h"
 #include "base/util.h"
+#include "search/tablebase.h"
 #include "search/thread.h"
 #include "search/tt.h"
 #include "uci/settings.h"
@@ -65,6 +66,12 @@ constexpr option_row option_rows[OPTION_COUNT] = {
     {OPT_THREADS, "Number of Threads", true, "1", "spin", "min 1 max 64", CHANGE_THREADS},
     // Milliseconds kept back from the own clock for the controller's lag.
     {OPT_MOVE_OVERHEAD, "Move Overhead", true, "1000", "spin", "min 0 max 5000", CHANGE_NOTHING},
+    // The endgame tables: directories separated by ':' (';' on Windows), empty for none.
+    {OPT_SYZYGY_PATH, "SyzygyPath", TABLEBASE_BUILT, "", "string", "", CHANGE_TABLEBASES},
+    {OPT_SYZYGY_PROBE_DEPTH, "SyzygyProbeDepth", TABLEBASE_BUILT, "1", "spin", "min 1 max 100",
+     CHANGE_NOTHING},
+    {OPT_SYZYGY_50_MOVE_RULE, "Syzygy50MoveRule", TABLEBASE_BUILT, "true", "check", "", CHANGE_NOTHING},
+    {OPT_SYZYGY_PROBE_LIMIT, "SyzygyProbeLimit", TABLEBASE_BUILT, "7", "spin", "min 0 max 7", CHANGE_NOTHING},
 };
 
 // Every row sits at the index of its identifier, so that a reader never searches.

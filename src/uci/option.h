@@ -42,6 +42,11 @@ enum option_id : int {
     OPT_THREADS,
     // Beyond the common set, after it.
     OPT_MOVE_OVERHEAD,
+    // The endgame tables: listed only by the programs built with them.
+    OPT_SYZYGY_PATH,
+    OPT_SYZYGY_PROBE_DEPTH,
+    OPT_SYZYGY_50_MOVE_RULE,
+    OPT_SYZYGY_PROBE_LIMIT,
     OPTION_COUNT
 };
 
@@ -53,6 +58,7 @@ enum option_action : int {
     CHANGE_THREADS,    // rebuild the search threads (once the engine is initialised)
     CHANGE_WEIGHTS,    // recompute the evaluation weights and the piece-square table
     CHANGE_BOOK,       // reopen the opening book
+    CHANGE_TABLEBASES, // reload the endgame tables
 };
 
 struct option_row {

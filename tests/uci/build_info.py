@@ -14,3 +14,18 @@ def sanitizers(build_dir):
     except OSError:
         pass
     return set()
+
+
+def tablebases(build_dir):
+    """Whether the build found libfathom (its header and library in the CMake cache), so that its
+    engine64 probes endgame tables."""
+    found = {}
+    try:
+        with open(os.path.join(build_dir, "CMakeCache.txt"), encoding="utf-8", errors="replace") as cache:
+            for line in cache:
+                for name in ("FATHOM_INCLUDE_DIR", "FATHOM_LIBRARY"):
+                    if line.startswith(name + ":"):
+                        found[name] = line.split("=", 1)[1].strip()
+    except OSError:
+        return False
+    return len(found) == 2 and all(value and not value.endswith("NOTFOUND") for value in found.values())

@@ -5,6 +5,7 @@
 #include <cstring>
 #include <string>
 
+#include "search/tablebase.h"
 #include "search/tt.h"
 #include "uci/option.h"
 #include "uci/settings.h"
@@ -27,16 +28,21 @@ class OptionTest : public ::testing::Test {
     }
 };
 
-// The common 35 rows come first, in their order; the additions follow them.
+// The common 35 rows come first, in their order; the additions follow them. The endgame-table rows
+// are listed only by a build with the tables.
 TEST_F(OptionTest, TableHasThirtyFiveRowsAndOneUnlisted) {
     EXPECT_EQ(OPT_MOVE_OVERHEAD, 35);
+    EXPECT_EQ(OPT_SYZYGY_PATH, 36);
+    EXPECT_EQ(OPTION_COUNT, 40);
     EXPECT_STREQ(option_rows[OPT_THREADS].name, "Number of Threads");
     int unlisted = 0;
     for (int i = 0; i < OPTION_COUNT; i++) {
         const option_row &row = option_rows[i];
         EXPECT_EQ(row.id, i) << row.name;
         EXPECT_EQ(option_find(row.name), &row) << row.name;
-        if (!row.listed) {
+        if (i >= OPT_SYZYGY_PATH) {
+            EXPECT_EQ(row.listed, TABLEBASE_BUILT) << row.name;
+        } else if (!row.listed) {
             unlisted++;
             EXPECT_STREQ(row.name, "Vexa Exchange Bonus");
         }
