@@ -5,7 +5,10 @@
 
 #include <tbprobe.h>
 
-#include <cctype>
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cstdio>
 #include <filesystem>
 #include <set>
 #include <string>
@@ -16,6 +19,9 @@ namespace {
 // Men of the largest table loaded: the library's TB_LARGEST, copied at each load so that the
 // search reads a value of its own.
 int largest_loaded = 0;
+// The path the library last loaded, and what it found there.
+std::string loaded_path;
+tablebase_census loaded_census{0, 0, 0};
 
 constexpr char PATH_SEPARATOR =
 #ifdef _WIN32
@@ -108,12 +114,37 @@ tablebase_census tablebase_load(const char *path) {
     largest_loaded = 0;
     const std::string text = path != nullptr ? path : "";
     // The library's tb_free, and tb_init of an empty path (which frees), end the process once tables
-    // were loaded; tb_init of another path replaces them safely. So an empty path only stops the
-    // probes, and the tables stay mapped until the next path replaces them.
-    if (text.empty()) return {0, 0, 0};
-    if (!tb_init(text.c_str()) || TB_LARGEST == 0) return {0, 0, 0};
+    // were loaded; and after a tb_init that found no tables, the next one unmaps what it has
+    // unmapped before. tb_init of a path with tables replaces the tables before safely. So the
+    // library is only given paths that hold table files: any other path only stops the probes, and
+    // the tables stay mapped until a path with tables replaces them.
+    const int wdl_files = text.empty() ? 0 : count_tables(text, ".rtbw");
+    if (wdl_files == 0) return {0, 0, 0};
+    // The same path again keeps the tables it loaded.
+    if (text == loaded_path) {
+        largest_loaded = loaded_census.largest;
+        return loaded_census;
+    }
+    // Replacing tables after a DTZ probe, the library reports failed unmappings of its DTZ tables
+    // on standard error (the new tables load and answer all the same): that error stream is not
+    // the engine's, so it is silenced for the call.
+    std::fflush(stderr);
+    const int saved_stderr = loaded_path.empty() ? -1 : dup(STDERR_FILENO);
+    const int null_device = saved_stderr >= 0 ? open("/dev/null", O_WRONLY) : -1;
+    if (null_device >= 0) dup2(null_device, STDERR_FILENO);
+    const bool loaded = tb_init(text.c_str()) && TB_LARGEST > 0;
+    if (null_device >= 0) {
+        std::fflush(stderr);
+        dup2(saved_stderr, STDERR_FILENO);
+        close(null_device);
+    }
+    if (saved_stderr >= 0) close(saved_stderr);
+    loaded_path = text;
+    loaded_census = {0, 0, 0};
+    if (!loaded) return loaded_census;
     largest_loaded = static_cast<int>(TB_LARGEST);
-    return {count_tables(text, ".rtbw"), count_tables(text, ".rtbz"), largest_loaded};
+    loaded_census = {wdl_files, count_tables(text, ".rtbz"), largest_loaded};
+    return loaded_census;
 }
 
 int tablebase_largest() {
