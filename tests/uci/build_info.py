@@ -28,4 +28,6 @@ def tablebases(build_dir):
                         found[name] = line.split("=", 1)[1].strip()
     except OSError:
         return False
-    return len(found) == 2 and all(value and not value.endswith("NOTFOUND") for value in found.values())
+    # The test CMake makes: the header and the library exist.
+    return (len(found) == 2 and os.path.isfile(os.path.join(found["FATHOM_INCLUDE_DIR"], "tbprobe.h"))
+            and os.path.isfile(found["FATHOM_LIBRARY"]))

@@ -206,6 +206,14 @@ class Probes(unittest.TestCase):
             with self.subTest(setup=setup), Session(setup, path=tables_dir()) as session:
                 out = session.search(KQKR, "go depth 7")
                 self.assertEqual(last_tbhits(out) > 0, probed, out[-4:])
+                # Qxd4 leaves KQvK: a table win one ply from the root when probed, else the
+                # evaluation's view.
+                self.assertEqual(bestmove(out), "d2d4")
+                kind, value = score_of(pv_lines(out)[-1])
+                self.assertEqual(kind, "cp")
+                self.assertEqual(value, 29000 - 1 if probed else value)
+                if not probed:
+                    self.assertLess(value, SCORE_TB_BOUND)
                 session.close()
 
     def test_several_threads(self):
