@@ -216,6 +216,19 @@ class Probes(unittest.TestCase):
                     self.assertLess(value, SCORE_TB_BOUND)
                 session.close()
 
+    def test_search_scores_the_tables_results(self):
+        # Four men, beyond the tables: the probes come after captures, for either side to move.
+        cases = [
+            (KQKR, 1),  # Qxd4 leaves Black lost in KQvK
+            ("8/8/8/8/8/2k5/2R5/K6Q b - - 0 1", -1),  # every line leads to KQvK or KRvK with White winning
+        ]
+        for fen, sign in cases:
+            with self.subTest(fen=fen), Session(path=tables_dir()) as session:
+                kind, value = score_of(pv_lines(session.search(fen, "go depth 6"))[-1])
+                self.assertEqual(kind, "cp")
+                self.assertTrue(SCORE_TB_BOUND < sign * value < 29000, value)
+                session.close()
+
     def test_several_threads(self):
         with Session(["setoption name Number of Threads value 4"], path=tables_dir()) as session:
             out = session.search(KQKR, "go depth 9")
