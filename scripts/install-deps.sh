@@ -21,6 +21,12 @@ elif ! echo 'extern "C" int LLVMFuzzerTestOneInput(const char *, long) { return 
     clang++ -fsanitize=fuzzer -x c++ - -o /dev/null >/dev/null 2>&1; then
   need+=("libclang-rt-$(clang++ -dumpversion | cut -d. -f1)-dev")
 fi
+# The endgame tables of engine64: Debian's libfathom and its command-line prober (the tests'
+# oracle), which exist for x86-64 only.
+if [ "$(dpkg --print-architecture 2>/dev/null)" = amd64 ]; then
+  [ -f /usr/include/tbprobe.h ] || need+=(libfathom-dev)
+  [ -x /usr/games/fathom ] || have_cmd fathom || need+=(fathom)
+fi
 for extra in ${VEXA_EXTRA_PACKAGES:-}; do
   dpkg -s "$extra" >/dev/null 2>&1 || need+=("$extra")
 done

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cinttypes>
+#include <cstdio>
 #include <cstring>
 
 #include "board/make_move.h"
@@ -13,6 +14,7 @@
 #include "search/node.h"
 #include "search/ordering.h"
 #include "search/pv.h"
+#include "search/tablebase.h"
 #include "search/thread.h"
 #include "search/tt.h"
 #include "base/output.h"
@@ -49,6 +51,40 @@ int64_t search_total_nodes() {
     return total;
 }
 
+int64_t search_total_tbhits() {
+    int64_t total = 0;
+    for (int i = 0; i < threads_count(); i++)
+        total += search_threads[i].tbhits.load(std::memory_order_relaxed);
+    return total;
+}
+
+const char *search_tbhits_text(int64_t tbhits) {
+    static char text[32];
+    if (tablebase_largest() == 0) return "";
+    std::snprintf(text, sizeof text, " tbhits %" PRId64, tbhits);
+    return text;
+}
+
+int search_shown_value(move m, int value, bool *from_tables) {
+    *from_tables = false;
+    const tablebase_root_verdict &verdict = search_input.root_verdict;
+    if (score_is_mate(value)) return value;
+    for (int i = 0; i < verdict.size; i++) {
+        if (verdict.move[i] != m) continue;
+        const int wdl = search_input.params.tablebase_rule50 ? verdict.wdl[i]
+                                                             : (verdict.wdl[i] > 0   ? TABLEBASE_WIN
+                                                                : verdict.wdl[i] < 0 ? TABLEBASE_LOSS
+                                                                                     : 0);
+        // The distance to the next capture or pawn move, counted from the root.
+        const int distance = std::min(verdict.dtz[i] + 1, HEIGHT_LIMIT);
+        *from_tables = true;
+        return wdl == TABLEBASE_WIN    ? SCORE_TB_WIN - distance
+               : wdl == TABLEBASE_LOSS ? distance - SCORE_TB_WIN
+                                       : 0;
+    }
+    return value;
+}
+
 double search_total_nps() {
     double total = 0.0;
     for (int i = 0; i < threads_count(); i++) total += search_threads[i].nps.load(std::memory_order_relaxed);
@@ -56,28 +92,32 @@ double search_total_nps() {
 }
 
 static void emit_pv_line(int number, const pv_report_line &line, int bound) {
-    const char *bound_word = bound == TT_BOUND_LOWER   ? " lowerbound"
+    // The tables' verdict is no bound of the search.
+    const char *bound_word = line.table_verdict        ? ""
+                             : bound == TT_BOUND_LOWER ? " lowerbound"
                              : bound == TT_BOUND_UPPER ? " upperbound"
                                                        : "";
+    const char *tbhits = search_tbhits_text(line.tbhits);
     if (line.mate != 0)
-        emit_line("info multipv %d depth %d seldepth %d score mate %d%s time %.0f nodes %" PRId64 " pv %s",
-                  number, line.depth, line.seldepth, line.mate, bound_word, line.time_ms, line.nodes,
+        emit_line("info multipv %d depth %d seldepth %d score mate %d%s time %.0f nodes %" PRId64 "%s pv %s",
+                  number, line.depth, line.seldepth, line.mate, bound_word, line.time_ms, line.nodes, tbhits,
                   line.pv_text);
     else
-        emit_line("info multipv %d depth %d seldepth %d score cp %d%s time %.0f nodes %" PRId64 " pv %s",
-                  number, line.depth, line.seldepth, line.value, bound_word, line.time_ms, line.nodes,
+        emit_line("info multipv %d depth %d seldepth %d score cp %d%s time %.0f nodes %" PRId64 "%s pv %s",
+                  number, line.depth, line.seldepth, line.value, bound_word, line.time_ms, line.nodes, tbhits,
                   line.pv_text);
 }
 
 void report_thread_line(const search_thread &t) {
     const best_line &record = t.best[0];
     pv_report_line line{};
-    line.mate = score_mate_moves(record.value);
+    line.value = search_shown_value(record.move, record.value, &line.table_verdict);
+    line.mate = score_mate_moves(line.value);
     line.depth = record.depth;
     line.seldepth = t.seldepth;
-    line.value = record.value;
     line.time_ms = 1000.0 * search_threads[0].time;
     line.nodes = search_total_nodes();
+    line.tbhits = search_total_tbhits();
     pv_format(record.pv, line.pv_text, sizeof line.pv_text);
     emit_pv_line(1, line, record.bound);
 }
@@ -92,18 +132,19 @@ void report_pv(search_thread &t) {
     const best_line &record = t.best[k];
 
     pv_report_line fresh{};
-    fresh.mate = score_mate_moves(record.value);
+    fresh.value = search_shown_value(record.move, record.value, &fresh.table_verdict);
+    fresh.mate = score_mate_moves(fresh.value);
     fresh.depth = record.depth;
     fresh.seldepth = t.seldepth;
-    fresh.value = record.value;
     fresh.time_ms = 1000.0 * t.time;
     fresh.nodes = t.nodes.load(std::memory_order_relaxed);
+    fresh.tbhits = t.tbhits.load(std::memory_order_relaxed);
     pv_format(record.pv, fresh.pv_text, sizeof fresh.pv_text);
 
     // Later variations are slotted in before the first shown line they beat.
     int slot = k;
     for (int j = 0; j < k; j++) {
-        if (pv_report[j].value < record.value) {
+        if (pv_report[j].value < fresh.value) {
             slot = j;
             break;
         }
@@ -150,8 +191,9 @@ void search_poll(search_thread &t) {
     double time = t.time;
     if (time >= t.last_report_time + 1.0) {
         t.last_report_time = time;
-        emit_line("info time %.0f nodes %" PRId64 " nps %.0f cpuload %.0f", 1000.0 * time,
-                  search_total_nodes(), search_total_nps(), 1000.0 * t.cpu_load);
+        emit_line("info time %.0f nodes %" PRId64 "%s nps %.0f cpuload %.0f", 1000.0 * time,
+                  search_total_nodes(), search_tbhits_text(search_total_tbhits()), search_total_nps(),
+                  1000.0 * t.cpu_load);
         tt_report_fullness();
     }
     if (poll_hook != nullptr) poll_hook();
@@ -320,8 +362,9 @@ static void iterate_main(search_thread &t) {
 
             search_update_stats(t);
             if (k == last_pv_index)
-                emit_line("info depth %d seldepth %d time %.0f nodes %" PRId64 " nps %.0f", depth, t.seldepth,
-                          1000.0 * t.time, search_total_nodes(), search_total_nps());
+                emit_line("info depth %d seldepth %d time %.0f nodes %" PRId64 "%s nps %.0f", depth,
+                          t.seldepth, 1000.0 * t.time, search_total_nodes(),
+                          search_tbhits_text(search_total_tbhits()), search_total_nps());
             t.can_stop = true;
             const move_list &list = root.list;
             if (depth == 1 && list.size >= 2 && list.value[0] >= list.value[1] + 150) root.easy = true;

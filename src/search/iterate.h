@@ -22,6 +22,8 @@ struct pv_report_line {
     int value;
     double time_ms;
     int64_t nodes;
+    int64_t tbhits;
+    bool table_verdict; // value is the endgame tables' verdict on the line's first move
     char pv_text[PV_TEXT_MIN];
 };
 
@@ -52,4 +54,10 @@ void search_update_stats(search_thread &t);
 void pv_report_clear();
 // Sums over the threads of the search.
 int64_t search_total_nodes();
+int64_t search_total_tbhits();
 double search_total_nps();
+// " tbhits N" for the info lines that carry nodes while tables are loaded, else "" (static text).
+const char *search_tbhits_text(int64_t tbhits);
+// The value a variation that begins with m is shown with: the endgame tables' verdict on m when
+// the root is in the tables and the search found no mate (*from_tables set), else value.
+int search_shown_value(move m, int value, bool *from_tables);

@@ -1,5 +1,6 @@
-// node_search: the principal-variation search below the root, with table cut-offs, forward pruning,
-// extensions, late-move reductions and the quiescence search at the horizon.
+// node_search: the principal-variation search below the root, with table cut-offs, endgame-table
+// verdicts, forward pruning, extensions, late-move reductions and the quiescence search at the
+// horizon.
 #include "search/node.h"
 
 #include <algorithm>
@@ -14,6 +15,7 @@
 #include "search/ordering.h"
 #include "search/pruning.h"
 #include "search/quiescence.h"
+#include "search/tablebase.h"
 #include "search/thread.h"
 #include "search/tt.h"
 
@@ -113,6 +115,41 @@ bool node_probe_table(search_thread &t, node_context &n, int *cut) {
         ((bound & TT_BOUND_UPPER) && v <= n.alpha)) {
         *cut = v;
         return true;
+    }
+    return false;
+}
+
+// Step 5b: the endgame tables' verdict at a node with few enough men, no castling rights, a
+// half-move clock of 0 and depth enough. True, with *cut, when it decides the node (stored in the
+// table); otherwise a win raises *floor (and alpha) and a loss lowers *ceiling, which the node's
+// result then keeps to.
+bool node_probe_tablebase(search_thread &t, node_context &n, int *cut, int *floor, int *ceiling) {
+    const search_params &p = search_input.params;
+    const board *b = n.b;
+    if (b->men_count > p.tablebase_men || b->halfmove_clock != 0 || b->castling != 0 ||
+        n.depth < p.tablebase_depth)
+        return false;
+    int wdl;
+    if (!tablebase_probe_wdl(b, &wdl)) return false;
+    search_count_tbhit(t);
+    if (!p.tablebase_rule50) wdl = wdl > 0 ? TABLEBASE_WIN : wdl < 0 ? TABLEBASE_LOSS : TABLEBASE_DRAW;
+    const int v = wdl == TABLEBASE_WIN    ? SCORE_TB_WIN - n.height
+                  : wdl == TABLEBASE_LOSS ? n.height - SCORE_TB_WIN
+                                          : 0;
+    const int bound = wdl == TABLEBASE_WIN    ? TT_BOUND_LOWER
+                      : wdl == TABLEBASE_LOSS ? TT_BOUND_UPPER
+                                              : TT_BOUND_EXACT;
+    if (bound == TT_BOUND_EXACT || (bound == TT_BOUND_LOWER && v >= n.beta) ||
+        (bound == TT_BOUND_UPPER && v <= n.alpha)) {
+        tt_store(b->position_key, MOVE_NONE, n.depth + 6, bound, score_to_tt(v, n.height));
+        *cut = v;
+        return true;
+    }
+    if (bound == TT_BOUND_LOWER) {
+        *floor = v;
+        n.alpha = std::max(n.alpha, v);
+    } else {
+        *ceiling = v;
     }
     return false;
 }
@@ -248,6 +285,9 @@ int node_search(search_thread &t, board *b, int alpha, int beta, int depth, int 
 
     // 5. The transposition table.
     if (int cut; node_probe_table(t, n, &cut)) return cut;
+    // 5b. The endgame tables.
+    int floor = -SCORE_MATE, ceiling = SCORE_MATE;
+    if (int cut; node_probe_tablebase(t, n, &cut, &floor, &ceiling)) return cut;
 
     // 6. The height limit.
     if (height >= HEIGHT_LIMIT) return eval_position(b, alpha, beta, t.eval);
@@ -271,6 +311,9 @@ int node_search(search_thread &t, board *b, int alpha, int beta, int depth, int 
         // 11. No legal move: mated or stalemate, not stored.
         if (best_value == SCORE_UNKNOWN) return n.in_check ? height - SCORE_MATE : 0;
     }
+
+    // The endgame tables' bound holds whatever the moves showed.
+    best_value = std::clamp(best_value, floor, ceiling);
 
     // 13. The table.
     tt_store(b->position_key, best_move, depth,

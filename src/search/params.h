@@ -25,4 +25,9 @@ struct search_params {
     int delta_margin = 50;
     int qs_check_plies = 1; // plies of quiet checks in the quiescence search
     int multi_pv = 1;       // 1 .. PV_SLOTS
+    // The endgame tables: probed in the search at nodes of at most tablebase_men men (0: never) and
+    // at least tablebase_depth; with tablebase_rule50 a win the 50-move rule spoils is a draw.
+    int tablebase_men = 0;
+    int tablebase_depth = 1;
+    bool tablebase_rule50 = true;
 };

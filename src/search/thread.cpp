@@ -125,6 +125,7 @@ void threads_clear_eval_caches() {
 void search_clear() {
     search_input.limits = search_limits{};
     search_input.only_moves.size = 0;
+    search_input.root_verdict.size = 0;
     for (int i = 0; i < thread_total; i++) {
         search_thread &t = search_threads[i];
         t.id = i;
@@ -146,6 +147,7 @@ void search_clear() {
 
         t.seldepth = 0;
         t.nodes = 0;
+        t.tbhits = 0;
         t.time = 0.0;
         t.nps = 0.0;
         t.cpu_load = 0.0;
@@ -207,6 +209,12 @@ void search_start() {
     // A forced or absent move is judged by all the legal moves, whatever the restriction.
     const int legal = search_input.root_list.size;
     search_restrict_root(&search_input.root_list, search_input.only_moves);
+    // A root in the endgame tables: only the moves that keep its best result are searched.
+    search_input.root_verdict.size = 0;
+    if (search_input.params.tablebase_men >= search_input.board.men_count &&
+        tablebase_restrict_root(&search_input.board, search_input.params.tablebase_rule50,
+                                &search_input.root_list, &search_input.root_verdict))
+        search_count_tbhit(search_threads[0]);
     if (search_input.last_pv_index >= search_input.root_list.size)
         search_input.last_pv_index = search_input.root_list.size - 1;
     // A forced or absent move is searched to depth 4 only.

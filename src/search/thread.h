@@ -15,6 +15,7 @@
 #include "search/ordering.h"
 #include "search/params.h"
 #include "search/pv.h"
+#include "search/tablebase.h"
 
 constexpr int THREAD_SLOTS = 64; // thread ids 0 .. 63; thread 0 is the command thread
 constexpr int POLL_INTERVAL = 10000;
@@ -74,6 +75,7 @@ struct alignas(64) search_thread {
     bool in_verification; // a hash-pruning verification search is running
     bool null_allowed;    // the next node may try a null move
     std::atomic<int64_t> nodes;
+    std::atomic<int64_t> tbhits;  // table probes that answered
     std::atomic<double> time;     // elapsed seconds, as last computed
     std::atomic<double> nps;      // nodes / time once time >= 1 s, else 0
     std::atomic<double> cpu_load; // processor time over real time, 0 .. 1
@@ -94,6 +96,8 @@ struct search_shared {
     int last_pv_index;    // number of principal variations to search, minus one
     int thread_count;     // threads of this search
     move_list only_moves; // legal root moves the search is restricted to; none: all of them
+    // The tables' verdict on the root moves kept (size 0: the root is not in the tables).
+    tablebase_root_verdict root_verdict;
 };
 extern search_shared search_input;
 extern search_thread search_threads[THREAD_SLOTS];
@@ -101,6 +105,10 @@ extern search_thread search_threads[THREAD_SLOTS];
 // Counts one node for the calling thread (only the owner writes its count).
 inline void search_count_node(search_thread &t) {
     t.nodes.store(t.nodes.load(std::memory_order_relaxed) + 1, std::memory_order_relaxed);
+}
+// Counts one table probe that answered, likewise.
+inline void search_count_tbhit(search_thread &t) {
+    t.tbhits.store(t.tbhits.load(std::memory_order_relaxed) + 1, std::memory_order_relaxed);
 }
 
 // The number of search threads, 1 .. THREAD_SLOTS.

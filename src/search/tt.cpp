@@ -241,12 +241,13 @@ void pv_to_tt(const move *pv, board *b) {
     plant_line(pv, PV_LINE_SIZE - 1, b);
 }
 
-// Mate scores move by one per ply; other scores beyond TT_LARGE_SCORE (a decisive material edge)
-// by 40 per ply, so that a nearer win keeps ranking above a farther one.
+// Mate scores and table wins and losses move by one per ply; other scores beyond TT_LARGE_SCORE (a
+// decisive material edge) by 40 per ply, so that a nearer win keeps ranking above a farther one.
 constexpr int TT_LARGE_SCORE = 3000;
 constexpr int TT_LARGE_SCORE_STEP = 40;
 
 int score_to_tt(int value, int height) {
+    if (score_is_tablebase(value)) return value > 0 ? value + height : value - height;
     if (value > SCORE_MATE_BOUND) return value + height;
     if (value > TT_LARGE_SCORE && value < SCORE_MATE_BOUND) return value + TT_LARGE_SCORE_STEP * height;
     if (value < -SCORE_MATE_BOUND) return value - height;
@@ -255,6 +256,7 @@ int score_to_tt(int value, int height) {
 }
 
 int score_from_tt(int value, int height) {
+    if (score_is_tablebase(value)) return value > 0 ? value - height : value + height;
     if (value > SCORE_MATE_BOUND) return value - height;
     if (value > TT_LARGE_SCORE && value < SCORE_MATE_BOUND) return value - TT_LARGE_SCORE_STEP * height;
     if (value < -SCORE_MATE_BOUND) return value + height;

@@ -129,8 +129,9 @@ void parse_go(char *line) {
 
 void report_best_move() {
     const search_thread &main_thread = search_threads[0];
-    emit_line("info time %.0f nodes %" PRId64 " nps %.0f cpuload %.0f", 1000.0 * main_thread.time.load(),
-              search_total_nodes(), search_total_nps(), 1000.0 * main_thread.cpu_load.load());
+    emit_line("info time %.0f nodes %" PRId64 "%s nps %.0f cpuload %.0f", 1000.0 * main_thread.time.load(),
+              search_total_nodes(), search_tbhits_text(search_total_tbhits()), search_total_nps(),
+              1000.0 * main_thread.cpu_load.load());
     tt_report_fullness();
 
     // The last line shown begins with the move played, also when another thread found it.

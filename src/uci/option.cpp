@@ -5,6 +5,7 @@
 
 #include "base/output.h"
 #include "base/util.h"
+#include "search/tablebase.h"
 #include "search/thread.h"
 #include "search/tt.h"
 #include "uci/settings.h"
@@ -68,6 +69,12 @@ constexpr option_row option_rows[OPTION_COUNT] = {
     {OPT_CLEAR_HASH, "Clear Hash", true, "", "button", "", CHANGE_CLEAR_TT},
     // Fischer random chess: read by the next position command, which sets the board's rules.
     {OPT_UCI_CHESS960, "UCI_Chess960", true, "false", "check", "", CHANGE_NOTHING},
+    // The endgame tables: directories separated by ':' (';' on Windows), empty for none.
+    {OPT_SYZYGY_PATH, "SyzygyPath", TABLEBASE_BUILT, "", "string", "", CHANGE_TABLEBASES},
+    {OPT_SYZYGY_PROBE_DEPTH, "SyzygyProbeDepth", TABLEBASE_BUILT, "1", "spin", "min 1 max 100",
+     CHANGE_NOTHING},
+    {OPT_SYZYGY_50_MOVE_RULE, "Syzygy50MoveRule", TABLEBASE_BUILT, "true", "check", "", CHANGE_NOTHING},
+    {OPT_SYZYGY_PROBE_LIMIT, "SyzygyProbeLimit", TABLEBASE_BUILT, "7", "spin", "min 0 max 7", CHANGE_NOTHING},
 };
 
 // Other names setoption takes for a row; never listed.

@@ -44,6 +44,11 @@ enum option_id : int {
     OPT_MOVE_OVERHEAD,
     OPT_CLEAR_HASH,
     OPT_UCI_CHESS960,
+    // The endgame tables: listed only by the programs built with them.
+    OPT_SYZYGY_PATH,
+    OPT_SYZYGY_PROBE_DEPTH,
+    OPT_SYZYGY_50_MOVE_RULE,
+    OPT_SYZYGY_PROBE_LIMIT,
     OPTION_COUNT
 };
 
@@ -56,6 +61,7 @@ enum option_action : int {
     CHANGE_WEIGHTS,    // recompute the evaluation weights and the piece-square table
     CHANGE_BOOK,       // reopen the opening book
     CHANGE_CLEAR_TT,   // empty the transposition table (once the engine is initialised)
+    CHANGE_TABLEBASES, // reload the endgame tables
 };
 
 struct option_row {

@@ -6,7 +6,9 @@
 
 #include "base/output.h"
 #include "base/util.h"
+#include "base/output.h"
 #include "board/piece_square.h"
+#include "search/tablebase.h"
 #include "search/thread.h"
 #include "search/tt.h"
 #include "uci/book.h"
@@ -59,6 +61,9 @@ search_params settings_search_params() {
     p.delta_margin = option_in_range(OPT_DELTA_MARGIN, 0, 500);
     p.qs_check_plies = option_in_range(OPT_QS_CHECK_PLIES, 0, 2);
     p.multi_pv = option_in_range(OPT_MULTI_PV, 1, PV_SLOTS);
+    p.tablebase_men = std::min(option_in_range(OPT_SYZYGY_PROBE_LIMIT, 0, 7), tablebase_largest());
+    p.tablebase_depth = option_in_range(OPT_SYZYGY_PROBE_DEPTH, 1, 100);
+    p.tablebase_rule50 = option_bool(OPT_SYZYGY_50_MOVE_RULE);
     return p;
 }
 
@@ -79,6 +84,21 @@ void settings_apply_weights() {
     // The sums the current position keeps follow the table, as they would had it been set now.
     position_refresh_sums();
     threads_clear_eval_caches();
+}
+
+void settings_load_tablebases() {
+    if (!TABLEBASE_BUILT) return;
+    // Some controllers send an empty string as "<empty>".
+    const char *path =
+        text_equal(option_text(OPT_SYZYGY_PATH), "<empty>") ? "" : option_text(OPT_SYZYGY_PATH);
+    const tablebase_census found = tablebase_load(path);
+    if (path[0] == '\0')
+        emit_line("info string no endgame tables: SyzygyPath is empty");
+    else if (found.largest == 0)
+        emit_line("info string no endgame tables found in %s", path);
+    else
+        emit_line("info string endgame tables: %d WDL and %d DTZ tables found, up to %d men",
+                  found.wdl_tables, found.dtz_tables, found.largest);
 }
 
 void settings_apply_change(option_action action) {
@@ -104,6 +124,9 @@ void settings_apply_change(option_action action) {
         break;
     case CHANGE_CLEAR_TT:
         if (command_state.init_done) tt_clear();
+        break;
+    case CHANGE_TABLEBASES:
+        settings_load_tablebases();
         break;
     }
 }

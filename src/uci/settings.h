@@ -17,5 +17,7 @@ bool settings_chess960();
 // The evaluation weights and the piece-square table, from the current options; the threads'
 // caches of entries made with other weights are emptied.
 void settings_apply_weights();
+// Loads the endgame tables of "SyzygyPath" and says in an info string what was found.
+void settings_load_tablebases();
 // Runs a change action after an option of that kind was stored.
 void settings_apply_change(option_action action);

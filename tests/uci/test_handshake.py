@@ -6,6 +6,7 @@ import sys
 import unittest
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+import build_info  # noqa: E402
 import uci_engine  # noqa: E402
 
 BANNER = "Vexa 4.01 by the Vexa developers"
@@ -62,9 +63,24 @@ def hash_max(program):
     return 1024 if os.path.basename(program).startswith("engine32") else 16384
 
 
+# The endgame-table options, listed by engine64 when the build found libfathom, after the others.
+TABLEBASE_OPTION_LINES = [
+    "option name SyzygyPath type string default ",
+    "option name SyzygyProbeDepth type spin default 1 min 1 max 100",
+    "option name Syzygy50MoveRule type check default true",
+    "option name SyzygyProbeLimit type spin default 7 min 0 max 7",
+]
+
+
+def has_tablebases(program):
+    return os.path.basename(program) == "engine64" and build_info.tablebases(uci_engine.BUILD_DIR)
+
+
 def handshake(program):
+    tables = TABLEBASE_OPTION_LINES if has_tablebases(program) else []
     return (["id name Vexa 4.01", "id author the Vexa developers"]
-            + [line.format(hash_max=hash_max(program)) for line in OPTION_LINES] + EXTRA_OPTION_LINES + ["uciok"])
+            + [line.format(hash_max=hash_max(program)) for line in OPTION_LINES] + EXTRA_OPTION_LINES + tables
+            + ["uciok"])
 
 
 def option_line(lines, name):

@@ -158,6 +158,8 @@ class WindowsEngineTest(unittest.TestCase):
         commands = ["uci", "isready", "quit"]
         native_out, native_err, native_status = uci_engine.run_lines(NATIVE, commands)
         self.assertEqual(native_status, 0)
+        # The Windows programs have no endgame tables, so they list none of their options.
+        native_out = [line for line in native_out if not line.startswith("option name Syzygy")]
         for program in (DIRECT, RELAYED):
             with self.subTest(program=os.path.basename(program)):
                 out, err, status = uci_engine.run_lines(program, commands)

@@ -3,6 +3,7 @@
 
 #include <string>
 
+#include "search/tablebase.h"
 #include "uci/command.h"
 #include "uci/option.h"
 
@@ -64,10 +65,18 @@ TEST(CommandTest, UciIsAnsweredDuringASearch) {
     std::string out = execute("uci");
     command_state.search_running = false;
     EXPECT_EQ(out.rfind("id name Vexa 4.01\nid author the Vexa developers\noption name Hash ", 0), 0u);
+    // The endgame-table rows come last, listed only by a build with the tables.
+    const std::string tables = TABLEBASE_BUILT
+                                   ? "option name SyzygyPath type string default \n"
+                                     "option name SyzygyProbeDepth type spin default 1 min 1 max 100\n"
+                                     "option name Syzygy50MoveRule type check default true\n"
+                                     "option name SyzygyProbeLimit type spin default 7 min 0 max 7\n"
+                                   : "";
     EXPECT_TRUE(out.ends_with("\noption name Number of Threads type spin default 1 min 1 max 64\n"
                               "option name Move Overhead type spin default 1000 min 0 max 5000\n"
                               "option name Clear Hash type button\n"
-                              "option name UCI_Chess960 type check default false\nuciok\n"));
+                              "option name UCI_Chess960 type check default false\n" +
+                              tables + "uciok\n"));
 }
 
 } // namespace

@@ -5,6 +5,7 @@
 #include <cstring>
 #include <string>
 
+#include "search/tablebase.h"
 #include "search/tt.h"
 #include "uci/option.h"
 #include "uci/settings.h"
@@ -27,19 +28,23 @@ class OptionTest : public ::testing::Test {
     }
 };
 
-// The common 35 rows come first, in their order; the additions follow them.
+// The common 35 rows come first, in their order; the additions follow them. The endgame-table rows
+// are listed only by a build with the tables.
 TEST_F(OptionTest, CommonRowsFirstAndOneUnlisted) {
     EXPECT_EQ(OPT_MOVE_OVERHEAD, 35);
-    EXPECT_STREQ(option_rows[OPT_THREADS].name, "Number of Threads");
     EXPECT_EQ(OPT_CLEAR_HASH, 36);
     EXPECT_EQ(OPT_UCI_CHESS960, 37);
-    EXPECT_EQ(OPTION_COUNT, 38);
+    EXPECT_EQ(OPT_SYZYGY_PATH, 38);
+    EXPECT_EQ(OPTION_COUNT, 42);
+    EXPECT_STREQ(option_rows[OPT_THREADS].name, "Number of Threads");
     int unlisted = 0;
     for (int i = 0; i < OPTION_COUNT; i++) {
         const option_row &row = option_rows[i];
         EXPECT_EQ(row.id, i) << row.name;
         EXPECT_EQ(option_find(row.name), &row) << row.name;
-        if (!row.listed) {
+        if (i >= OPT_SYZYGY_PATH) {
+            EXPECT_EQ(row.listed, TABLEBASE_BUILT) << row.name;
+        } else if (!row.listed) {
             unlisted++;
             EXPECT_STREQ(row.name, "Vexa Exchange Bonus");
         }
@@ -221,8 +226,9 @@ TEST_F(OptionTest, PrintAllShowsCurrentValues) {
         out.find("option name Hash type spin default 128 min 4 max " + std::to_string(TT_MAX_MB) + "\n"), 0u);
     EXPECT_NE(out.find("\noption name BookFile type string default \n"), std::string::npos);
     EXPECT_NE(out.find("\noption name Ponder type check default false\n"), std::string::npos);
-    EXPECT_TRUE(out.ends_with(
-        "\noption name Clear Hash type button\noption name UCI_Chess960 type check default false\n"));
+    EXPECT_NE(
+        out.find("\noption name Clear Hash type button\noption name UCI_Chess960 type check default false\n"),
+        std::string::npos);
     EXPECT_EQ(out.find("Exchange Bonus"), std::string::npos);
 }
 

@@ -8,6 +8,7 @@
 
 #include "board_setup.h"
 #include "search/pv.h"
+#include "search/score.h"
 #include "search/tt.h"
 #include "uci/option.h"
 
@@ -204,8 +205,8 @@ TEST_F(TtTest, ClearEmptiesEveryEntry) {
 
 TEST_F(TtTest, OutOfRangeFieldsSaturate) {
     tt_next_generation();
-    tt_store(cluster_key(0), 0x31C, 300, TT_BOUND_LOWER, score_to_tt(29000, 100));
-    tt_store(cluster_key(1), 0x31C, 4, TT_BOUND_UPPER, score_to_tt(-29000, 100));
+    tt_store(cluster_key(0), 0x31C, 300, TT_BOUND_LOWER, score_to_tt(28000, 200));
+    tt_store(cluster_key(1), 0x31C, 4, TT_BOUND_UPPER, score_to_tt(-28000, 200));
     EXPECT_EQ(probe(cluster_key(0)).depth, 127);
     EXPECT_EQ(probe(cluster_key(0)).value, 32767);
     EXPECT_EQ(probe(cluster_key(1)).value, -32767);
@@ -257,17 +258,39 @@ TEST(TtScore, Conversions) {
         int value, height, stored;
     };
     const std::vector<row> rows = {
-        {0, 7, 0},          {3000, 9, 3000},      {-3000, 9, -3000},  {3001, 2, 3081},      {-3001, 2, -3081},
-        {29744, 5, 29744},  {-29744, 5, -29744},  {29990, 10, 30000}, {-29990, 10, -30000}, {29745, 0, 29745},
-        {12000, 30, 13200}, {-12000, 30, -13200},
+        {0, 7, 0},
+        {3000, 9, 3000},
+        {-3000, 9, -3000},
+        {3001, 2, 3081},
+        {-3001, 2, -3081},
+        {29744, 5, 29744},
+        {-29744, 5, -29744},
+        {29990, 10, 30000},
+        {-29990, 10, -30000},
+        {29745, 0, 29745},
+        {12000, 30, 13200},
+        {-12000, 30, -13200},
+        // Table wins and losses move by one per ply, as mates do.
+        {SCORE_TB_WIN - 10, 4, SCORE_TB_WIN - 6},
+        {10 - SCORE_TB_WIN, 4, 6 - SCORE_TB_WIN},
+        {SCORE_TB_BOUND + 1, 0, SCORE_TB_BOUND + 1},
     };
     for (const row &r : rows) {
         EXPECT_EQ(score_to_tt(r.value, r.height), r.stored) << r.value << " at " << r.height;
         EXPECT_EQ(score_from_tt(r.stored, r.height), r.value) << r.value << " at " << r.height;
     }
     // The 40-per-ply shift can carry a large value across the mate limit.
-    EXPECT_EQ(score_to_tt(29700, 2), 29780);
-    EXPECT_EQ(score_from_tt(29780, 2), 29778);
+    EXPECT_EQ(score_to_tt(28700, 30), 29900);
+    EXPECT_EQ(score_from_tt(29900, 30), 29870);
+    // A table win stored at one height reads as the same distance from the node at another, and is no
+    // mate score.
+    const int stored = score_to_tt(SCORE_TB_WIN - 12, 5);
+    EXPECT_EQ(score_from_tt(stored, 9), SCORE_TB_WIN - 16);
+    EXPECT_TRUE(score_is_tablebase(SCORE_TB_WIN - 16));
+    EXPECT_FALSE(score_is_mate(SCORE_TB_WIN - 16));
+    EXPECT_EQ(score_mate_moves(SCORE_TB_WIN - 16), 0);
+    EXPECT_FALSE(score_is_tablebase(SCORE_MATE_BOUND));
+    EXPECT_FALSE(score_is_tablebase(SCORE_MATE - 3));
 }
 
 } // namespace
