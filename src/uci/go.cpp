@@ -114,9 +114,10 @@ void parse_go(char *line) {
     command_state.search_running = true;
     command_state.bestmove_pending = false;
     search_prepare();
-    const move book_move = option_bool(OPT_OWN_BOOK) && !search_input.limits.infinite && !settings_chess960()
-                               ? book_pick_move(&search_input.board)
-                               : MOVE_NONE;
+    // The book answers only a plain request: not an analysis, not a restricted root, not chess960.
+    const bool book_allowed = option_bool(OPT_OWN_BOOK) && !search_input.limits.infinite &&
+                              search_input.only_moves.size == 0 && !settings_chess960();
+    const move book_move = book_allowed ? book_pick_move(&search_input.board) : MOVE_NONE;
     if (book_move != MOVE_NONE)
         search_report_given_move(book_move);
     else

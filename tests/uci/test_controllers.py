@@ -4,7 +4,9 @@ overhead, and the line shown before a bestmove that another search thread found.
 
 import os
 import re
+import struct
 import sys
+import tempfile
 import unittest
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
@@ -15,6 +17,7 @@ BESTMOVE = re.compile(rf"^bestmove ({MOVE})( ponder ({MOVE}))?$")
 PV_LINE = re.compile(r"^info multipv (\d+) depth (\d+) .* pv (.*)$")
 CLOSING = re.compile(r"^info time \d+ nodes (\d+) nps \d+ cpuload \d+$")
 DEPTH_LINE = re.compile(r"^info depth (\d+)$")
+START_KEY = 0x463B96181691FC9C  # the start position's book key
 
 POSITIONS = [
     "position startpos",
@@ -71,6 +74,25 @@ class ControllerTest(unittest.TestCase):
                     self.assertIn(BESTMOVE.match(out[-1]).group(1), allowed)
                     shown = {int(PV_LINE.match(l).group(1)) for l in out if PV_LINE.match(l)}
                     self.assertLessEqual(max(shown), len(allowed))
+
+    def test_searchmoves_keeps_the_book_out(self):
+        # A book whose one move for the start position is e2e4: played for a plain go, not when the
+        # root is restricted to other moves.
+        with tempfile.TemporaryDirectory() as directory:
+            path = os.path.join(directory, "book.bin")
+            with open(path, "wb") as book:
+                book.write(struct.pack(">QHHHH", START_KEY, (12 << 6) | 28, 1, 0, 0))
+            for program in uci_engine.programs():
+                with self.subTest(program=program):
+                    setup = [f"setoption name BookFile value {path}", "position startpos"]
+                    with uci_engine.Engine(program) as engine:
+                        engine.send(*setup)
+                        engine.sync()
+                        engine.send("go depth 4")
+                        self.assertEqual(engine.read_until(is_bestmove)[-1], "bestmove e2e4")
+                        engine.send("go depth 4 searchmoves d2d4")
+                        self.assertTrue(engine.read_until(is_bestmove)[-1].startswith("bestmove d2d4"))
+                        self.assertEqual(engine.quit(), 0)
 
     def test_searchmoves_without_a_legal_move_searches_all(self):
         for program in uci_engine.programs():
