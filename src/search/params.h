@@ -25,4 +25,5 @@ struct search_params {
     int delta_margin = 50;
     int qs_check_plies = 1; // plies of quiet checks in the quiescence search
     int multi_pv = 1;       // 1 .. PV_SLOTS
+    int shown_pv = 0;       // variations shown, 1 .. multi_pv; 0: all of them
 };

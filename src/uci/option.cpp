@@ -5,12 +5,15 @@
 
 #include "base/output.h"
 #include "base/util.h"
+#include "search/strength.h"
 #include "search/thread.h"
 #include "search/tt.h"
 #include "uci/settings.h"
 
 static_assert(TT_MAX_MB == 16384 || TT_MAX_MB == 1024);
 static constexpr const char *HASH_EXTRA = TT_MAX_MB == 16384 ? "min 4 max 16384" : "min 4 max 1024";
+static_assert(STRENGTH_ELO_MIN == 1000 && STRENGTH_ELO_MAX == 2150, "the level's declared range");
+static constexpr const char *ELO_EXTRA = "min 1000 max 2150";
 static_assert(THREAD_SLOTS == 64, "the thread count's declared range");
 
 constexpr option_row option_rows[OPTION_COUNT] = {
@@ -65,6 +68,11 @@ constexpr option_row option_rows[OPTION_COUNT] = {
     {OPT_THREADS, "Number of Threads", true, "1", "spin", "min 1 max 64", CHANGE_THREADS},
     // Milliseconds kept back from the own clock for the controller's lag.
     {OPT_MOVE_OVERHEAD, "Move Overhead", true, "1000", "spin", "min 0 max 5000", CHANGE_NOTHING},
+    // A weaker sparring partner: the level on the calibration's scale (see search/strength.h).
+    {OPT_LIMIT_STRENGTH, "UCI_LimitStrength", true, "false", "check", "", CHANGE_NOTHING},
+    {OPT_ELO, "UCI_Elo", true, "1000", "spin", ELO_EXTRA, CHANGE_NOTHING},
+    // Settable but never declared: above 0 the limited choices depend on it and the position alone.
+    {OPT_STRENGTH_SEED, "Vexa Strength Seed", false, "0", "spin", "min 0 max 2147483647", CHANGE_NOTHING},
 };
 
 // Every row sits at the index of its identifier, so that a reader never searches.

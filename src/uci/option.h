@@ -42,6 +42,9 @@ enum option_id : int {
     OPT_THREADS,
     // Beyond the common set, after it.
     OPT_MOVE_OVERHEAD,
+    OPT_LIMIT_STRENGTH,
+    OPT_ELO,
+    OPT_STRENGTH_SEED,
     OPTION_COUNT
 };
 

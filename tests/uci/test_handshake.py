@@ -52,6 +52,8 @@ OPTION_LINES = [
 # The options beyond the common set, listed after it.
 EXTRA_OPTION_LINES = [
     "option name Move Overhead type spin default 1000 min 0 max 5000",
+    "option name UCI_LimitStrength type check default false",
+    "option name UCI_Elo type spin default 1000 min 1000 max 2150",
 ]
 
 

@@ -65,7 +65,9 @@ TEST(CommandTest, UciIsAnsweredDuringASearch) {
     command_state.search_running = false;
     EXPECT_EQ(out.rfind("id name Vexa 4.01\nid author the Vexa developers\noption name Hash ", 0), 0u);
     EXPECT_TRUE(out.ends_with("\noption name Number of Threads type spin default 1 min 1 max 64\n"
-                              "option name Move Overhead type spin default 1000 min 0 max 5000\nuciok\n"));
+                              "option name Move Overhead type spin default 1000 min 0 max 5000\n"
+                              "option name UCI_LimitStrength type check default false\n"
+                              "option name UCI_Elo type spin default 1000 min 1000 max 2150\nuciok\n"));
 }
 
 } // namespace

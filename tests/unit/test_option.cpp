@@ -28,7 +28,7 @@ class OptionTest : public ::testing::Test {
 };
 
 // The common 35 rows come first, in their order; the additions follow them.
-TEST_F(OptionTest, TableHasThirtyFiveRowsAndOneUnlisted) {
+TEST_F(OptionTest, TableHasThirtyFiveRowsAndTwoUnlisted) {
     EXPECT_EQ(OPT_MOVE_OVERHEAD, 35);
     EXPECT_STREQ(option_rows[OPT_THREADS].name, "Number of Threads");
     int unlisted = 0;
@@ -38,10 +38,14 @@ TEST_F(OptionTest, TableHasThirtyFiveRowsAndOneUnlisted) {
         EXPECT_EQ(option_find(row.name), &row) << row.name;
         if (!row.listed) {
             unlisted++;
-            EXPECT_STREQ(row.name, "Vexa Exchange Bonus");
+            EXPECT_TRUE(std::string(row.name) == "Vexa Exchange Bonus" ||
+                        std::string(row.name) == "Vexa Strength Seed")
+                << row.name;
         }
     }
-    EXPECT_EQ(unlisted, 1);
+    EXPECT_EQ(unlisted, 2);
+    EXPECT_EQ(OPT_LIMIT_STRENGTH, OPT_MOVE_OVERHEAD + 1);
+    EXPECT_EQ(OPT_ELO, OPT_MOVE_OVERHEAD + 2);
 }
 
 TEST_F(OptionTest, HashMaximumFollowsPointerWidth) {
