@@ -9,7 +9,8 @@
 # GAMES per match (even; default 100), levels default 1400 1700 2000 2150 (the top). Environment:
 # VEXA (engine, default build/engine64), FASTCHESS (default /work/shared/tools/fastchess),
 # CONCURRENCY (games at once, default 6), TC (default 10+0.1), LADDER_GAMES (per level-against-
-# level match, default GAMES; 0 skips them), WORKDIR (default a fresh temporary directory).
+# level match, default GAMES; 0 skips them), STOCKFISH_GAMES (per match against Stockfish,
+# default GAMES; 0 skips them), WORKDIR (default a fresh temporary directory).
 set -eu
 
 here=$(cd "$(dirname "$0")/.." && pwd)
@@ -21,6 +22,7 @@ fastchess=${FASTCHESS:-/work/shared/tools/fastchess}
 concurrency=${CONCURRENCY:-6}
 tc=${TC:-10+0.1}
 ladder_games=${LADDER_GAMES:-$games}
+stockfish_games=${STOCKFISH_GAMES:-$games}
 openings=$here/scripts/data/openings-8ply.epd
 
 stockfish=$(command -v stockfish || true)
@@ -88,7 +90,8 @@ PY
 
 echo "match (first named scores)          games wins loss draw score (95 %)"
 for x in $levels; do
-    set -- $(play "vexa$x-sf$x" "$games" "$(vexa_engine vexa$x "$x")" \
+    [ "$stockfish_games" = 0 ] && break
+    set -- $(play "vexa$x-sf$x" "$stockfish_games" "$(vexa_engine vexa$x "$x")" \
         "-engine name=sf$x cmd=$stockfish option.Threads=1 option.Hash=64 option.UCI_LimitStrength=true option.UCI_Elo=$x")
     row "Vexa $x vs Stockfish $x" "$@"
 done
