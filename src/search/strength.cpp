@@ -18,7 +18,7 @@ struct budget_anchor {
     double nodes;
 };
 constexpr budget_anchor BUDGET_ANCHORS[] = {
-    {1000, 500.0}, {1400, 4000.0}, {1700, 30000.0}, {2000, 130000.0}, {STRENGTH_ELO_MAX, 700000.0},
+    {1000, 500.0}, {1400, 4000.0}, {1700, 30000.0}, {2000, 80000.0}, {STRENGTH_ELO_MAX, 700000.0},
 };
 // Noise in centipawns per level point below NOISE_ZERO_ELO.
 constexpr int NOISE_ZERO_ELO = 1750;
