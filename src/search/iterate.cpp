@@ -153,8 +153,14 @@ void report_pv(search_thread &t) {
     pv_report[slot] = fresh;
 
     // At depth 1 the lines appear only once every variation is known.
-    if ((record.depth > 1 || (record.depth == 1 && k == last_pv_index)) && record.bound != TT_BOUND_NONE)
-        for (int s = 0; s <= last_pv_index; s++) emit_pv_line(s + 1, pv_report[s], record.bound);
+    // Variations searched beyond the shown ones (to choose the move of a limited strength) show
+    // only when they enter the shown lines.
+    const bool shown_change =
+        slot <= search_input.last_shown_index || (record.depth == 1 && k == last_pv_index);
+    if ((record.depth > 1 || (record.depth == 1 && k == last_pv_index)) && shown_change &&
+        record.bound != TT_BOUND_NONE)
+        for (int s = 0; s <= search_input.last_shown_index; s++)
+            emit_pv_line(s + 1, pv_report[s], record.bound);
 
     if (record.depth > 1) {
         if (record.value <= root.last_value - 50) {

@@ -30,4 +30,5 @@ struct search_params {
     int tablebase_men = 0;
     int tablebase_depth = 1;
     bool tablebase_rule50 = true;
+    int shown_pv = 0; // variations shown, 1 .. multi_pv; 0: all of them
 };

@@ -152,12 +152,13 @@ void search_clear() {
         t.nps = 0.0;
         t.cpu_load = 0.0;
 
-        best_line &line = t.best[0];
-        line.move = MOVE_NONE;
-        line.value = 0;
-        line.bound = TT_BOUND_NONE;
-        line.depth = 0;
-        line.pv[0] = MOVE_NONE;
+        for (best_line &line : t.best) {
+            line.move = MOVE_NONE;
+            line.value = 0;
+            line.bound = TT_BOUND_NONE;
+            line.depth = 0;
+            line.pv[0] = MOVE_NONE;
+        }
     }
 }
 
@@ -178,6 +179,9 @@ void search_prepare() {
     // Keep the count of variations within the ones that are recorded.
     const int multi_pv = search_input.params.multi_pv;
     search_input.last_pv_index = (multi_pv < 1 ? 1 : multi_pv > PV_SLOTS ? PV_SLOTS : multi_pv) - 1;
+    const int shown = search_input.params.shown_pv;
+    search_input.last_shown_index =
+        shown >= 1 && shown - 1 < search_input.last_pv_index ? shown - 1 : search_input.last_pv_index;
     search_input.thread_count = thread_total;
     for (int i = 0; i < thread_total; i++) search_threads[i].pv_index = 0;
 }
@@ -217,6 +221,8 @@ void search_start() {
         search_count_tbhit(search_threads[0]);
     if (search_input.last_pv_index >= search_input.root_list.size)
         search_input.last_pv_index = search_input.root_list.size - 1;
+    if (search_input.last_shown_index > search_input.last_pv_index)
+        search_input.last_shown_index = search_input.last_pv_index;
     // A forced or absent move is searched to depth 4 only.
     if (legal < 2) {
         search_input.limits.has_depth_limit = true;

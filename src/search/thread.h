@@ -94,6 +94,7 @@ struct search_shared {
     search_limits limits;
     search_params params;
     int last_pv_index;    // number of principal variations to search, minus one
+    int last_shown_index; // number of them shown, minus one (at most last_pv_index)
     int thread_count;     // threads of this search
     move_list only_moves; // legal root moves the search is restricted to; none: all of them
     // The tables' verdict on the root moves kept (size 0: the root is not in the tables).

@@ -2,6 +2,7 @@
 // bestmove report.
 #include "uci/go.h"
 
+#include <algorithm>
 #include <cinttypes>
 #include <cstring>
 
@@ -10,6 +11,9 @@
 #include "board/move.h"
 #include "board/movegen.h"
 #include "search/iterate.h"
+#include "search/pv.h"
+#include "search/score.h"
+#include "search/strength.h"
 #include "search/thread.h"
 #include "search/tt.h"
 #include "uci/book.h"
@@ -55,6 +59,45 @@ static void add_search_move(const char *text, const board *b, move_list *only) {
     move_list legal;
     collect_legal_moves(&legal, b);
     if (move_list_contains(&legal, m)) only->move[only->size++] = m;
+}
+
+// The variation chosen at a limited strength, played instead of the best one (thread 0's lines).
+static bool strength_played = false;
+static best_line strength_line;
+
+// Sets the limits of a search at a limited strength: its node budget within the request's, and
+// the extra variations it chooses among, searched but not shown.
+static void go_limit_strength(const strength_plan &plan) {
+    search_limits &limits = search_input.limits;
+    if (plan.node_budget > 0 && (limits.node_limit <= 0 || plan.node_budget < limits.node_limit))
+        limits.node_limit = plan.node_budget;
+    search_params &params = search_input.params;
+    params.shown_pv = params.multi_pv;
+    params.multi_pv = std::max(params.multi_pv, std::min(plan.variations, PV_SLOTS));
+}
+
+// Picks the variation played and says which move that is when it is not the first shown one.
+static void go_choose_strength_move(const strength_plan &plan, const strength_settings &settings) {
+    const search_thread &t = search_threads[0];
+    const int k = strength_choose(t.best, search_input.last_pv_index + 1, plan,
+                                  search_input.board.position_key, strength_salt(settings));
+    strength_line = t.best[k];
+    strength_played = true;
+    if (k == 0) return;
+    char played[8], best[8];
+    move_write_text(strength_line.move, played, sizeof played);
+    move_write_text(t.best[0].move, best, sizeof best);
+    emit_line("info string UCI_Elo %d plays %s instead of %s", settings.elo, played, best);
+    // The played move's own variation last, so that the last line shown begins with it.
+    char pv_text[PV_TEXT_MIN];
+    pv_format(strength_line.pv, pv_text, sizeof pv_text);
+    const int mate = score_mate_moves(strength_line.value);
+    if (mate != 0)
+        emit_line("info depth %d score mate %d nodes %" PRId64 " pv %s", strength_line.depth, mate,
+                  search_total_nodes(), pv_text);
+    else
+        emit_line("info depth %d score cp %d nodes %" PRId64 " pv %s", strength_line.depth,
+                  strength_line.value, search_total_nodes(), pv_text);
 }
 
 limits_request go_read_words(char *line, const board *b, move_list *only) {
@@ -109,6 +152,10 @@ void parse_go(char *line) {
     board_copy(&search_input.board, &current_board);
     search_input.limits = limits_compute(request, search_input.board.side_to_move, settings_limits_options());
     search_input.params = settings_search_params();
+    const strength_settings strength = settings_strength();
+    const strength_plan plan = strength_plan_for(strength);
+    strength_played = false;
+    if (plan.active) go_limit_strength(plan);
 
     command_state.hold_bestmove = request.infinite || request.ponder;
     command_state.search_running = true;
@@ -120,8 +167,10 @@ void parse_go(char *line) {
     const move book_move = book_allowed ? book_pick_move(&search_input.board) : MOVE_NONE;
     if (book_move != MOVE_NONE)
         search_report_given_move(book_move);
-    else
+    else {
         search_start();
+        if (plan.active) go_choose_strength_move(plan, strength);
+    }
     for (int i = 0; i < threads_count(); i++) search_update_stats(search_threads[i]);
     command_state.search_running = false;
     command_state.bestmove_pending = command_state.hold_bestmove;
@@ -137,8 +186,8 @@ void report_best_move() {
 
     // The last line shown begins with the move played, also when another thread found it.
     const search_thread &chosen = search_best_thread();
-    if (chosen.id != 0) report_thread_line(chosen);
-    const best_line &record = chosen.best[0];
+    if (!strength_played && chosen.id != 0) report_thread_line(chosen);
+    const best_line &record = strength_played ? strength_line : chosen.best[0];
     char best_text[8], ponder_text[8];
     move_write_text(record.move, best_text, sizeof best_text);
     if (record.pv[0] != MOVE_NONE && record.pv[0] == record.move && move_valid(record.pv[1])) {

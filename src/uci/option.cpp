@@ -6,12 +6,15 @@
 #include "base/output.h"
 #include "base/util.h"
 #include "search/tablebase.h"
+#include "search/strength.h"
 #include "search/thread.h"
 #include "search/tt.h"
 #include "uci/settings.h"
 
 static_assert(TT_MAX_MB == 16384 || TT_MAX_MB == 1024);
 static constexpr const char *HASH_EXTRA = TT_MAX_MB == 16384 ? "min 4 max 16384" : "min 4 max 1024";
+static_assert(STRENGTH_ELO_MIN == 1000 && STRENGTH_ELO_MAX == 2150, "the level's declared range");
+static constexpr const char *ELO_EXTRA = "min 1000 max 2150";
 static_assert(THREAD_SLOTS == 64, "the thread count's declared range");
 
 constexpr option_row option_rows[OPTION_COUNT] = {
@@ -69,6 +72,11 @@ constexpr option_row option_rows[OPTION_COUNT] = {
     {OPT_CLEAR_HASH, "Clear Hash", true, "", "button", "", CHANGE_CLEAR_TT},
     // Fischer random chess: read by the next position command, which sets the board's rules.
     {OPT_UCI_CHESS960, "UCI_Chess960", true, "false", "check", "", CHANGE_NOTHING},
+    // A weaker sparring partner: the level on the calibration's scale (see search/strength.h).
+    {OPT_LIMIT_STRENGTH, "UCI_LimitStrength", true, "false", "check", "", CHANGE_NOTHING},
+    {OPT_ELO, "UCI_Elo", true, "1000", "spin", ELO_EXTRA, CHANGE_NOTHING},
+    // Settable but never declared: above 0 the limited choices depend on it and the position alone.
+    {OPT_STRENGTH_SEED, "Vexa Strength Seed", false, "0", "spin", "min 0 max 2147483647", CHANGE_NOTHING},
     // The endgame tables: directories separated by ':' (';' on Windows), empty for none.
     {OPT_SYZYGY_PATH, "SyzygyPath", TABLEBASE_BUILT, "", "string", "", CHANGE_TABLEBASES},
     {OPT_SYZYGY_PROBE_DEPTH, "SyzygyProbeDepth", TABLEBASE_BUILT, "1", "spin", "min 1 max 100",

@@ -44,6 +44,9 @@ enum option_id : int {
     OPT_MOVE_OVERHEAD,
     OPT_CLEAR_HASH,
     OPT_UCI_CHESS960,
+    OPT_LIMIT_STRENGTH,
+    OPT_ELO,
+    OPT_STRENGTH_SEED,
     // The endgame tables: listed only by the programs built with them.
     OPT_SYZYGY_PATH,
     OPT_SYZYGY_PROBE_DEPTH,

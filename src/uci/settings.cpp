@@ -76,6 +76,14 @@ limits_options settings_limits_options() {
                           option_in_range(OPT_MOVE_OVERHEAD, 0, 5000) / 1000.0};
 }
 
+strength_settings settings_strength() {
+    strength_settings s;
+    s.limit = option_bool(OPT_LIMIT_STRENGTH);
+    s.elo = option_in_range(OPT_ELO, STRENGTH_ELO_MIN, STRENGTH_ELO_MAX);
+    s.seed = static_cast<uint64_t>(option_in_range(OPT_STRENGTH_SEED, 0, 2147483647));
+    return s;
+}
+
 void settings_apply_weights() {
     eval_set_weights(settings_eval_weights());
     piece_square_build(piece_square_weight(option_int(OPT_PIECE_SQUARE_ACTIVITY)),

@@ -1,11 +1,12 @@
 // The engine's settings as the lower layers take them: the option text turned into typed records
-// (the evaluation weights, the search parameters, the limits options), and the change actions
-// that apply a changed setting.
+// (the evaluation weights, the search parameters, the limits options, the strength level), and
+// the change actions that apply a changed setting.
 #pragma once
 
 #include "eval/weights.h"
 #include "search/limits.h"
 #include "search/params.h"
+#include "search/strength.h"
 #include "uci/option.h"
 
 eval_weights settings_eval_weights();
@@ -13,6 +14,7 @@ search_params settings_search_params();
 limits_options settings_limits_options();
 // Whether positions, castling and move text follow chess960's rules (and the book is left alone).
 bool settings_chess960();
+strength_settings settings_strength();
 
 // The evaluation weights and the piece-square table, from the current options; the threads'
 // caches of entries made with other weights are emptied.

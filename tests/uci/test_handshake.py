@@ -56,6 +56,8 @@ EXTRA_OPTION_LINES = [
     "option name Move Overhead type spin default 1000 min 0 max 5000",
     "option name Clear Hash type button",
     "option name UCI_Chess960 type check default false",
+    "option name UCI_LimitStrength type check default false",
+    "option name UCI_Elo type spin default 1000 min 1000 max 2150",
 ]
 
 

@@ -66,13 +66,13 @@ struct ReportTest : testing::Test {
     }
     void TearDown() override {
         if (threads_count() != 1) threads_resize(1);
-        search_input.last_pv_index = 0;
+        search_input.last_pv_index = search_input.last_shown_index = 0;
         test_thread().pv_index = 0;
     }
 };
 
 TEST_F(ReportTest, VariationsAreShownSortedWithTheBoundOfTheNewLine) {
-    search_input.last_pv_index = 2;
+    search_input.last_pv_index = search_input.last_shown_index = 2;
     test_thread().seldepth = 7;
     test_thread().nodes = 40;
     // At depth 1 nothing shows until the last variation is known.

@@ -29,13 +29,16 @@ class OptionTest : public ::testing::Test {
 };
 
 // The common 35 rows come first, in their order; the additions follow them. The endgame-table rows
-// are listed only by a build with the tables.
-TEST_F(OptionTest, CommonRowsFirstAndOneUnlisted) {
+// come last and are listed only by a build with the tables.
+TEST_F(OptionTest, CommonRowsFirstAndTwoUnlisted) {
     EXPECT_EQ(OPT_MOVE_OVERHEAD, 35);
     EXPECT_EQ(OPT_CLEAR_HASH, 36);
     EXPECT_EQ(OPT_UCI_CHESS960, 37);
-    EXPECT_EQ(OPT_SYZYGY_PATH, 38);
-    EXPECT_EQ(OPTION_COUNT, 42);
+    EXPECT_EQ(OPT_LIMIT_STRENGTH, 38);
+    EXPECT_EQ(OPT_ELO, 39);
+    EXPECT_EQ(OPT_STRENGTH_SEED, 40);
+    EXPECT_EQ(OPT_SYZYGY_PATH, 41);
+    EXPECT_EQ(OPTION_COUNT, 45);
     EXPECT_STREQ(option_rows[OPT_THREADS].name, "Number of Threads");
     int unlisted = 0;
     for (int i = 0; i < OPTION_COUNT; i++) {
@@ -46,10 +49,12 @@ TEST_F(OptionTest, CommonRowsFirstAndOneUnlisted) {
             EXPECT_EQ(row.listed, TABLEBASE_BUILT) << row.name;
         } else if (!row.listed) {
             unlisted++;
-            EXPECT_STREQ(row.name, "Vexa Exchange Bonus");
+            EXPECT_TRUE(std::string(row.name) == "Vexa Exchange Bonus" ||
+                        std::string(row.name) == "Vexa Strength Seed")
+                << row.name;
         }
     }
-    EXPECT_EQ(unlisted, 1);
+    EXPECT_EQ(unlisted, 2);
 }
 
 // The chess960 switch: a check row, off by default, read through the settings.
