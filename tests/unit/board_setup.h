@@ -25,6 +25,14 @@ inline void board_tables_ready() {
     done = true;
 }
 
+// One board, set up afresh from a FEN text at every call (the tables ready first).
+inline board *board_at(const char *fen) {
+    board_tables_ready();
+    static board b;
+    board_from_fen(&b, fen);
+    return &b;
+}
+
 // A board set up from a FEN text.
 struct test_board {
     board b;

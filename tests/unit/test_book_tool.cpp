@@ -31,21 +31,9 @@
 #include "board/movegen.h"
 #include "uci/command.h"
 
+#include "board_setup.h"
+
 namespace {
-
-void tables_ready() {
-    static bool done = false;
-    if (done) return;
-    engine_startup();
-    done = true;
-}
-
-board *board_at(const char *fen) {
-    tables_ready();
-    static board b;
-    board_from_fen(&b, fen);
-    return &b;
-}
 
 std::string uci_text(move m) {
     char text[8];

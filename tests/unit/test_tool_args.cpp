@@ -8,25 +8,12 @@
 #include <vector>
 
 #include "board/board.h"
+#include "board_setup.h"
 #include "board/fen.h"
 #include "board/key.h"
 #include "tool_args.h"
 
 namespace {
-
-void tables_ready() {
-    static bool done = false;
-    if (done) return;
-    tool_engine_start(TOOL_ENGINE_BOARD);
-    done = true;
-}
-
-board *board_at(const char *fen) {
-    tables_ready();
-    static board b;
-    board_from_fen(&b, fen);
-    return &b;
-}
 
 std::vector<std::string> perft_fens() {
     std::ifstream in(std::string(VEXA_TEST_DATA) + "/perft.txt");
@@ -132,7 +119,7 @@ TEST(ToolPosition, ShapesThatAreNoPositionAreRefusedByName) {
 // The moves are played on the board: the result is the position the same game reaches, with the
 // position key the board computes afresh for it.
 TEST(ToolPosition, MovesArePlayedInOrder) {
-    tables_ready();
+    board_tables_ready();
     struct played_case {
         std::string fen;
         std::vector<std::string> moves;
@@ -157,7 +144,7 @@ TEST(ToolPosition, MovesArePlayedInOrder) {
 }
 
 TEST(ToolPosition, TheFirstRefusedTextIsNamed) {
-    tables_ready();
+    board_tables_ready();
     struct refused_case {
         std::string fen;
         std::vector<std::string> moves;
@@ -204,7 +191,7 @@ TEST(ToolPosition, LongTextsAreCutShort) {
 
 // A reader of the tool's own supplies its moves, and its answer decides.
 TEST(ToolPosition, AnotherMoveReaderIsUsed) {
-    tables_ready();
+    board_tables_ready();
     auto only_ambiguity = [](const std::string &, board *, move *) { return TOOL_MOVE_AMBIGUOUS; };
     board b;
     tool_refusal refusal;
@@ -218,7 +205,7 @@ TEST(ToolPosition, AnotherMoveReaderIsUsed) {
 // Each refused text breaks one rule that makes the board's reader end the process, and the board's
 // reader is the oracle: it ends the process on every refused text and reads every accepted one.
 TEST(ToolFenCheck, AgreesWithTheBoardsReader) {
-    tables_ready();
+    board_tables_ready();
     const char *bad[] = {
         "",
         "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR",               // no side
