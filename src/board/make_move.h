@@ -25,6 +25,9 @@ struct undo_info {
 extern const std::array<int32_t, 256> castle_mask;
 
 void board_play_move(board *b, move m, undo_info *undo);
+// The position key board_play_move would give, without playing the move: known this early, the
+// child's table entry can be fetched while the move is still being weighed.
+hash_key board_key_after(const board *b, move m);
 void board_take_back(board *b, move m, const undo_info *undo);
 void board_play_null(board *b, undo_info *undo);
 void board_take_back_null(board *b, const undo_info *undo);

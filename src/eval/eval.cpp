@@ -40,16 +40,19 @@ void eval_set_weights(const eval_weights &weights) {
 void eval_cache_alloc(eval_cache *cache) {
     eval_key_cache_alloc(cache->pawns);
     eval_key_cache_alloc(cache->materials);
+    eval_key_cache_alloc(cache->positions);
 }
 
 void eval_cache_free(eval_cache *cache) {
     eval_key_cache_free(cache->pawns);
     eval_key_cache_free(cache->materials);
+    eval_key_cache_free(cache->positions);
 }
 
 void eval_cache_clear(eval_cache *cache) {
     eval_key_cache_clear(cache->pawns);
     eval_key_cache_clear(cache->materials);
+    eval_key_cache_clear(cache->positions);
 }
 
 namespace {
@@ -127,22 +130,50 @@ template <bool TRACE> inline void tempo_and_pattern_steps(const board *b, sums &
     }
 }
 
-// A lazy cut-off (steps 6 and 10): true, with *result set, when the blended sums
-// lie beyond the window by more than the margin.
+// The blended sums from the side to move's view, which the lazy cut-offs compare with the window.
+inline int64_t side_blend(const sums &sum, const board *b, const material_entry &me) {
+    const int64_t s = blend(sum, me.phase);
+    return b->side_to_move == BLACK ? -s : s;
+}
+
+inline bool lazy_outside(int64_t s, int32_t margin, int32_t alpha, int32_t beta) {
+    return s - margin >= beta || s + margin <= alpha;
+}
+
+// A lazy cut-off (steps 6 and 10): true, with *result set, when the side's blended sums s lie
+// beyond the window by more than the margin.
 template <bool TRACE>
-inline bool lazy_cut(const sums &sum, const board *b, const material_entry &me, int32_t margin, int32_t alpha,
-                     int32_t beta, int32_t exit, int32_t *result, eval_trace *trace) {
-    int64_t s = blend(sum, me.phase);
-    if (b->side_to_move == BLACK) s = -s;
-    if (s - margin >= beta || s + margin <= alpha) {
-        if constexpr (TRACE) {
-            trace->exit = exit;
-            trace->result = lazy_result(s);
-        }
-        *result = lazy_result(s);
+inline bool lazy_cut(int64_t s, int32_t margin, int32_t alpha, int32_t beta, int32_t exit, int32_t *result,
+                     eval_trace *trace) {
+    if (!lazy_outside(s, margin, alpha, beta)) return false;
+    if constexpr (TRACE) {
+        trace->exit = exit;
+        trace->result = lazy_result(s);
+    }
+    *result = lazy_result(s);
+    return true;
+}
+
+// Replays a remembered evaluation for this window: true, with *result set, when what is known
+// decides it, exactly as the steps would.
+inline bool memo_replay(const eval_memo_entry &m, int32_t alpha, int32_t beta, int32_t *result) {
+    if (m.stage == EVAL_MEMO_NONE) return false;
+    if (m.stage == EVAL_MEMO_DRAWN) {
+        *result = 0;
         return true;
     }
-    return false;
+    if (m.lazy && lazy_outside(m.first, eval_weight.lazy_margin, alpha, beta)) {
+        *result = lazy_result(m.first);
+        return true;
+    }
+    if (m.stage < EVAL_MEMO_SECOND) return false;
+    if (m.lazy && lazy_outside(m.second, eval_weight.lazy_mobility_margin, alpha, beta)) {
+        *result = lazy_result(m.second);
+        return true;
+    }
+    if (m.stage < EVAL_MEMO_FULL) return false;
+    *result = m.result;
+    return true;
 }
 
 // 7. Pawn structure, 8. king safety (opening only), 9. passed pawns, weighted here.
@@ -222,9 +253,21 @@ inline int32_t final_steps(const board *b, const material_entry &me, const sums 
     return result;
 }
 
-// The steps in their order; the numbers are those of the steps' comments.
+// The steps in their order; the numbers are those of the steps' comments. Without a trace, the
+// thread's memo of positions answers repeated evaluations and learns each new step reached.
 template <bool TRACE>
 int32_t evaluate(const board *b, int32_t alpha, int32_t beta, eval_cache &cache, eval_trace *trace) {
+    eval_memo_entry scratch;
+    eval_memo_entry *memo = &scratch;
+    if constexpr (!TRACE) {
+        if (eval_memo_entry *slot = eval_key_cache_slot(cache.positions, b->position_key)) {
+            const uint32_t lock = eval_key_lock(b->position_key);
+            if (int32_t result; slot->lock == lock && memo_replay(*slot, alpha, beta, &result)) return result;
+            if (slot->lock != lock) *slot = eval_memo_entry{lock, EVAL_MEMO_NONE, 0, 0, 0, 0};
+            memo = slot;
+        }
+    }
+
     material_entry me;
     material_probe(&me, b, cache.materials);
     int32_t scale[2];
@@ -237,6 +280,7 @@ int32_t evaluate(const board *b, int32_t alpha, int32_t beta, eval_cache &cache,
     endgame_scale_step<TRACE>(b, me, pe, scale, trace);
     if (scale[WHITE] == 0 && scale[BLACK] == 0) {
         if constexpr (TRACE) trace->exit = EVAL_EXIT_DRAWN;
+        memo->stage = EVAL_MEMO_DRAWN;
         return 0;
     }
 
@@ -244,20 +288,27 @@ int32_t evaluate(const board *b, int32_t alpha, int32_t beta, eval_cache &cache,
 
     // 6. First lazy cut-off; never with two or fewer pieces besides a king.
     const bool lazy = eval_weight.lazy_eval && b->piece_count[WHITE] > 3 && b->piece_count[BLACK] > 3;
+    memo->lazy = lazy;
+    memo->first = side_blend(s, b, me);
+    memo->stage = EVAL_MEMO_FIRST;
     int32_t result;
     if (lazy &&
-        lazy_cut<TRACE>(s, b, me, eval_weight.lazy_margin, alpha, beta, EVAL_EXIT_LAZY, &result, trace))
+        lazy_cut<TRACE>(memo->first, eval_weight.lazy_margin, alpha, beta, EVAL_EXIT_LAZY, &result, trace))
         return result;
 
     pawn_steps<TRACE>(b, me, pe, s, trace);
 
     // 10. Second lazy cut-off.
-    if (lazy && lazy_cut<TRACE>(s, b, me, eval_weight.lazy_mobility_margin, alpha, beta, EVAL_EXIT_LAZY_MOB,
-                                &result, trace))
+    memo->second = side_blend(s, b, me);
+    memo->stage = EVAL_MEMO_SECOND;
+    if (lazy && lazy_cut<TRACE>(memo->second, eval_weight.lazy_mobility_margin, alpha, beta,
+                                EVAL_EXIT_LAZY_MOB, &result, trace))
         return result;
 
     piece_step<TRACE>(b, me, pe, s, trace);
-    return final_steps<TRACE>(b, me, s, scale, trace);
+    memo->result = final_steps<TRACE>(b, me, s, scale, trace);
+    memo->stage = EVAL_MEMO_FULL;
+    return memo->result;
 }
 
 } // namespace

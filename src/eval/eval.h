@@ -17,12 +17,34 @@ constexpr int32_t EVAL_LIMIT = 29744;
 constexpr int32_t TEMPO_OPENING = 20;
 constexpr int32_t TEMPO_ENDGAME = 10;
 
-// What one search thread's evaluations keep: its pawn and material caches.
+// How far an evaluation of a position got, remembered so that the next evaluation of the same
+// position (the search asks again with other windows, and meets transpositions) replays the lazy
+// cut-offs from the remembered sums instead of recomputing the terms.
+struct alignas(8) eval_memo_entry {
+    uint32_t lock;  // high 32 bits of the position key
+    uint8_t stage;  // EVAL_MEMO_*: the steps whose results below are known
+    uint8_t lazy;   // the lazy cut-offs apply to this position
+    int32_t result; // the full value, side to move's view (EVAL_MEMO_FULL)
+    int64_t first;  // blended sums at the first lazy cut-off, side to move's view
+    int64_t second; // the same at the second
+};
+static_assert(sizeof(eval_memo_entry) == 32);
+constexpr uint8_t EVAL_MEMO_NONE = 0;   // an empty slot
+constexpr uint8_t EVAL_MEMO_DRAWN = 1;  // both draw scales 0: the value is 0
+constexpr uint8_t EVAL_MEMO_FIRST = 2;  // first known
+constexpr uint8_t EVAL_MEMO_SECOND = 3; // first and second known
+constexpr uint8_t EVAL_MEMO_FULL = 4;   // all known
+constexpr uint32_t EVAL_MEMO_SIZE = 32768;
+using eval_memo = eval_key_cache<eval_memo_entry, EVAL_MEMO_SIZE>;
+
+// What one search thread's evaluations keep: its pawn and material caches and its memo of whole
+// positions.
 struct eval_cache {
     pawn_cache pawns;
     material_cache materials;
+    eval_memo positions;
 };
-// Allocates both caches, empty; eval_cache_free releases them. A cache that holds no tables
+// Allocates the caches, empty; eval_cache_free releases them. A cache that holds no tables
 // computes every entry afresh.
 void eval_cache_alloc(eval_cache *cache);
 void eval_cache_free(eval_cache *cache);

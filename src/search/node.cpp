@@ -193,6 +193,7 @@ int node_search_moves(search_thread &t, node_context &n, const checkers &chk, pv
     int best_value = SCORE_UNKNOWN;
     move m;
     while ((m = picker_next(&picker)) != MOVE_NONE) {
+        search_prefetch(t, board_key_after(b, m));
         bool child_flag;
         const int new_depth = node_new_depth(b, m, depth, kind, capture_extended, single_reply, &child_flag);
 
@@ -208,7 +209,6 @@ int node_search_moves(search_thread &t, node_context &n, const checkers &chk, pv
 
         undo_info undo;
         board_play_move(b, m, &undo);
-        tt_prefetch(b->position_key);
         t.last_move = m;
         int v;
         if (kind != NODE_PV || best_value == SCORE_UNKNOWN) {

@@ -143,6 +143,7 @@ int quiescence_search(search_thread &t, board *b, int alpha, int beta, int qdept
     pv_line child_pv;
     move m;
     while ((m = qs_picker_next(&picker)) != MOVE_NONE) {
+        search_prefetch(t, board_key_after(b, m));
         if (delta_window && delta_prunable(m, b)) {
             const int value = delta_value(m, b, futility_base);
             if (value <= alpha) {
@@ -155,7 +156,6 @@ int quiescence_search(search_thread &t, board *b, int alpha, int beta, int qdept
         }
         undo_info undo;
         board_play_move(b, m, &undo);
-        tt_prefetch(b->position_key);
         int v = -quiescence_search(t, b, -beta, -alpha, qdepth - 1, height + 1, child_pv);
         board_take_back(b, m, &undo);
         if (v > best_value) {

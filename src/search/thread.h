@@ -16,6 +16,7 @@
 #include "search/params.h"
 #include "search/pv.h"
 #include "search/tablebase.h"
+#include "search/tt.h"
 
 constexpr int THREAD_SLOTS = 64; // thread ids 0 .. 63; thread 0 is the command thread
 constexpr int POLL_INTERVAL = 10000;
@@ -110,6 +111,13 @@ inline void search_count_node(search_thread &t) {
 // Counts one table probe that answered, likewise.
 inline void search_count_tbhit(search_thread &t) {
     t.tbhits.store(t.tbhits.load(std::memory_order_relaxed) + 1, std::memory_order_relaxed);
+}
+
+// Fetches what the search of the position with this key will read first, its table cluster and
+// its evaluation memo slot, while the move that leads there is still being weighed.
+inline void search_prefetch(const search_thread &t, hash_key key) {
+    tt_prefetch(key);
+    eval_key_cache_prefetch(t.eval.positions, key);
 }
 
 // The number of search threads, 1 .. THREAD_SLOTS.

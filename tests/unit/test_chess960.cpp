@@ -227,7 +227,7 @@ TEST(Chess960, RightsLost) {
 }
 
 // Over every line of two plies from positions with castling, take-back restores the board byte
-// for byte and the incremental keys equal a rebuild.
+// for byte, the incremental keys equal a rebuild and the key foretold before each move.
 TEST(Chess960, WalkRestoresTheBoard) {
     const char *fens[] = {
         "bqnb1rkr/pppppppp/8/8/8/8/PPPPPPPP/BQNB1RKR w HFhf - 0 1",
@@ -249,8 +249,10 @@ TEST(Chess960, WalkRestoresTheBoard) {
             collect_legal_moves(&second, &b);
             for (int j = 0; j < second.size; j++) {
                 const board middle = b;
+                const hash_key predicted = board_key_after(&b, second.move[j]);
                 undo_info v;
                 board_play_move(&b, second.move[j], &v);
+                ASSERT_EQ(b.position_key, predicted) << fen << " " << move_text(second.move[j]);
                 ASSERT_EQ(board_fault(b), "") << fen << " " << move_text(second.move[j]);
                 board_take_back(&b, second.move[j], &v);
                 ASSERT_TRUE(same_board(b, middle));

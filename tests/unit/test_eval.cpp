@@ -3,6 +3,8 @@
 // positions against their mirror images.
 #include <gtest/gtest.h>
 
+#include <array>
+#include <algorithm>
 #include <cstring>
 #include <limits>
 #include <random>
@@ -313,6 +315,30 @@ TEST_F(EvalTest, TablesAgreeWithFreshEntries) {
         pawns_fresh.lock = static_cast<uint32_t>(b.pawn_key >> 32);
         ASSERT_EQ(std::memcmp(&pawns, &pawns_fresh, sizeof pawns), 0) << fen_of(b);
     });
+}
+
+// The memo of positions answers every window exactly as a fresh evaluation would, whatever the
+// windows it met before: a narrow window that stopped at a lazy cut-off, then one that needs the
+// later terms. The windows straddle both lazy margins around the position's value.
+TEST_F(EvalTest, MemoAnswersAsAFreshEvaluation) {
+    eval_cache fresh{}; // holds no tables: every term is computed afresh
+    std::mt19937 rng(20261225);
+    int answered = 0;
+    random_games(20, 160, [&](const board &b) {
+        const int32_t v = eval_position(&b, FULL_ALPHA, FULL_BETA, fresh);
+        std::vector<std::array<int32_t, 2>> probes;
+        for (const auto &w : windows) probes.push_back({w[0], w[1]});
+        for (int32_t edge : {v - 326, v - 325, v - 201, v - 200, v - 126, v - 125, v + 124, v + 125, v + 200,
+                             v + 201, v + 325})
+            probes.push_back({edge, edge + 1});
+        std::shuffle(probes.begin(), probes.end(), rng);
+        for (const auto &w : probes) {
+            ASSERT_EQ(eval_position(&b, w[0], w[1], test_cache()), eval_position(&b, w[0], w[1], fresh))
+                << fen_of(b) << " window " << w[0] << " " << w[1];
+            answered++;
+        }
+    });
+    EXPECT_GT(answered, 10000);
 }
 
 // The percentage options: 0 removes a term, 50 halves it (truncating toward zero), 400 quadruples it.

@@ -12,9 +12,11 @@
 static void check_play_and_take_back(board *b, move m, const std::string &context) {
     static board before;
     board_copy(&before, b);
+    const hash_key predicted = board_key_after(b, m);
     undo_info u;
     board_play_move(b, m, &u);
     EXPECT_EQ(board_fault(*b), "") << context << " after " << move_text(m);
+    EXPECT_EQ(b->position_key, predicted) << context << " key after " << move_text(m);
     EXPECT_EQ(b->history_len, before.history_len + 1);
     board_take_back(b, m, &u);
     EXPECT_TRUE(same_board(*b, before)) << context << " take-back of " << move_text(m);
