@@ -137,13 +137,15 @@ int quiescence_search(search_thread &t, board *b, int alpha, int beta, int qdept
     // 8. The move picker.
     move_picker picker;
     qs_picker_init(&picker, b, &chk, qdepth >= t.qs_check_limit);
+    // Most probes of the table come from these children and most of them miss the cache: asking for
+    // all of them at once lets the misses overlap each other and the work of the first children.
+    for (int i = 0; i < picker.list.size; i++) search_prefetch(t, board_key_after(b, picker.list.move[i]));
 
     // 9. The moves.
     const bool delta_window = params.delta_pruning && beta == old_alpha + 1 && !in_check;
     pv_line child_pv;
     move m;
     while ((m = qs_picker_next(&picker)) != MOVE_NONE) {
-        search_prefetch(t, board_key_after(b, m));
         if (delta_window && delta_prunable(m, b)) {
             const int value = delta_value(m, b, futility_base);
             if (value <= alpha) {
