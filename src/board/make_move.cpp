@@ -264,26 +264,15 @@ void board_play_move(board *b, move m, undo_info *undo) {
     shift_man(b, c, x, from, to);
 }
 
-hash_key board_key_after(const board *b, move m) {
-    const int from = move_from(m), to = move_to(m), kind = move_kind(m);
-    const int x = b->cell[from];
-    const int c = b->side_to_move;
+hash_key board_key_after_castle(const board *b, move m) {
+    const int from = move_from(m), to = move_to(m);
     const int rights = b->castling & b->castle_keep[from] & b->castle_keep[to];
     hash_key key = b->position_key ^ random_table[KEY_WHITE_TO_MOVE] ^ castle_key[b->castling ^ rights];
     if (b->en_passant != 0) key ^= key_en_passant(b->en_passant);
-    if (kind == MOVE_CASTLE) {
-        const castle_squares s = castle_squares_of(b, from, to);
-        const int rook = b->cell[s.rook_from];
-        return key ^ key_piece(x, s.king_from) ^ key_piece(x, s.king_to) ^ key_piece(rook, s.rook_from) ^
-               key_piece(rook, s.rook_to);
-    }
-    if (piece_is_pawn(x) && (to - from == 32 || to - from == -32) &&
-        (b->cell[to - 1] == pawn_code[c ^ 1] || b->cell[to + 1] == pawn_code[c ^ 1]))
-        key ^= key_en_passant((from + to) / 2);
-    const int victim_square = kind == MOVE_EN_PASSANT ? to ^ 0x10 : to;
-    if (b->cell[victim_square] != EMPTY) key ^= key_piece(b->cell[victim_square], victim_square);
-    const int arriving = kind == MOVE_PROMOTION ? move_promotion_piece(m) : x;
-    return key ^ key_piece(x, from) ^ key_piece(arriving, to);
+    const castle_squares s = castle_squares_of(b, from, to);
+    const int king = b->cell[s.king_from], rook = b->cell[s.rook_from];
+    return key ^ key_piece(king, s.king_from) ^ key_piece(king, s.king_to) ^ key_piece(rook, s.rook_from) ^
+           key_piece(rook, s.rook_to);
 }
 
 void board_take_back(board *b, move m, const undo_info *undo) {

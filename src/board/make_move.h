@@ -2,6 +2,7 @@
 #pragma once
 
 #include "board/board.h"
+#include "board/key.h"
 #include "board/move.h"
 
 struct undo_info {
@@ -27,7 +28,23 @@ extern const std::array<int32_t, 256> castle_mask;
 void board_play_move(board *b, move m, undo_info *undo);
 // The position key board_play_move would give, without playing the move: known this early, the
 // child's table entry can be fetched while the move is still being weighed.
-hash_key board_key_after(const board *b, move m);
+hash_key board_key_after_castle(const board *b, move m);
+inline hash_key board_key_after(const board *b, move m) {
+    const int from = move_from(m), to = move_to(m), kind = move_kind(m);
+    if (kind == MOVE_CASTLE) return board_key_after_castle(b, m);
+    const int x = b->cell[from];
+    const int c = b->side_to_move;
+    const int rights = b->castling & b->castle_keep[from] & b->castle_keep[to];
+    hash_key key = b->position_key ^ random_table[KEY_WHITE_TO_MOVE] ^ castle_key[b->castling ^ rights];
+    if (b->en_passant != 0) key ^= key_en_passant(b->en_passant);
+    if (piece_is_pawn(x) && (to - from == 32 || to - from == -32) &&
+        (b->cell[to - 1] == pawn_code[c ^ 1] || b->cell[to + 1] == pawn_code[c ^ 1]))
+        key ^= key_en_passant((from + to) / 2);
+    const int victim_square = kind == MOVE_EN_PASSANT ? to ^ 0x10 : to;
+    if (b->cell[victim_square] != EMPTY) key ^= key_piece(b->cell[victim_square], victim_square);
+    const int arriving = kind == MOVE_PROMOTION ? move_promotion_piece(m) : x;
+    return key ^ key_piece(x, from) ^ key_piece(arriving, to);
+}
 void board_take_back(board *b, move m, const undo_info *undo);
 void board_play_null(board *b, undo_info *undo);
 void board_take_back_null(board *b, const undo_info *undo);
