@@ -1,25 +1,45 @@
 #!/usr/bin/env bash
-# Paired speed comparison of two builds on one machine: runs the bench of each build in turn, so that
-# both meet the same load, and prints every pair and the median of each side.
-#   scripts/paired-bench.sh OLD_BUILD_DIR NEW_BUILD_DIR [PAIRS] [DEPTH]
+# Paired speed comparison of two builds on one machine: prints every pair, the median speed of each
+# side and the median of the per-pair ratios (new / old).
+#   scripts/paired-bench.sh [--core N] OLD_BUILD_DIR NEW_BUILD_DIR [PAIRS] [DEPTH]
+# By default the two benches of a pair run in turn. With --core N they run at the same time, both
+# pinned to processor N: they share it equally, and whatever else runs on the machine slows both
+# alike, so the ratio stays steady on a busy machine (each side then shows about half its speed).
 # The node totals must agree (the same tree); only the speed may differ.
 set -euo pipefail
-old=${1:?usage: paired-bench.sh OLD_BUILD_DIR NEW_BUILD_DIR [PAIRS] [DEPTH]}
-new=${2:?usage: paired-bench.sh OLD_BUILD_DIR NEW_BUILD_DIR [PAIRS] [DEPTH]}
+usage="usage: paired-bench.sh [--core N] OLD_BUILD_DIR NEW_BUILD_DIR [PAIRS] [DEPTH]"
+core=""
+if [ "${1:-}" = "--core" ]; then
+  core=${2:?$usage}
+  shift 2
+fi
+old=${1:?$usage}
+new=${2:?$usage}
 pairs=${3:-6}
 depth=${4:-9}
 positions="$(cd "$(dirname "$0")/.." && pwd)/bench/positions.txt"
-run() { "$1/vexa-bench" --file "$positions" --depth "$depth" | tail -1; }
-old_nps=() new_nps=()
+scratch=$(mktemp -d)
+trap 'rm -rf "$scratch"' EXIT
+bench() { "$1/vexa-bench" --file "$positions" --depth "$depth" | tail -1 >"$2"; }
+old_nps=() new_nps=() ratios=()
 for ((i = 1; i <= pairs; i++)); do
-  read -r _ old_nodes _ _ _ o <<<"$(run "$old")"
-  read -r _ new_nodes _ _ _ n <<<"$(run "$new")"
+  if [ -n "$core" ]; then
+    taskset -c "$core" "$old/vexa-bench" --file "$positions" --depth "$depth" | tail -1 >"$scratch/old" &
+    taskset -c "$core" "$new/vexa-bench" --file "$positions" --depth "$depth" | tail -1 >"$scratch/new" &
+    wait
+  else
+    bench "$old" "$scratch/old"
+    bench "$new" "$scratch/new"
+  fi
+  read -r _ old_nodes _ _ _ o <"$scratch/old"
+  read -r _ new_nodes _ _ _ n <"$scratch/new"
   if [ "$old_nodes" != "$new_nodes" ]; then
     echo "the builds search different trees: $old_nodes against $new_nodes nodes" >&2
     exit 1
   fi
-  echo "pair $i: old $o nps, new $n nps"
-  old_nps+=("$o") new_nps+=("$n")
+  ratio=$(awk -v n="$n" -v o="$o" 'BEGIN {printf "%.3f", n / o}')
+  echo "pair $i: old $o nps, new $n nps, ratio $ratio"
+  old_nps+=("$o") new_nps+=("$n") ratios+=("$ratio")
 done
-median() { printf '%s\n' "$@" | sort -n | awk '{v[NR] = $1} END {printf "%d", (NR % 2) ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2}'; }
-echo "median: old $(median "${old_nps[@]}") nps, new $(median "${new_nps[@]}") nps"
+median() { printf '%s\n' "$@" | sort -g | awk '{v[NR] = $1} END {print (NR % 2) ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2}'; }
+echo "median: old $(median "${old_nps[@]}") nps, new $(median "${new_nps[@]}") nps, ratio $(median "${ratios[@]}")"
