@@ -63,6 +63,28 @@ bool en_passant_is_legal(const board *b, int from, int to) {
     return true;
 }
 
+// From the king outward along each enemy slider's line: the first man met is pinned when it is
+// ours and the next one is that slider.
+void legality_pins(pin_record *r, const board *b) {
+    const int c = b->side_to_move, own = c + 1;
+    const int k = b->piece_list[c][0];
+    const int32_t *cell = b->cell;
+    uint64_t pinned = 0;
+    for (const int32_t *p = b->piece_list[c ^ 1] + 1; *p; p++) {
+        const int f = *p;
+        if (!(cell[f] & delta_mask[k - f + DELTA_OFFSET] & FLAG_SLIDER)) continue;
+        const int step = delta_line_step[f - k + DELTA_OFFSET];
+        int q = k + step;
+        while (cell[q] == EMPTY) q += step;
+        if (q == f || !(cell[q] & own)) continue;
+        int u = q + step;
+        while (cell[u] == EMPTY) u += step;
+        if (u == f) pinned |= uint64_t{1} << square_to_64[q];
+    }
+    r->pinned = pinned;
+    r->king = k;
+}
+
 bool move_pseudo_is_legal(move m, const board *b) {
     int from = move_from(m), to = move_to(m);
     int c = b->side_to_move;

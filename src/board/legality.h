@@ -1,6 +1,9 @@
 // Legality, check and capture predicates on positions and on single moves.
 #pragma once
 
+#include <cstdint>
+
+#include "board/attack.h"
 #include "board/board.h"
 #include "board/move.h"
 
@@ -21,6 +24,31 @@ bool move_is_forcing(move m, const board *b);
 bool move_is_minor_promotion(move m);
 int move_victim(move m, const board *b);
 
+// The side to move's pinned men, found once per position so that each move's legality test is a
+// bit test: bit square_to_64[s] of `pinned` is set for every own man on s that stands alone
+// between its king and an enemy slider moving along that line.
+struct pin_record {
+    uint64_t pinned;
+    int32_t king;
+};
+
+void legality_pins(pin_record *r, const board *b);
+
 // Whether the en-passant capture from `from` to `to` leaves the mover's king
 // unattacked; the same answer as playing it and testing the king.
 bool en_passant_is_legal(const board *b, int from, int to);
+
+// move_pseudo_is_legal(m, b), with the pins of b found beforehand by legality_pins.
+inline bool move_legal_with_pins(move m, const board *b, const pin_record *pins) {
+    const int from = move_from(m), to = move_to(m);
+    if (move_kind(m) == MOVE_EN_PASSANT) return en_passant_is_legal(b, from, to);
+    if (b->cell[from] & FLAG_KING) {
+        // A chess960 castling is generated legal; its `to` is the rook's square.
+        if (move_kind(m) == MOVE_CASTLE && b->chess960) return true;
+        return !square_attacked_by(b, to, b->side_to_move ^ 1);
+    }
+    if (!((pins->pinned >> ((m >> 6) & 63)) & 1)) return true;
+    // A pinned man stays on its line: the same step from the king leads to both squares.
+    const int k = pins->king;
+    return delta_line_step[k - to + DELTA_OFFSET] == delta_line_step[k - from + DELTA_OFFSET];
+}

@@ -469,7 +469,12 @@ void collect_legal_moves(move_list *list, const board *b) {
         return;
     }
     collect_moves(list, b);
-    move_list_filter(list, b, move_pseudo_is_legal, true);
+    pin_record pins;
+    legality_pins(&pins, b);
+    int n = 0;
+    for (int i = 0; i < list->size; i++)
+        if (move_legal_with_pins(list->move[i], b, &pins)) list->move[n++] = list->move[i];
+    list->size = n;
 }
 
 void move_list_copy(move_list *dst, const move_list *src) {
