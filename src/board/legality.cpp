@@ -83,6 +83,7 @@ void legality_pins(pin_record *r, const board *b) {
     }
     r->pinned = pinned;
     r->king = k;
+    r->king64 = square_to_64[k];
 }
 
 bool move_pseudo_is_legal(move m, const board *b) {

@@ -29,7 +29,8 @@ int move_victim(move m, const board *b);
 // between its king and an enemy slider moving along that line.
 struct pin_record {
     uint64_t pinned;
-    int32_t king;
+    int32_t king;   // the king's square
+    int32_t king64; // and its square_to_64
 };
 
 void legality_pins(pin_record *r, const board *b);
@@ -40,15 +41,16 @@ bool en_passant_is_legal(const board *b, int from, int to);
 
 // move_pseudo_is_legal(m, b), with the pins of b found beforehand by legality_pins.
 inline bool move_legal_with_pins(move m, const board *b, const pin_record *pins) {
-    const int from = move_from(m), to = move_to(m);
-    if (move_kind(m) == MOVE_EN_PASSANT) return en_passant_is_legal(b, from, to);
-    if (b->cell[from] & FLAG_KING) {
-        // A chess960 castling is generated legal; its `to` is the rook's square.
-        if (move_kind(m) == MOVE_CASTLE && b->chess960) return true;
-        return !square_attacked_by(b, to, b->side_to_move ^ 1);
+    const int from64 = (m >> 6) & 63;
+    if (from64 != pins->king64 && move_kind(m) != MOVE_EN_PASSANT) {
+        if (!((pins->pinned >> from64) & 1)) return true;
+        // A pinned man stays on its line: the same step from the king leads to both squares.
+        const int k = pins->king;
+        return delta_line_step[k - move_to(m) + DELTA_OFFSET] ==
+               delta_line_step[k - move_from(m) + DELTA_OFFSET];
     }
-    if (!((pins->pinned >> ((m >> 6) & 63)) & 1)) return true;
-    // A pinned man stays on its line: the same step from the king leads to both squares.
-    const int k = pins->king;
-    return delta_line_step[k - to + DELTA_OFFSET] == delta_line_step[k - from + DELTA_OFFSET];
+    if (move_kind(m) == MOVE_EN_PASSANT) return en_passant_is_legal(b, move_from(m), move_to(m));
+    // A chess960 castling is generated legal; its `to` is the rook's square.
+    if (move_kind(m) == MOVE_CASTLE && b->chess960) return true;
+    return !square_attacked_by(b, move_to(m), b->side_to_move ^ 1);
 }
