@@ -24,6 +24,9 @@ extern const std::array<int32_t, DELTA_SIZE> delta_step;
 extern const std::array<int32_t, DELTA_SIZE> delta_line_step;
 // The slider bits of the men that move along a step.
 extern const std::array<int32_t, STEP_SIZE> step_mask;
+// The bits of delta_mask over the differences to the eight neighbours of a square: a man whose
+// code meets delta_near_mask[square - man + DELTA_OFFSET] may attack a square next to `square`.
+extern const std::array<int32_t, DELTA_SIZE> delta_near_mask;
 
 inline int32_t delta_mask_of(int diff) {
     return delta_mask[diff + DELTA_OFFSET];
@@ -55,3 +58,9 @@ bool square_attacked_by(const board *b, int square, int colour);
 bool path_is_clear(const board *b, int from, int to);
 bool blocks_king_line(const board *b, int square, int colour);
 void find_king_checkers(checkers *r, const board *b);
+
+// For the king's steps: the men of `colour` (its piece list; pawns are read from the board) that
+// may attack some square next to `square`, followed by a 0; at most every man but the pawns.
+void near_attackers(int32_t men[CHECKERS_CAPACITY + 1], const board *b, int square, int colour);
+// square_attacked_by for a square next to the one near_attackers was given, reading only its men.
+bool square_attacked_by_near(const board *b, int square, int colour, const int32_t *men);

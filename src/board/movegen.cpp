@@ -218,14 +218,33 @@ template <evasion_mode MODE> int evasions(move *out, const board *b, const check
 
 } // namespace
 
-void collect_moves(move_list *list, const board *b) {
-    move *out = list->move;
+namespace {
+
+// Keeps, in order, the moves out[first..n) of a pinned man on from that stay on its king's line.
+inline int keep_on_pin_line(move *out, int first, int n, int k, int from) {
+    const int line = delta_line_step[k - from + DELTA_OFFSET];
+    int kept = first;
+    for (int i = first; i < n; i++)
+        if (delta_line_step[k - move_to(out[i]) + DELTA_OFFSET] == line) out[kept++] = out[i];
+    return kept;
+}
+
+// Every move of collect_moves in its order; the LEGAL form, for a position not in check, keeps
+// only those move_pseudo_is_legal accepts, testing each man's pin once instead of every move.
+template <bool LEGAL> int all_moves(move *out, const board *b) {
     int n = 0;
-    int c = b->side_to_move, enemy = (c ^ 1) + 1;
+    const int c = b->side_to_move, o = c ^ 1, enemy = o + 1;
     const int32_t *cell = b->cell;
+    const int k = b->piece_list[c][0];
+    pin_record pins{};
+    int32_t near[CHECKERS_CAPACITY + 1];
+    if constexpr (LEGAL) {
+        legality_pins(&pins, b);
+        near_attackers(near, b, k, o);
+    }
 
     for (const int32_t *p = b->piece_list[c]; *p; p++) {
-        int from = *p, x = cell[from];
+        const int from = *p, x = cell[from], first = n;
         const int32_t *st = piece_steps[x];
         if (x & FLAG_SLIDER) {
             for (; *st; st++) {
@@ -236,17 +255,25 @@ void collect_moves(move_list *list, const board *b) {
                 }
                 if (cell[t] & enemy) out[n++] = plain(from, t);
             }
+        } else if (LEGAL && from == k) {
+            for (; *st; st++) {
+                const int t = from + *st;
+                if ((cell[t] == EMPTY || (cell[t] & enemy)) && !square_attacked_by_near(b, t, o, near))
+                    out[n++] = plain(from, t);
+            }
+            continue;
         } else {
             for (; *st; st++) {
                 int t = from + *st;
                 if (cell[t] == EMPTY || (cell[t] & enemy)) out[n++] = plain(from, t);
             }
         }
+        if (LEGAL && ((pins.pinned >> square_to_64[from]) & 1)) n = keep_on_pin_line(out, first, n, k, from);
     }
 
-    int s = pawn_step[c];
+    const int s = pawn_step[c];
     for (const int32_t *p = b->pawn_list[c]; *p; p++) {
-        int from = *p, t = from + s;
+        const int from = *p, t = from + s, first = n;
         if (cell[t - 1] & enemy) n = add_pawn_move(out, n, from, t - 1);
         if (cell[t + 1] & enemy) n = add_pawn_move(out, n, from, t + 1);
         if (cell[t] == EMPTY) {
@@ -254,10 +281,33 @@ void collect_moves(move_list *list, const board *b) {
             if (square_relative_row(from, c) == SECOND_RANK && cell[t + s] == EMPTY)
                 out[n++] = plain(from, t + s);
         }
+        if (LEGAL && ((pins.pinned >> square_to_64[from]) & 1)) n = keep_on_pin_line(out, first, n, k, from);
     }
+
+    int first = n;
     n = add_en_passant(out, n, b);
+    if constexpr (LEGAL) {
+        int kept = first;
+        for (int i = first; i < n; i++)
+            if (en_passant_is_legal(b, move_from(out[i]), move_to(out[i]))) out[kept++] = out[i];
+        n = kept;
+    }
+    first = n;
     n = add_castling(out, n, b);
-    list->size = n;
+    // Chess960 castling is generated legal; the usual kind's destination is tested here.
+    if (LEGAL && !b->chess960) {
+        int kept = first;
+        for (int i = first; i < n; i++)
+            if (!square_attacked_by(b, move_to(out[i]), o)) out[kept++] = out[i];
+        n = kept;
+    }
+    return n;
+}
+
+} // namespace
+
+void collect_moves(move_list *list, const board *b) {
+    list->size = all_moves<false>(list->move, b);
 }
 
 void collect_captures(move_list *list, const board *b) {
@@ -468,13 +518,7 @@ void collect_legal_moves(move_list *list, const board *b) {
         collect_legal_evasions(list, b, &r);
         return;
     }
-    collect_moves(list, b);
-    pin_record pins;
-    legality_pins(&pins, b);
-    int n = 0;
-    for (int i = 0; i < list->size; i++)
-        if (move_legal_with_pins(list->move[i], b, &pins)) list->move[n++] = list->move[i];
-    list->size = n;
+    list->size = all_moves<true>(list->move, b);
 }
 
 void move_list_copy(move_list *dst, const move_list *src) {
