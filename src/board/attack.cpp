@@ -62,7 +62,7 @@ constexpr std::array<int32_t, STEP_SIZE> step_mask = board_table_from<int32_t, S
 
 constexpr std::array<int32_t, DELTA_SIZE> delta_near_mask = board_table_from<int32_t, DELTA_SIZE>([](int i) {
     int32_t mask = 0;
-    for (int e : {-17, -16, -15, -1, 1, 15, 16, 17}) {
+    for (int e : {-17, -16, -15, -2, -1, 1, 2, 15, 16, 17}) {
         const int d = i - DELTA_OFFSET + e;
         if (d >= -DELTA_OFFSET && d <= DELTA_OFFSET) mask |= delta_mask_entry(d);
     }
@@ -74,20 +74,6 @@ void near_attackers(int32_t men[CHECKERS_CAPACITY + 1], const board *b, int s, i
     for (const int32_t *p = b->piece_list[c]; *p; p++)
         if (b->cell[*p] & delta_near_mask[s - *p + DELTA_OFFSET]) men[n++] = *p;
     men[n] = 0;
-}
-
-bool square_attacked_by_near(const board *b, int s, int c, const int32_t *men) {
-    int pawn_from = s - pawn_step[c];
-    if (b->cell[pawn_from + 1] == pawn_code[c] || b->cell[pawn_from - 1] == pawn_code[c]) return true;
-    for (const int32_t *p = men; *p; p++) {
-        int f = *p;
-        if (!(b->cell[f] & delta_mask[s - f + DELTA_OFFSET])) continue;
-        int step = delta_step[s - f + DELTA_OFFSET];
-        int t = f + step;
-        while (t != s && b->cell[t] == EMPTY) t += step;
-        if (t == s) return true;
-    }
-    return false;
 }
 
 bool square_attacked_by(const board *b, int s, int c) {

@@ -94,6 +94,44 @@ int add_castling_960(move *out, int n, const board *b) {
     return n;
 }
 
+// The enemy men near the side to move's king (near_attackers), found at the first call; near[0]
+// is -1 until then.
+inline const int32_t *near_men(int32_t *near, const board *b) {
+    if (near[0] < 0) near_attackers(near, b, b->piece_list[b->side_to_move][0], b->side_to_move ^ 1);
+    return near;
+}
+
+// add_castling without chess960, filtered by the destination's attack test, for the king on its
+// start square: each square tested is near it, so only the men near_attackers found are read.
+inline int add_castling_legal(move *out, int n, const board *b, int32_t *near_list) {
+    const int rights = b->castling;
+    if (!(rights & (b->side_to_move == WHITE ? CASTLE_WHITE_KING | CASTLE_WHITE_QUEEN
+                                             : CASTLE_BLACK_KING | CASTLE_BLACK_QUEEN)))
+        return n;
+    const int32_t *near = near_men(near_list, b);
+    const int32_t *cell = b->cell;
+    if (b->side_to_move == WHITE) {
+        if ((rights & CASTLE_WHITE_KING) && cell[SQ_F1] == EMPTY && cell[SQ_G1] == EMPTY &&
+            !square_attacked_by_near(b, SQ_F1, BLACK, near) &&
+            !square_attacked_by_near(b, SQ_G1, BLACK, near))
+            out[n++] = plain(SQ_E1, SQ_G1) | MOVE_CASTLE;
+        if ((rights & CASTLE_WHITE_QUEEN) && cell[SQ_D1] == EMPTY && cell[SQ_C1] == EMPTY &&
+            cell[SQ_B1] == EMPTY && !square_attacked_by_near(b, SQ_D1, BLACK, near) &&
+            !square_attacked_by_near(b, SQ_C1, BLACK, near))
+            out[n++] = plain(SQ_E1, SQ_C1) | MOVE_CASTLE;
+    } else {
+        if ((rights & CASTLE_BLACK_KING) && cell[SQ_F8] == EMPTY && cell[SQ_G8] == EMPTY &&
+            !square_attacked_by_near(b, SQ_F8, WHITE, near) &&
+            !square_attacked_by_near(b, SQ_G8, WHITE, near))
+            out[n++] = plain(SQ_E8, SQ_G8) | MOVE_CASTLE;
+        if ((rights & CASTLE_BLACK_QUEEN) && cell[SQ_D8] == EMPTY && cell[SQ_C8] == EMPTY &&
+            cell[SQ_B8] == EMPTY && !square_attacked_by_near(b, SQ_D8, WHITE, near) &&
+            !square_attacked_by_near(b, SQ_C8, WHITE, near))
+            out[n++] = plain(SQ_E8, SQ_C8) | MOVE_CASTLE;
+    }
+    return n;
+}
+
 inline int add_en_passant(move *out, int n, const board *b) {
     int e = b->en_passant;
     if (!e) return n;
@@ -229,6 +267,55 @@ inline int keep_on_pin_line(move *out, int first, int n, int k, int from) {
     return kept;
 }
 
+// Which moves a generator lists: all, captures only (onto enemy men) or quiet ones (onto empty
+// squares).
+enum gen_kind { GEN_ALL, GEN_CAPTURES, GEN_QUIETS };
+
+// The moves of a slider on from along each step in turn (the order of piece_steps), each ray up
+// to and with an enemy man; from_bits is from's part of the move.
+template <gen_kind KIND, int... STEPS>
+[[gnu::always_inline]] inline int slides(move *out, int n, const int32_t *cell, int from, int from_bits,
+                                         int enemy) {
+    const auto ray = [&](int step) {
+        int t = from + step;
+        while (cell[t] == EMPTY) {
+            if (KIND != GEN_CAPTURES) out[n++] = static_cast<move>(from_bits | square_to_64[t]);
+            t += step;
+        }
+        if (KIND != GEN_QUIETS && (cell[t] & enemy))
+            out[n++] = static_cast<move>(from_bits | square_to_64[t]);
+    };
+    (ray(STEPS), ...);
+    return n;
+}
+
+// The moves of a knight or king on from, one per step onto an empty or enemy square.
+template <gen_kind KIND, int... STEPS>
+[[gnu::always_inline]] inline int jumps(move *out, int n, const int32_t *cell, int from, int from_bits,
+                                        int enemy) {
+    const auto jump = [&](int step) {
+        const int x = cell[from + step];
+        if ((KIND != GEN_CAPTURES && x == EMPTY) || (KIND != GEN_QUIETS && (x & enemy)))
+            out[n++] = static_cast<move>(from_bits | square_to_64[from + step]);
+    };
+    (jump(STEPS), ...);
+    return n;
+}
+
+// The moves of the piece x on from (no pawn), its steps fixed at compile time by its kind.
+template <gen_kind KIND>
+[[gnu::always_inline]] inline int piece_moves(move *out, int n, const int32_t *cell, int from, int x,
+                                              int enemy) {
+    const int from_bits = square_to_64[from] << 6;
+    if ((x & FLAG_SLIDER) == FLAG_SLIDER)
+        return slides<KIND, -17, -16, -15, -1, 1, 15, 16, 17>(out, n, cell, from, from_bits, enemy);
+    if (x & FLAG_DIAGONAL) return slides<KIND, -17, -15, 15, 17>(out, n, cell, from, from_bits, enemy);
+    if (x & FLAG_STRAIGHT) return slides<KIND, -16, -1, 1, 16>(out, n, cell, from, from_bits, enemy);
+    if (x & FLAG_KNIGHT)
+        return jumps<KIND, -33, -31, -18, -14, 14, 18, 31, 33>(out, n, cell, from, from_bits, enemy);
+    return jumps<KIND, -17, -16, -15, -1, 1, 15, 16, 17>(out, n, cell, from, from_bits, enemy);
+}
+
 // Every move of collect_moves in its order; the LEGAL form, for a position not in check, keeps
 // only those move_pseudo_is_legal accepts, testing each man's pin once instead of every move.
 template <bool LEGAL> int all_moves(move *out, const board *b) {
@@ -238,35 +325,25 @@ template <bool LEGAL> int all_moves(move *out, const board *b) {
     const int k = b->piece_list[c][0];
     pin_record pins{};
     int32_t near[CHECKERS_CAPACITY + 1];
-    if constexpr (LEGAL) {
-        legality_pins(&pins, b);
-        near_attackers(near, b, k, o);
-    }
+    near[0] = -1; // found at the first king step or castling that needs it
+    if constexpr (LEGAL) legality_pins(&pins, b);
 
     for (const int32_t *p = b->piece_list[c]; *p; p++) {
         const int from = *p, x = cell[from], first = n;
-        const int32_t *st = piece_steps[x];
-        if (x & FLAG_SLIDER) {
-            for (; *st; st++) {
-                int t = from + *st;
-                while (cell[t] == EMPTY) {
-                    out[n++] = plain(from, t);
-                    t += *st;
-                }
-                if (cell[t] & enemy) out[n++] = plain(from, t);
-            }
-        } else if (LEGAL && from == k) {
-            for (; *st; st++) {
+        if (!(x & FLAG_KING)) {
+            n = piece_moves<GEN_ALL>(out, n, cell, from, x, enemy);
+        } else if (LEGAL) {
+            const int from_bits = square_to_64[from] << 6;
+            for (const int32_t *st = piece_steps[x]; *st; st++) {
                 const int t = from + *st;
-                if ((cell[t] == EMPTY || (cell[t] & enemy)) && !square_attacked_by_near(b, t, o, near))
-                    out[n++] = plain(from, t);
+                if ((cell[t] == EMPTY || (cell[t] & enemy)) &&
+                    !square_attacked_by_near(b, t, o, near_men(near, b)))
+                    out[n++] = static_cast<move>(from_bits | square_to_64[t]);
             }
             continue;
         } else {
-            for (; *st; st++) {
-                int t = from + *st;
-                if (cell[t] == EMPTY || (cell[t] & enemy)) out[n++] = plain(from, t);
-            }
+            n = jumps<GEN_ALL, -17, -16, -15, -1, 1, 15, 16, 17>(out, n, cell, from, square_to_64[from] << 6,
+                                                                 enemy);
         }
         if (LEGAL && ((pins.pinned >> square_to_64[from]) & 1)) n = keep_on_pin_line(out, first, n, k, from);
     }
@@ -292,6 +369,8 @@ template <bool LEGAL> int all_moves(move *out, const board *b) {
             if (en_passant_is_legal(b, move_from(out[i]), move_to(out[i]))) out[kept++] = out[i];
         n = kept;
     }
+    if (LEGAL && !b->chess960 && k == (c == WHITE ? SQ_E1 : SQ_E8))
+        return add_castling_legal(out, n, b, near);
     first = n;
     n = add_castling(out, n, b);
     // Chess960 castling is generated legal; the usual kind's destination is tested here.
@@ -316,22 +395,8 @@ void collect_captures(move_list *list, const board *b) {
     int c = b->side_to_move, enemy = (c ^ 1) + 1;
     const int32_t *cell = b->cell;
 
-    for (const int32_t *p = b->piece_list[c]; *p; p++) {
-        int from = *p, x = cell[from];
-        const int32_t *st = piece_steps[x];
-        if (x & FLAG_SLIDER) {
-            for (; *st; st++) {
-                int t = from + *st;
-                while (cell[t] == EMPTY) t += *st;
-                if (cell[t] & enemy) out[n++] = plain(from, t);
-            }
-        } else {
-            for (; *st; st++) {
-                int t = from + *st;
-                if (cell[t] & enemy) out[n++] = plain(from, t);
-            }
-        }
-    }
+    for (const int32_t *p = b->piece_list[c]; *p; p++)
+        n = piece_moves<GEN_CAPTURES>(out, n, cell, *p, cell[*p], enemy);
 
     int s = pawn_step[c];
     for (const int32_t *p = b->pawn_list[c]; *p; p++) {
@@ -351,17 +416,8 @@ void collect_quiet_moves(move_list *list, const board *b) {
     int c = b->side_to_move;
     const int32_t *cell = b->cell;
 
-    for (const int32_t *p = b->piece_list[c]; *p; p++) {
-        int from = *p, x = cell[from];
-        const int32_t *st = piece_steps[x];
-        if (x & FLAG_SLIDER) {
-            for (; *st; st++)
-                for (int t = from + *st; cell[t] == EMPTY; t += *st) out[n++] = plain(from, t);
-        } else {
-            for (; *st; st++)
-                if (cell[from + *st] == EMPTY) out[n++] = plain(from, from + *st);
-        }
-    }
+    for (const int32_t *p = b->piece_list[c]; *p; p++)
+        n = piece_moves<GEN_QUIETS>(out, n, cell, *p, cell[*p], 0);
 
     int s = pawn_step[c];
     for (const int32_t *p = b->pawn_list[c]; *p; p++) {

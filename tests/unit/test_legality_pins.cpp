@@ -1,6 +1,7 @@
 // The pin record and the legal-move generator built on it, against the plain rule (play the move:
-// is the own king attacked?) over every position of the perft files, hand-made pins, en passant
-// along the rank and checks, and the positions two plies from each.
+// is the own king attacked?), and the generators' lists against a plain generator walking the
+// piece_steps tables, over every position of the perft files, hand-made pins, en passant along
+// the rank and checks, and the positions two plies from each.
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -104,6 +105,56 @@ bool pinned_by_removal(board *b, int s) {
     return beyond && (x & ((c ^ 1) + 1)) && (x & step_mask_of(line));
 }
 
+// A plain generator in the generators' order: pieces in list order along piece_steps, then
+// pawns (captures towards the lower file first, then pushes), then en passant; castling is left
+// out. WHICH: 0 every move, 1 captures and promotions, 2 quiet moves.
+std::vector<move> plain_moves(const board *b, int which) {
+    std::vector<move> out;
+    const int c = b->side_to_move, enemy = (c ^ 1) + 1;
+    const auto add = [&](int from, int to, int flags) { out.push_back(move_make(from, to, flags)); };
+    const auto add_pawn = [&](int from, int to) {
+        if (!back_rank[to]) return add(from, to, 0);
+        for (int piece : {MOVE_PROMOTE_QUEEN, MOVE_PROMOTE_KNIGHT, MOVE_PROMOTE_ROOK, MOVE_PROMOTE_BISHOP})
+            add(from, to, MOVE_PROMOTION | piece);
+    };
+    for (const int32_t *p = b->piece_list[c]; *p; p++) {
+        const int from = *p, x = b->cell[from];
+        for (const int32_t *st = piece_steps[x]; *st; st++) {
+            int t = from + *st;
+            while (b->cell[t] == EMPTY) {
+                if (which != 1) add(from, t, 0);
+                if (!(x & FLAG_SLIDER)) break;
+                t += *st;
+            }
+            if (which != 2 && (b->cell[t] & enemy)) add(from, t, 0);
+        }
+    }
+    const int s = pawn_step[c];
+    for (const int32_t *p = b->pawn_list[c]; *p; p++) {
+        const int from = *p, t = from + s;
+        if (which != 2) {
+            if (b->cell[t - 1] & enemy) add_pawn(from, t - 1);
+            if (b->cell[t + 1] & enemy) add_pawn(from, t + 1);
+        }
+        if (b->cell[t] != EMPTY || (which == 1 && !back_rank[t]) || (which == 2 && back_rank[t])) continue;
+        add_pawn(from, t);
+        if (which != 1 && square_relative_row(from, c) == 5 && b->cell[t + s] == EMPTY) add(from, t + s, 0);
+    }
+    if (which != 2 && b->en_passant) {
+        for (int from : {b->en_passant - s + 1, b->en_passant - s - 1})
+            if (b->cell[from] == pawn_code[c]) add(from, b->en_passant, MOVE_EN_PASSANT);
+    }
+    return out;
+}
+
+// The list of a generator: the plain moves, then castling moves only.
+void expect_plain_then_castling(const move_list &list, const std::vector<move> &plain, const char *name) {
+    ASSERT_GE(list.size, static_cast<int>(plain.size())) << name;
+    for (size_t i = 0; i < plain.size(); i++) ASSERT_EQ(list.move[i], plain[i]) << name << " entry " << i;
+    for (int i = static_cast<int>(plain.size()); i < list.size; i++)
+        ASSERT_EQ(move_kind(list.move[i]), MOVE_CASTLE) << name << " " << move_text(list.move[i]);
+}
+
 // Every check of one position.
 void check_position(board *b) {
     SCOPED_TRACE(::testing::Message() << "key " << std::hex << b->position_key);
@@ -126,8 +177,15 @@ void check_position(board *b) {
 
     // Every generated move: the pin test says what move_pseudo_is_legal says, and both say what
     // playing the move says wherever that is the rule (out of check, or among the evasions).
-    move_list pseudo;
+    move_list pseudo, captures, quiets;
     collect_moves(&pseudo, b);
+    expect_plain_then_castling(pseudo, plain_moves(b, 0), "collect_moves");
+    collect_captures(&captures, b);
+    expect_plain_then_castling(captures, plain_moves(b, 1), "collect_captures");
+    for (int i = 0; i < captures.size; i++) ASSERT_NE(move_kind(captures.move[i]), MOVE_CASTLE);
+    collect_quiet_moves(&quiets, b);
+    expect_plain_then_castling(quiets, plain_moves(b, 2), "collect_quiet_moves");
+    if (testing::Test::HasFatalFailure()) return;
     for (int i = 0; i < pseudo.size; i++) {
         const move m = pseudo.move[i];
         ASSERT_EQ(move_legal_with_pins(m, b, &pins), move_pseudo_is_legal(m, b)) << move_text(m);
