@@ -34,6 +34,8 @@ struct pin_record {
 };
 
 void legality_pins(pin_record *r, const board *b);
+// The pins and, found on the way, the checkers just as find_king_checkers lists them.
+void legality_checks_and_pins(checkers *r, pin_record *pins, const board *b);
 
 // Whether the en-passant capture from `from` to `to` leaves the mover's king
 // unattacked; the same answer as playing it and testing the king.

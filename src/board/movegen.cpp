@@ -318,15 +318,13 @@ template <gen_kind KIND>
 
 // Every move of collect_moves in its order; the LEGAL form, for a position not in check, keeps
 // only those move_pseudo_is_legal accepts, testing each man's pin once instead of every move.
-template <bool LEGAL> int all_moves(move *out, const board *b) {
+template <bool LEGAL> int all_moves(move *out, const board *b, const pin_record &pins) {
     int n = 0;
     const int c = b->side_to_move, o = c ^ 1, enemy = o + 1;
     const int32_t *cell = b->cell;
     const int k = b->piece_list[c][0];
-    pin_record pins{};
     int32_t near[CHECKERS_CAPACITY + 1];
     near[0] = -1; // found at the first king step or castling that needs it
-    if constexpr (LEGAL) legality_pins(&pins, b);
 
     for (const int32_t *p = b->piece_list[c]; *p; p++) {
         const int from = *p, x = cell[from], first = n;
@@ -386,7 +384,7 @@ template <bool LEGAL> int all_moves(move *out, const board *b) {
 } // namespace
 
 void collect_moves(move_list *list, const board *b) {
-    list->size = all_moves<false>(list->move, b);
+    list->size = all_moves<false>(list->move, b, pin_record{});
 }
 
 void collect_captures(move_list *list, const board *b) {
@@ -569,12 +567,13 @@ bool evasion_exists(const board *b, const checkers *r) {
 
 void collect_legal_moves(move_list *list, const board *b) {
     checkers r;
-    find_king_checkers(&r, b);
+    pin_record pins;
+    legality_checks_and_pins(&r, &pins, b);
     if (r.count) {
         collect_legal_evasions(list, b, &r);
         return;
     }
-    list->size = all_moves<true>(list->move, b);
+    list->size = all_moves<true>(list->move, b, pins);
 }
 
 void move_list_copy(move_list *dst, const move_list *src) {

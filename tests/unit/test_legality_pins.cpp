@@ -174,6 +174,16 @@ void check_position(board *b) {
         if (pinned_by_removal(b, s)) expected_pins |= uint64_t{1} << i;
     }
     ASSERT_EQ(pins.pinned, expected_pins);
+    // The one-pass form finds the same pins and the checkers of find_king_checkers, in its order.
+    checkers found;
+    pin_record pins_too;
+    legality_checks_and_pins(&found, &pins_too, b);
+    ASSERT_EQ(pins_too.pinned, pins.pinned);
+    ASSERT_EQ(found.count, ch.count);
+    for (int i = 0; i <= ch.count; i++) {
+        ASSERT_EQ(found.square[i], ch.square[i]) << "checker " << i;
+        ASSERT_EQ(found.step[i], ch.step[i]) << "checker " << i;
+    }
 
     // Every generated move: the pin test says what move_pseudo_is_legal says, and both say what
     // playing the move says wherever that is the rule (out of check, or among the evasions).
@@ -200,6 +210,11 @@ void check_position(board *b) {
             const move m = evasions.move[i];
             ASSERT_EQ(move_legal_with_pins(m, b, &pins), legal_by_playing(m, b)) << move_text(m);
         }
+        // In check the legal list is that of the legal evasions, in their order.
+        move_list legal_evasions, legal;
+        collect_legal_evasions(&legal_evasions, b, &ch);
+        collect_legal_moves(&legal, b);
+        ASSERT_EQ(list_text(legal), list_text(legal_evasions));
         return;
     }
     // The legal list is the generated list less the illegal moves, in the same order.
