@@ -103,32 +103,19 @@ inline const int32_t *near_men(int32_t *near, const board *b) {
 
 // add_castling without chess960, filtered by the destination's attack test, for the king on its
 // start square: each square tested is near it, so only the men near_attackers found are read.
-inline int add_castling_legal(move *out, int n, const board *b, int32_t *near_list) {
-    const int rights = b->castling;
-    if (!(rights & (b->side_to_move == WHITE ? CASTLE_WHITE_KING | CASTLE_WHITE_QUEEN
-                                             : CASTLE_BLACK_KING | CASTLE_BLACK_QUEEN)))
-        return n;
-    const int32_t *near = near_men(near_list, b);
+inline int add_castling_legal(move *out, int n, const board *b, int32_t *near) {
+    const int c = b->side_to_move, o = c ^ 1, rights = b->castling;
     const int32_t *cell = b->cell;
-    if (b->side_to_move == WHITE) {
-        if ((rights & CASTLE_WHITE_KING) && cell[SQ_F1] == EMPTY && cell[SQ_G1] == EMPTY &&
-            !square_attacked_by_near(b, SQ_F1, BLACK, near) &&
-            !square_attacked_by_near(b, SQ_G1, BLACK, near))
-            out[n++] = plain(SQ_E1, SQ_G1) | MOVE_CASTLE;
-        if ((rights & CASTLE_WHITE_QUEEN) && cell[SQ_D1] == EMPTY && cell[SQ_C1] == EMPTY &&
-            cell[SQ_B1] == EMPTY && !square_attacked_by_near(b, SQ_D1, BLACK, near) &&
-            !square_attacked_by_near(b, SQ_C1, BLACK, near))
-            out[n++] = plain(SQ_E1, SQ_C1) | MOVE_CASTLE;
-    } else {
-        if ((rights & CASTLE_BLACK_KING) && cell[SQ_F8] == EMPTY && cell[SQ_G8] == EMPTY &&
-            !square_attacked_by_near(b, SQ_F8, WHITE, near) &&
-            !square_attacked_by_near(b, SQ_G8, WHITE, near))
-            out[n++] = plain(SQ_E8, SQ_G8) | MOVE_CASTLE;
-        if ((rights & CASTLE_BLACK_QUEEN) && cell[SQ_D8] == EMPTY && cell[SQ_C8] == EMPTY &&
-            cell[SQ_B8] == EMPTY && !square_attacked_by_near(b, SQ_D8, WHITE, near) &&
-            !square_attacked_by_near(b, SQ_C8, WHITE, near))
-            out[n++] = plain(SQ_E8, SQ_C8) | MOVE_CASTLE;
-    }
+    const int king = c == WHITE ? SQ_E1 : SQ_E8;
+    if ((rights & (c == WHITE ? CASTLE_WHITE_KING : CASTLE_BLACK_KING)) && cell[king + 1] == EMPTY &&
+        cell[king + 2] == EMPTY && !square_attacked_by_near(b, king + 1, o, near_men(near, b)) &&
+        !square_attacked_by_near(b, king + 2, o, near))
+        out[n++] = plain(king, king + 2) | MOVE_CASTLE;
+    if ((rights & (c == WHITE ? CASTLE_WHITE_QUEEN : CASTLE_BLACK_QUEEN)) && cell[king - 1] == EMPTY &&
+        cell[king - 2] == EMPTY && cell[king - 3] == EMPTY &&
+        !square_attacked_by_near(b, king - 1, o, near_men(near, b)) &&
+        !square_attacked_by_near(b, king - 2, o, near))
+        out[n++] = plain(king, king - 2) | MOVE_CASTLE;
     return n;
 }
 
@@ -343,20 +330,21 @@ template <bool LEGAL> int all_moves(move *out, const board *b, const pin_record 
             n = jumps<GEN_ALL, -17, -16, -15, -1, 1, 15, 16, 17>(out, n, cell, from, square_to_64[from] << 6,
                                                                  enemy);
         }
-        if (LEGAL && ((pins.pinned >> square_to_64[from]) & 1)) n = keep_on_pin_line(out, first, n, k, from);
+        if (LEGAL && pins.pinned && ((pins.pinned >> square_to_64[from]) & 1))
+            n = keep_on_pin_line(out, first, n, k, from);
     }
 
-    const int s = pawn_step[c];
+    const int s = pawn_step[c], second_row = SECOND_RANK ^ rank_flip[c];
     for (const int32_t *p = b->pawn_list[c]; *p; p++) {
         const int from = *p, t = from + s, first = n;
         if (cell[t - 1] & enemy) n = add_pawn_move(out, n, from, t - 1);
         if (cell[t + 1] & enemy) n = add_pawn_move(out, n, from, t + 1);
         if (cell[t] == EMPTY) {
             n = add_pawn_move(out, n, from, t);
-            if (square_relative_row(from, c) == SECOND_RANK && cell[t + s] == EMPTY)
-                out[n++] = plain(from, t + s);
+            if ((from >> 4) == second_row && cell[t + s] == EMPTY) out[n++] = plain(from, t + s);
         }
-        if (LEGAL && ((pins.pinned >> square_to_64[from]) & 1)) n = keep_on_pin_line(out, first, n, k, from);
+        if (LEGAL && pins.pinned && ((pins.pinned >> square_to_64[from]) & 1))
+            n = keep_on_pin_line(out, first, n, k, from);
     }
 
     int first = n;
