@@ -147,6 +147,8 @@ template <evasion_mode MODE> inline bool free_to_move(const board *b, int from) 
 // which the attack test cannot see while the king still blocks it. Every
 // checker is looked at: a position set up from FEN may hold more than two.
 template <evasion_mode MODE> inline int king_evasions(move *out, int n, const board *b, const checkers *r) {
+    int32_t near[CHECKERS_CAPACITY + 1];
+    near[0] = -1; // found at the first step tested
     const int o = b->side_to_move ^ 1, enemy = o + 1;
     const int k = b->piece_list[b->side_to_move][0];
     for (const int32_t *st = piece_steps[b->cell[k]]; *st; st++) {
@@ -157,7 +159,7 @@ template <evasion_mode MODE> inline int king_evasions(move *out, int n, const bo
         for (int i = 0; i < r->count; i++)
             if (step + r->step[i] == 0) along_line = true;
         if (along_line) continue;
-        if (MODE != PSEUDO && square_attacked_by(b, t, o)) continue;
+        if (MODE != PSEUDO && square_attacked_by_near(b, t, o, near_men(near, b))) continue;
         out[n++] = plain(k, t);
         if (found_one<MODE>(n)) return n;
     }
