@@ -63,9 +63,8 @@ bool en_passant_is_legal(const board *b, int from, int to) {
     return true;
 }
 
-// One pass over the enemy men: from the king towards each
-// slider on its line, the first man met is a checker when it is that slider, and pinned when it
-// is ours and the next one is that slider.
+// One pass over the enemy men: from the king towards each slider on its line, the first man met
+// is a checker when it is that slider, and pinned when it is ours and the next one is that slider.
 void legality_checks_and_pins(checkers *r, pin_record *pins, const board *b) {
     const int c = b->side_to_move, o = c ^ 1, own = c + 1;
     const int k = b->piece_list[c][0];

@@ -41,7 +41,8 @@ void legality_checks_and_pins(checkers *r, pin_record *pins, const board *b);
 // unattacked; the same answer as playing it and testing the king.
 bool en_passant_is_legal(const board *b, int from, int to);
 
-// move_pseudo_is_legal(m, b), with the pins of b found beforehand by legality_pins.
+// move_pseudo_is_legal(m, b), with the pins of b found beforehand by legality_pins: for callers
+// that test many moves of one position (the generators test whole men instead).
 inline bool move_legal_with_pins(move m, const board *b, const pin_record *pins) {
     const int from64 = (m >> 6) & 63;
     if (from64 != pins->king64 && move_kind(m) != MOVE_EN_PASSANT) {

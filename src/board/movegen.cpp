@@ -291,7 +291,7 @@ template <gen_kind KIND, int... STEPS>
     return n;
 }
 
-// The moves of the piece x on from (no pawn), its steps fixed at compile time by its kind.
+// The moves of the man x on from (no pawn), its steps fixed at compile time by its kind.
 template <gen_kind KIND>
 [[gnu::always_inline]] inline int piece_moves(move *out, int n, const int32_t *cell, int from, int x,
                                               int enemy) {
