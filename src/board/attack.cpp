@@ -1,6 +1,8 @@
 // Attack tables and the attack queries on a board.
 #include "board/attack.h"
 
+#include <initializer_list>
+
 namespace {
 
 constexpr int KNIGHT_JUMPS[8] = {-33, -31, -18, -14, 14, 18, 31, 33};
@@ -57,6 +59,22 @@ constexpr std::array<int32_t, STEP_SIZE> step_mask = board_table_from<int32_t, S
     if (!is_unit_step(step)) return 0;
     return line_step_of(step, FLAG_DIAGONAL) ? FLAG_DIAGONAL : FLAG_STRAIGHT;
 });
+
+constexpr std::array<int32_t, DELTA_SIZE> delta_near_mask = board_table_from<int32_t, DELTA_SIZE>([](int i) {
+    int32_t mask = 0;
+    for (int e : {-17, -16, -15, -2, -1, 1, 2, 15, 16, 17}) {
+        const int d = i - DELTA_OFFSET + e;
+        if (d >= -DELTA_OFFSET && d <= DELTA_OFFSET) mask |= delta_mask_entry(d);
+    }
+    return mask;
+});
+
+void near_attackers(int32_t men[CHECKERS_CAPACITY + 1], const board *b, int s, int c) {
+    int n = 0;
+    for (const int32_t *p = b->piece_list[c]; *p; p++)
+        if (b->cell[*p] & delta_near_mask[s - *p + DELTA_OFFSET]) men[n++] = *p;
+    men[n] = 0;
+}
 
 bool square_attacked_by(const board *b, int s, int c) {
     int pawn_from = s - pawn_step[c];

@@ -24,6 +24,10 @@ extern const std::array<int32_t, DELTA_SIZE> delta_step;
 extern const std::array<int32_t, DELTA_SIZE> delta_line_step;
 // The slider bits of the men that move along a step.
 extern const std::array<int32_t, STEP_SIZE> step_mask;
+// The bits of delta_mask over the differences to the squares near a square (its eight neighbours
+// and the two squares two files away, where a king castles): a man whose code meets
+// delta_near_mask[square - man + DELTA_OFFSET] may attack a square near `square`.
+extern const std::array<int32_t, DELTA_SIZE> delta_near_mask;
 
 inline int32_t delta_mask_of(int diff) {
     return delta_mask[diff + DELTA_OFFSET];
@@ -55,3 +59,21 @@ bool square_attacked_by(const board *b, int square, int colour);
 bool path_is_clear(const board *b, int from, int to);
 bool blocks_king_line(const board *b, int square, int colour);
 void find_king_checkers(checkers *r, const board *b);
+
+// For the king's steps and castling: the men of `colour` (its piece list; pawns are read from the
+// board) that may attack some square near `square`, followed by a 0; at most every man but pawns.
+void near_attackers(int32_t men[CHECKERS_CAPACITY + 1], const board *b, int square, int colour);
+// square_attacked_by for a square near the one near_attackers was given, reading only its men.
+inline bool square_attacked_by_near(const board *b, int s, int c, const int32_t *men) {
+    int pawn_from = s - pawn_step[c];
+    if (b->cell[pawn_from + 1] == pawn_code[c] || b->cell[pawn_from - 1] == pawn_code[c]) return true;
+    for (const int32_t *p = men; *p; p++) {
+        int f = *p;
+        if (!(b->cell[f] & delta_mask[s - f + DELTA_OFFSET])) continue;
+        int step = delta_step[s - f + DELTA_OFFSET];
+        int t = f + step;
+        while (t != s && b->cell[t] == EMPTY) t += step;
+        if (t == s) return true;
+    }
+    return false;
+}

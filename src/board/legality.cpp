@@ -63,6 +63,49 @@ bool en_passant_is_legal(const board *b, int from, int to) {
     return true;
 }
 
+// One pass over the enemy men: from the king towards each slider on its line, the first man met
+// is a checker when it is that slider, and pinned when it is ours and the next one is that slider.
+void legality_checks_and_pins(checkers *r, pin_record *pins, const board *b) {
+    const int c = b->side_to_move, o = c ^ 1, own = c + 1;
+    const int k = b->piece_list[c][0];
+    const int32_t *cell = b->cell;
+    int n = 0;
+    const int pawn_from = k - pawn_step[o];
+    if (cell[pawn_from + 1] == pawn_code[o]) r->square[n] = pawn_from + 1, r->step[n++] = 0;
+    if (cell[pawn_from - 1] == pawn_code[o]) r->square[n] = pawn_from - 1, r->step[n++] = 0;
+    uint64_t pinned = 0;
+    for (const int32_t *p = b->piece_list[o] + 1; *p; p++) {
+        const int f = *p, x = cell[f];
+        if (!(x & delta_mask[k - f + DELTA_OFFSET])) continue;
+        if (!(x & FLAG_SLIDER)) {
+            r->square[n] = f, r->step[n++] = 0;
+            continue;
+        }
+        const int step = delta_line_step[f - k + DELTA_OFFSET];
+        int q = k + step;
+        while (cell[q] == EMPTY) q += step;
+        if (q == f) {
+            r->square[n] = f, r->step[n++] = step;
+            continue;
+        }
+        if (!(cell[q] & own)) continue;
+        int u = q + step;
+        while (cell[u] == EMPTY) u += step;
+        if (u == f) pinned |= uint64_t{1} << square_to_64[q];
+    }
+    r->count = n;
+    r->square[n] = 0;
+    r->step[n] = 0;
+    pins->pinned = pinned;
+    pins->king = k;
+    pins->king64 = square_to_64[k];
+}
+
+void legality_pins(pin_record *r, const board *b) {
+    checkers found;
+    legality_checks_and_pins(&found, r, b);
+}
+
 bool move_pseudo_is_legal(move m, const board *b) {
     int from = move_from(m), to = move_to(m);
     int c = b->side_to_move;

@@ -94,6 +94,31 @@ int add_castling_960(move *out, int n, const board *b) {
     return n;
 }
 
+// The enemy men near the side to move's king (near_attackers), found at the first call; near[0]
+// is -1 until then.
+inline const int32_t *near_men(int32_t *near, const board *b) {
+    if (near[0] < 0) near_attackers(near, b, b->piece_list[b->side_to_move][0], b->side_to_move ^ 1);
+    return near;
+}
+
+// add_castling without chess960, filtered by the destination's attack test, for the king on its
+// start square: each square tested is near it, so only the men near_attackers found are read.
+inline int add_castling_legal(move *out, int n, const board *b, int32_t *near) {
+    const int c = b->side_to_move, o = c ^ 1, rights = b->castling;
+    const int32_t *cell = b->cell;
+    const int king = c == WHITE ? SQ_E1 : SQ_E8;
+    if ((rights & (c == WHITE ? CASTLE_WHITE_KING : CASTLE_BLACK_KING)) && cell[king + 1] == EMPTY &&
+        cell[king + 2] == EMPTY && !square_attacked_by_near(b, king + 1, o, near_men(near, b)) &&
+        !square_attacked_by_near(b, king + 2, o, near))
+        out[n++] = plain(king, king + 2) | MOVE_CASTLE;
+    if ((rights & (c == WHITE ? CASTLE_WHITE_QUEEN : CASTLE_BLACK_QUEEN)) && cell[king - 1] == EMPTY &&
+        cell[king - 2] == EMPTY && cell[king - 3] == EMPTY &&
+        !square_attacked_by_near(b, king - 1, o, near_men(near, b)) &&
+        !square_attacked_by_near(b, king - 2, o, near))
+        out[n++] = plain(king, king - 2) | MOVE_CASTLE;
+    return n;
+}
+
 inline int add_en_passant(move *out, int n, const board *b) {
     int e = b->en_passant;
     if (!e) return n;
@@ -122,6 +147,8 @@ template <evasion_mode MODE> inline bool free_to_move(const board *b, int from) 
 // which the attack test cannot see while the king still blocks it. Every
 // checker is looked at: a position set up from FEN may hold more than two.
 template <evasion_mode MODE> inline int king_evasions(move *out, int n, const board *b, const checkers *r) {
+    int32_t near[CHECKERS_CAPACITY + 1];
+    near[0] = -1; // found at the first step tested
     const int o = b->side_to_move ^ 1, enemy = o + 1;
     const int k = b->piece_list[b->side_to_move][0];
     for (const int32_t *st = piece_steps[b->cell[k]]; *st; st++) {
@@ -132,7 +159,7 @@ template <evasion_mode MODE> inline int king_evasions(move *out, int n, const bo
         for (int i = 0; i < r->count; i++)
             if (step + r->step[i] == 0) along_line = true;
         if (along_line) continue;
-        if (MODE != PSEUDO && square_attacked_by(b, t, o)) continue;
+        if (MODE != PSEUDO && square_attacked_by_near(b, t, o, near_men(near, b))) continue;
         out[n++] = plain(k, t);
         if (found_one<MODE>(n)) return n;
     }
@@ -218,46 +245,136 @@ template <evasion_mode MODE> int evasions(move *out, const board *b, const check
 
 } // namespace
 
-void collect_moves(move_list *list, const board *b) {
-    move *out = list->move;
+namespace {
+
+// Keeps, in order, the moves out[first..n) of a pinned man on from that stay on its king's line.
+inline int keep_on_pin_line(move *out, int first, int n, int k, int from) {
+    const int line = delta_line_step[k - from + DELTA_OFFSET];
+    int kept = first;
+    for (int i = first; i < n; i++)
+        if (delta_line_step[k - move_to(out[i]) + DELTA_OFFSET] == line) out[kept++] = out[i];
+    return kept;
+}
+
+// Which moves a generator lists: all, captures only (onto enemy men) or quiet ones (onto empty
+// squares).
+enum gen_kind { GEN_ALL, GEN_CAPTURES, GEN_QUIETS };
+
+// The moves of a slider on from along each step in turn (the order of piece_steps), each ray up
+// to and with an enemy man; from_bits is from's part of the move.
+template <gen_kind KIND, int... STEPS>
+[[gnu::always_inline]] inline int slides(move *out, int n, const int32_t *cell, int from, int from_bits,
+                                         int enemy) {
+    const auto ray = [&](int step) {
+        int t = from + step;
+        while (cell[t] == EMPTY) {
+            if (KIND != GEN_CAPTURES) out[n++] = static_cast<move>(from_bits | square_to_64[t]);
+            t += step;
+        }
+        if (KIND != GEN_QUIETS && (cell[t] & enemy))
+            out[n++] = static_cast<move>(from_bits | square_to_64[t]);
+    };
+    (ray(STEPS), ...);
+    return n;
+}
+
+// The moves of a knight or king on from, one per step onto an empty or enemy square.
+template <gen_kind KIND, int... STEPS>
+[[gnu::always_inline]] inline int jumps(move *out, int n, const int32_t *cell, int from, int from_bits,
+                                        int enemy) {
+    const auto jump = [&](int step) {
+        const int x = cell[from + step];
+        if ((KIND != GEN_CAPTURES && x == EMPTY) || (KIND != GEN_QUIETS && (x & enemy)))
+            out[n++] = static_cast<move>(from_bits | square_to_64[from + step]);
+    };
+    (jump(STEPS), ...);
+    return n;
+}
+
+// The moves of the man x on from (no pawn), its steps fixed at compile time by its kind.
+template <gen_kind KIND>
+[[gnu::always_inline]] inline int piece_moves(move *out, int n, const int32_t *cell, int from, int x,
+                                              int enemy) {
+    const int from_bits = square_to_64[from] << 6;
+    if ((x & FLAG_SLIDER) == FLAG_SLIDER)
+        return slides<KIND, -17, -16, -15, -1, 1, 15, 16, 17>(out, n, cell, from, from_bits, enemy);
+    if (x & FLAG_DIAGONAL) return slides<KIND, -17, -15, 15, 17>(out, n, cell, from, from_bits, enemy);
+    if (x & FLAG_STRAIGHT) return slides<KIND, -16, -1, 1, 16>(out, n, cell, from, from_bits, enemy);
+    if (x & FLAG_KNIGHT)
+        return jumps<KIND, -33, -31, -18, -14, 14, 18, 31, 33>(out, n, cell, from, from_bits, enemy);
+    return jumps<KIND, -17, -16, -15, -1, 1, 15, 16, 17>(out, n, cell, from, from_bits, enemy);
+}
+
+// Every move of collect_moves in its order; the LEGAL form, for a position not in check, keeps
+// only those move_pseudo_is_legal accepts, testing each man's pin once instead of every move.
+template <bool LEGAL> int all_moves(move *out, const board *b, const pin_record &pins) {
     int n = 0;
-    int c = b->side_to_move, enemy = (c ^ 1) + 1;
+    const int c = b->side_to_move, o = c ^ 1, enemy = o + 1;
     const int32_t *cell = b->cell;
+    const int k = b->piece_list[c][0];
+    int32_t near[CHECKERS_CAPACITY + 1];
+    near[0] = -1; // found at the first king step or castling that needs it
 
     for (const int32_t *p = b->piece_list[c]; *p; p++) {
-        int from = *p, x = cell[from];
-        const int32_t *st = piece_steps[x];
-        if (x & FLAG_SLIDER) {
-            for (; *st; st++) {
-                int t = from + *st;
-                while (cell[t] == EMPTY) {
-                    out[n++] = plain(from, t);
-                    t += *st;
-                }
-                if (cell[t] & enemy) out[n++] = plain(from, t);
+        const int from = *p, x = cell[from], first = n;
+        if (!(x & FLAG_KING)) {
+            n = piece_moves<GEN_ALL>(out, n, cell, from, x, enemy);
+        } else if (LEGAL) {
+            const int from_bits = square_to_64[from] << 6;
+            for (const int32_t *st = piece_steps[x]; *st; st++) {
+                const int t = from + *st;
+                if ((cell[t] == EMPTY || (cell[t] & enemy)) &&
+                    !square_attacked_by_near(b, t, o, near_men(near, b)))
+                    out[n++] = static_cast<move>(from_bits | square_to_64[t]);
             }
+            continue;
         } else {
-            for (; *st; st++) {
-                int t = from + *st;
-                if (cell[t] == EMPTY || (cell[t] & enemy)) out[n++] = plain(from, t);
-            }
+            n = jumps<GEN_ALL, -17, -16, -15, -1, 1, 15, 16, 17>(out, n, cell, from, square_to_64[from] << 6,
+                                                                 enemy);
         }
+        if (LEGAL && pins.pinned && ((pins.pinned >> square_to_64[from]) & 1))
+            n = keep_on_pin_line(out, first, n, k, from);
     }
 
-    int s = pawn_step[c];
+    const int s = pawn_step[c], second_row = SECOND_RANK ^ rank_flip[c];
     for (const int32_t *p = b->pawn_list[c]; *p; p++) {
-        int from = *p, t = from + s;
+        const int from = *p, t = from + s, first = n;
         if (cell[t - 1] & enemy) n = add_pawn_move(out, n, from, t - 1);
         if (cell[t + 1] & enemy) n = add_pawn_move(out, n, from, t + 1);
         if (cell[t] == EMPTY) {
             n = add_pawn_move(out, n, from, t);
-            if (square_relative_row(from, c) == SECOND_RANK && cell[t + s] == EMPTY)
-                out[n++] = plain(from, t + s);
+            if ((from >> 4) == second_row && cell[t + s] == EMPTY) out[n++] = plain(from, t + s);
         }
+        if (LEGAL && pins.pinned && ((pins.pinned >> square_to_64[from]) & 1))
+            n = keep_on_pin_line(out, first, n, k, from);
     }
+
+    int first = n;
     n = add_en_passant(out, n, b);
+    if constexpr (LEGAL) {
+        int kept = first;
+        for (int i = first; i < n; i++)
+            if (en_passant_is_legal(b, move_from(out[i]), move_to(out[i]))) out[kept++] = out[i];
+        n = kept;
+    }
+    if (LEGAL && !b->chess960 && k == (c == WHITE ? SQ_E1 : SQ_E8))
+        return add_castling_legal(out, n, b, near);
+    first = n;
     n = add_castling(out, n, b);
-    list->size = n;
+    // Chess960 castling is generated legal; the usual kind's destination is tested here.
+    if (LEGAL && !b->chess960) {
+        int kept = first;
+        for (int i = first; i < n; i++)
+            if (!square_attacked_by(b, move_to(out[i]), o)) out[kept++] = out[i];
+        n = kept;
+    }
+    return n;
+}
+
+} // namespace
+
+void collect_moves(move_list *list, const board *b) {
+    list->size = all_moves<false>(list->move, b, pin_record{});
 }
 
 void collect_captures(move_list *list, const board *b) {
@@ -266,22 +383,8 @@ void collect_captures(move_list *list, const board *b) {
     int c = b->side_to_move, enemy = (c ^ 1) + 1;
     const int32_t *cell = b->cell;
 
-    for (const int32_t *p = b->piece_list[c]; *p; p++) {
-        int from = *p, x = cell[from];
-        const int32_t *st = piece_steps[x];
-        if (x & FLAG_SLIDER) {
-            for (; *st; st++) {
-                int t = from + *st;
-                while (cell[t] == EMPTY) t += *st;
-                if (cell[t] & enemy) out[n++] = plain(from, t);
-            }
-        } else {
-            for (; *st; st++) {
-                int t = from + *st;
-                if (cell[t] & enemy) out[n++] = plain(from, t);
-            }
-        }
-    }
+    for (const int32_t *p = b->piece_list[c]; *p; p++)
+        n = piece_moves<GEN_CAPTURES>(out, n, cell, *p, cell[*p], enemy);
 
     int s = pawn_step[c];
     for (const int32_t *p = b->pawn_list[c]; *p; p++) {
@@ -301,17 +404,8 @@ void collect_quiet_moves(move_list *list, const board *b) {
     int c = b->side_to_move;
     const int32_t *cell = b->cell;
 
-    for (const int32_t *p = b->piece_list[c]; *p; p++) {
-        int from = *p, x = cell[from];
-        const int32_t *st = piece_steps[x];
-        if (x & FLAG_SLIDER) {
-            for (; *st; st++)
-                for (int t = from + *st; cell[t] == EMPTY; t += *st) out[n++] = plain(from, t);
-        } else {
-            for (; *st; st++)
-                if (cell[from + *st] == EMPTY) out[n++] = plain(from, from + *st);
-        }
-    }
+    for (const int32_t *p = b->piece_list[c]; *p; p++)
+        n = piece_moves<GEN_QUIETS>(out, n, cell, *p, cell[*p], 0);
 
     int s = pawn_step[c];
     for (const int32_t *p = b->pawn_list[c]; *p; p++) {
@@ -463,13 +557,13 @@ bool evasion_exists(const board *b, const checkers *r) {
 
 void collect_legal_moves(move_list *list, const board *b) {
     checkers r;
-    find_king_checkers(&r, b);
+    pin_record pins;
+    legality_checks_and_pins(&r, &pins, b);
     if (r.count) {
         collect_legal_evasions(list, b, &r);
         return;
     }
-    collect_moves(list, b);
-    move_list_filter(list, b, move_pseudo_is_legal, true);
+    list->size = all_moves<true>(list->move, b, pins);
 }
 
 void move_list_copy(move_list *dst, const move_list *src) {
