@@ -47,6 +47,18 @@ constexpr std::array<std::array<std::array<uint8_t, 256>, 2>, 2> ATTACK_WEIGHT =
     return t;
 }();
 
+// What a line or a knight's jump ending on a cell adds, per colour, [0] for knight, bishop and rook,
+// [1] for the queen, and cell content: the mobility filter in the low half, the attack weight in
+// the high half, so that one read serves both sums.
+constexpr std::array<std::array<std::array<uint32_t, 256>, 2>, 2> LINE_END = [] {
+    std::array<std::array<std::array<uint32_t, 256>, 2>, 2> t{};
+    for (int c = WHITE; c <= BLACK; ++c)
+        for (int q = 0; q < 2; ++q)
+            for (int x = 0; x < 256; ++x)
+                t[c][q][x] = MOBILITY_FILTER[c][x] + (uint32_t{ATTACK_WEIGHT[c][q][x]} << 16);
+    return t;
+}();
+
 constexpr int32_t QUEEN_ENDGAME_LOW[5] = {-24, -17, -11, -7, -3};
 
 // Knight outposts for White by 64-square index; Black reads the square XOR 56.
@@ -64,9 +76,6 @@ constexpr int32_t OUTPOST[64] = {
 constexpr int32_t ENEMY_HALF_FACTOR[7] = {0, 2, 5, 8, 12, 15, 20};
 
 constexpr int32_t KNIGHT_JUMPS[8] = {-33, -31, -18, -14, 14, 18, 31, 33};
-constexpr int32_t BISHOP_DIRS[4] = {-17, -15, 15, 17};
-constexpr int32_t ROOK_DIRS[4] = {-16, -1, 1, 16};
-constexpr int32_t QUEEN_DIRS[8] = {-17, -16, -15, -1, 1, 15, 16, 17};
 
 // Is square s attacked by a pawn of colour e?
 inline bool pawn_attacks(const board *b, int s, int e) {
@@ -79,28 +88,42 @@ struct slider_scan {
     int32_t attacks;
 };
 
-template <std::size_t N>
-inline slider_scan scan_lines(const board *b, int s, const int32_t (&dirs)[N], const uint8_t *filter,
-                              const uint8_t *weight) {
-    slider_scan r{0, 0};
-    for (int dir : dirs) {
-        int x = s + dir;
-        while (b->cell[x] == EMPTY) {
-            ++r.mobility;
-            x += dir;
-        }
-        r.mobility += filter[b->cell[x]];
-        r.attacks += weight[b->cell[x]];
-    }
-    return r;
+// The inverse of an odd step modulo 2^32, by Newton's iteration: multiplying an exact multiple
+// n * step by it gives n back in one multiplication.
+constexpr uint32_t odd_inverse(uint32_t step) {
+    uint32_t inverse = step;
+    for (int i = 0; i < 5; i++) inverse *= 2 - step * inverse;
+    return inverse;
+}
+
+// The squares a line from s crosses before it stops (on a man or the edge, up to 8 steps away),
+// plus the stop's LINE_END word. The step is a constant, so the walk is a bare compare and add
+// per square and the count falls out of the distance walked.
+template <int STEP> inline uint32_t scan_line(const int32_t *cell, int s, const uint32_t *end) {
+    const int32_t *from = cell + s, *x = from;
+    do x += STEP;
+    while (*x == EMPTY);
+    const uint32_t walked = static_cast<uint32_t>(x - from);
+    uint32_t steps;
+    if constexpr (STEP == 16 || STEP == -16)
+        steps = static_cast<uint32_t>((STEP > 0 ? x - from : from - x) >> 4);
+    else
+        steps = walked * odd_inverse(static_cast<uint32_t>(STEP));
+    return steps - 1 + end[*x];
+}
+
+// Mobility and attacks along the lines of the steps (at most 8 lines of 7 squares: the low half
+// never carries into the high one).
+template <int... STEPS> inline slider_scan scan_lines(const board *b, int s, const uint32_t *end) {
+    const uint32_t sum = (scan_line<STEPS>(b->cell, s, end) + ...);
+    return {static_cast<int32_t>(sum & 0xFFFF), static_cast<int32_t>(sum >> 16)};
 }
 
 // What the activity of colour c's pieces reads about the board and the enemy e.
 struct side_view {
     int c, e, flip;
-    const uint8_t *filter;       // MOBILITY_FILTER of c
-    const uint8_t *weight;       // ATTACK_WEIGHT of c's minor pieces and rooks
-    const uint8_t *queen_weight; // ATTACK_WEIGHT of c's queens
+    const uint32_t *end;       // LINE_END of c's minor pieces and rooks
+    const uint32_t *queen_end; // LINE_END of c's queens
     int enemy_king;
     int enemy_pawns;
     bool enemy_king_shelter;
@@ -116,9 +139,8 @@ inline side_view side_view_of(const board *b, int c, const material_entry *me, c
     return {c,
             e,
             flip,
-            MOBILITY_FILTER[c].data(),
-            ATTACK_WEIGHT[c][0].data(),
-            ATTACK_WEIGHT[c][1].data(),
+            LINE_END[c][0].data(),
+            LINE_END[c][1].data(),
             enemy_king,
             b->pawn_count[e],
             (me->side_flags[e] & SIDE_KING_SHELTER) != 0,
@@ -134,9 +156,9 @@ inline activity knight_activity(const board *b, int s, bool hit_by_pawn, const s
     int32_t m = 0, t = 0;
     for (int jump : KNIGHT_JUMPS) {
         const int x = s + jump;
-        const int content = b->cell[x];
-        t += v.weight[content];
-        if (v.filter[content] && !pawn_attacks(b, x, v.e)) ++m;
+        const uint32_t end = v.end[b->cell[x]];
+        t += static_cast<int32_t>(end >> 16);
+        if ((end & 1) && !pawn_attacks(b, x, v.e)) ++m;
     }
     int32_t outpost = 0;
     if (!hit_by_pawn) {
@@ -152,13 +174,13 @@ inline activity knight_activity(const board *b, int s, bool hit_by_pawn, const s
 }
 
 inline activity bishop_activity(const board *b, int s, const side_view &v) {
-    const slider_scan r = scan_lines(b, s, BISHOP_DIRS, v.filter, v.weight);
+    const slider_scan r = scan_lines<-17, -15, 15, 17>(b, s, v.end);
     return {5 * (r.mobility - 6) + r.attacks, 5 * (r.mobility - 6) + 2 * r.attacks};
 }
 
 // Mobility and attacks, the file (own pawns, enemy pawns, the enemy king's), the seventh.
 inline activity rook_activity(const board *b, int s, int row, const side_view &v) {
-    const slider_scan r = scan_lines(b, s, ROOK_DIRS, v.filter, v.weight);
+    const slider_scan r = scan_lines<-16, -1, 1, 16>(b, s, v.end);
     activity a{2 * (r.mobility - 7) + r.attacks, 4 * (r.mobility - 7) + 2 * r.attacks};
     const int column = s & 15;
     if (b->pawn_rank_bits[v.c][column] != 0) {
@@ -178,7 +200,7 @@ inline activity rook_activity(const board *b, int s, int row, const side_view &v
 }
 
 inline activity queen_activity(const board *b, int s, int row, const side_view &v) {
-    const slider_scan r = scan_lines(b, s, QUEEN_DIRS, v.filter, v.queen_weight);
+    const slider_scan r = scan_lines<-17, -16, -15, -1, 1, 15, 16, 17>(b, s, v.queen_end);
     const int32_t m = r.mobility;
     activity a{(m - 5) + r.attacks / 3, (m < 5 ? QUEEN_ENDGAME_LOW[m] : 2 * (m - 5)) + r.attacks};
     if (row == 10 && v.seventh_target) a.eg += 20;
