@@ -96,26 +96,29 @@ constexpr uint32_t odd_inverse(uint32_t step) {
     return inverse;
 }
 
-// The squares a line from s crosses before it stops (on a man or the edge, up to 8 steps away),
-// plus the stop's LINE_END word. The step is a constant, so the walk is a bare compare and add
-// per square and the count falls out of the distance walked.
-template <int STEP> inline uint32_t scan_line(const int32_t *cell, int s, const uint32_t *end) {
-    const int32_t *from = cell + s, *x = from;
-    do x += STEP;
-    while (*x == EMPTY);
-    const uint32_t walked = static_cast<uint32_t>(x - from);
+// The squares the two opposite lines from s along STEP cross before they stop (on a man or the
+// edge, up to 8 steps away), plus the LINE_END words of the two stops. The step is a constant, so
+// each walk is a bare compare and add per square, and the count falls out of the distance between
+// the two stops: n * STEP for n steps in all.
+template <int STEP> inline uint32_t scan_line_pair(const int32_t *cell, int s, const uint32_t *end) {
+    const int32_t *from = cell + s, *up = from, *down = from;
+    do up += STEP;
+    while (*up == EMPTY);
+    do down -= STEP;
+    while (*down == EMPTY);
+    const uint32_t walked = static_cast<uint32_t>(up - down);
     uint32_t steps;
-    if constexpr (STEP == 16 || STEP == -16)
-        steps = static_cast<uint32_t>((STEP > 0 ? x - from : from - x) >> 4);
+    if constexpr (STEP == 16)
+        steps = walked >> 4;
     else
         steps = walked * odd_inverse(static_cast<uint32_t>(STEP));
-    return steps - 1 + end[*x];
+    return steps - 2 + end[*up] + end[*down];
 }
 
-// Mobility and attacks along the lines of the steps (at most 8 lines of 7 squares: the low half
+// Mobility and attacks along both lines of each step (at most 8 lines of 7 squares: the low half
 // never carries into the high one).
 template <int... STEPS> inline slider_scan scan_lines(const board *b, int s, const uint32_t *end) {
-    const uint32_t sum = (scan_line<STEPS>(b->cell, s, end) + ...);
+    const uint32_t sum = (scan_line_pair<STEPS>(b->cell, s, end) + ...);
     return {static_cast<int32_t>(sum & 0xFFFF), static_cast<int32_t>(sum >> 16)};
 }
 
@@ -174,13 +177,13 @@ inline activity knight_activity(const board *b, int s, bool hit_by_pawn, const s
 }
 
 inline activity bishop_activity(const board *b, int s, const side_view &v) {
-    const slider_scan r = scan_lines<-17, -15, 15, 17>(b, s, v.end);
+    const slider_scan r = scan_lines<15, 17>(b, s, v.end);
     return {5 * (r.mobility - 6) + r.attacks, 5 * (r.mobility - 6) + 2 * r.attacks};
 }
 
 // Mobility and attacks, the file (own pawns, enemy pawns, the enemy king's), the seventh.
 inline activity rook_activity(const board *b, int s, int row, const side_view &v) {
-    const slider_scan r = scan_lines<-16, -1, 1, 16>(b, s, v.end);
+    const slider_scan r = scan_lines<1, 16>(b, s, v.end);
     activity a{2 * (r.mobility - 7) + r.attacks, 4 * (r.mobility - 7) + 2 * r.attacks};
     const int column = s & 15;
     if (b->pawn_rank_bits[v.c][column] != 0) {
@@ -200,7 +203,7 @@ inline activity rook_activity(const board *b, int s, int row, const side_view &v
 }
 
 inline activity queen_activity(const board *b, int s, int row, const side_view &v) {
-    const slider_scan r = scan_lines<-17, -16, -15, -1, 1, 15, 16, 17>(b, s, v.queen_end);
+    const slider_scan r = scan_lines<1, 15, 16, 17>(b, s, v.queen_end);
     const int32_t m = r.mobility;
     activity a{(m - 5) + r.attacks / 3, (m < 5 ? QUEEN_ENDGAME_LOW[m] : 2 * (m - 5)) + r.attacks};
     if (row == 10 && v.seventh_target) a.eg += 20;
