@@ -257,6 +257,9 @@ void side_activity(const board *b, int c, const material_entry *me, const pawn_e
     eg_sum += eg;
 }
 
+// kind_count indexes (kind12: P p N n B b R r Q q K k).
+constexpr int KIND12_WHITE_BISHOP = 4, KIND12_BLACK_BISHOP = 5, KIND12_WHITE_ROOK = 6, KIND12_BLACK_ROOK = 7;
+
 struct bishop_trap {
     int bishop, pawn;
     int32_t value;
@@ -277,42 +280,54 @@ constexpr bishop_trap BISHOP_TRAPS[] = {
 void eval_patterns(const board *b, int32_t *opening, int32_t *endgame) {
     const int32_t *cell = b->cell;
     int32_t op = 0, eg = 0;
-    for (const bishop_trap &t : BISHOP_TRAPS) {
-        const bool white = t.value < 0;
-        if (cell[t.bishop] == (white ? WHITE_BISHOP : BLACK_BISHOP) &&
-            cell[t.pawn] == (white ? BLACK_PAWN : WHITE_PAWN))
-            op += t.value, eg += t.value;
+    // A side without bishops (or rooks) has none of their patterns: most boards skip a group.
+    const int32_t *kinds = b->kind_count;
+    if (kinds[KIND12_WHITE_BISHOP] | kinds[KIND12_BLACK_BISHOP]) {
+        for (const bishop_trap &t : BISHOP_TRAPS) {
+            const bool white = t.value < 0;
+            if (cell[t.bishop] == (white ? WHITE_BISHOP : BLACK_BISHOP) &&
+                cell[t.pawn] == (white ? BLACK_PAWN : WHITE_PAWN))
+                op += t.value, eg += t.value;
+        }
     }
     // Centre bishops walled in by their own blocked d- or e-pawn.
-    if (cell[square_named("c1")] == WHITE_BISHOP && cell[square_named("d2")] == WHITE_PAWN &&
-        cell[square_named("d3")] != EMPTY)
-        op -= 50;
-    if (cell[square_named("f1")] == WHITE_BISHOP && cell[square_named("e2")] == WHITE_PAWN &&
-        cell[square_named("e3")] != EMPTY)
-        op -= 50;
-    if (cell[square_named("c8")] == BLACK_BISHOP && cell[square_named("d7")] == BLACK_PAWN &&
-        cell[square_named("d6")] != EMPTY)
-        op += 50;
-    if (cell[square_named("f8")] == BLACK_BISHOP && cell[square_named("e7")] == BLACK_PAWN &&
-        cell[square_named("e6")] != EMPTY)
-        op += 50;
+    if (kinds[KIND12_WHITE_BISHOP]) {
+        if (cell[square_named("c1")] == WHITE_BISHOP && cell[square_named("d2")] == WHITE_PAWN &&
+            cell[square_named("d3")] != EMPTY)
+            op -= 50;
+        if (cell[square_named("f1")] == WHITE_BISHOP && cell[square_named("e2")] == WHITE_PAWN &&
+            cell[square_named("e3")] != EMPTY)
+            op -= 50;
+    }
+    if (kinds[KIND12_BLACK_BISHOP]) {
+        if (cell[square_named("c8")] == BLACK_BISHOP && cell[square_named("d7")] == BLACK_PAWN &&
+            cell[square_named("d6")] != EMPTY)
+            op += 50;
+        if (cell[square_named("f8")] == BLACK_BISHOP && cell[square_named("e7")] == BLACK_PAWN &&
+            cell[square_named("e6")] != EMPTY)
+            op += 50;
+    }
     // Rooks shut in by their own uncastled king; each row scores once.
-    if ((cell[square_named("b1")] == WHITE_KING || cell[square_named("c1")] == WHITE_KING) &&
-        (cell[square_named("a1")] == WHITE_ROOK || cell[square_named("a2")] == WHITE_ROOK ||
-         cell[square_named("b1")] == WHITE_ROOK))
-        op -= 50;
-    if ((cell[square_named("f1")] == WHITE_KING || cell[square_named("g1")] == WHITE_KING) &&
-        (cell[square_named("g1")] == WHITE_ROOK || cell[square_named("h1")] == WHITE_ROOK ||
-         cell[square_named("h2")] == WHITE_ROOK))
-        op -= 50;
-    if ((cell[square_named("b8")] == BLACK_KING || cell[square_named("c8")] == BLACK_KING) &&
-        (cell[square_named("a8")] == BLACK_ROOK || cell[square_named("a7")] == BLACK_ROOK ||
-         cell[square_named("b8")] == BLACK_ROOK))
-        op += 50;
-    if ((cell[square_named("f8")] == BLACK_KING || cell[square_named("g8")] == BLACK_KING) &&
-        (cell[square_named("g8")] == BLACK_ROOK || cell[square_named("h8")] == BLACK_ROOK ||
-         cell[square_named("h7")] == BLACK_ROOK))
-        op += 50;
+    if (kinds[KIND12_WHITE_ROOK]) {
+        if ((cell[square_named("b1")] == WHITE_KING || cell[square_named("c1")] == WHITE_KING) &&
+            (cell[square_named("a1")] == WHITE_ROOK || cell[square_named("a2")] == WHITE_ROOK ||
+             cell[square_named("b1")] == WHITE_ROOK))
+            op -= 50;
+        if ((cell[square_named("f1")] == WHITE_KING || cell[square_named("g1")] == WHITE_KING) &&
+            (cell[square_named("g1")] == WHITE_ROOK || cell[square_named("h1")] == WHITE_ROOK ||
+             cell[square_named("h2")] == WHITE_ROOK))
+            op -= 50;
+    }
+    if (kinds[KIND12_BLACK_ROOK]) {
+        if ((cell[square_named("b8")] == BLACK_KING || cell[square_named("c8")] == BLACK_KING) &&
+            (cell[square_named("a8")] == BLACK_ROOK || cell[square_named("a7")] == BLACK_ROOK ||
+             cell[square_named("b8")] == BLACK_ROOK))
+            op += 50;
+        if ((cell[square_named("f8")] == BLACK_KING || cell[square_named("g8")] == BLACK_KING) &&
+            (cell[square_named("g8")] == BLACK_ROOK || cell[square_named("h8")] == BLACK_ROOK ||
+             cell[square_named("h7")] == BLACK_ROOK))
+            op += 50;
+    }
     *opening += op;
     *endgame += eg;
 }
