@@ -77,10 +77,12 @@ constexpr int32_t ENEMY_HALF_FACTOR[7] = {0, 2, 5, 8, 12, 15, 20};
 
 constexpr int32_t KNIGHT_JUMPS[8] = {-33, -31, -18, -14, 14, 18, 31, 33};
 
-// Is square s attacked by a pawn of colour e?
+// Is square s attacked by a pawn of colour e? Both cells are read and compared without a branch
+// between them: an attacking pawn is the rare case.
 inline bool pawn_attacks(const board *b, int s, int e) {
-    const int from = s - pawn_step[e];
-    return b->cell[from + 1] == pawn_code[e] || b->cell[from - 1] == pawn_code[e];
+    const int32_t *from = b->cell + s - pawn_step[e];
+    const int32_t pawn = pawn_code[e];
+    return (from[1] == pawn) | (from[-1] == pawn);
 }
 
 struct slider_scan {
