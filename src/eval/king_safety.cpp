@@ -211,6 +211,15 @@ int32_t shelter_at(const board *b, int square, int colour) {
     return shelter == 0 ? 11 : shelter;
 }
 
+// Whether a kind has any offset for a difference: most pieces stand too far off, and this small
+// table turns them away with one read.
+constexpr std::array<std::array<uint8_t, DIFFERENCES>, 4> ZONE_NEAR = [] {
+    std::array<std::array<uint8_t, DIFFERENCES>, 4> t{};
+    for (int kind = 0; kind < 4; ++kind)
+        for (int d = 0; d < DIFFERENCES; ++d) t[kind][d] = zone_offset[kind][d][0] != 0;
+    return t;
+}();
+
 // zone_kind_index by piece code, read once per piece.
 constexpr std::array<int8_t, 256> ZONE_KIND = board_table_from<int8_t, 256>(zone_kind_index);
 
@@ -237,7 +246,7 @@ int32_t side_penalty(const board *b, int c) {
     for (int i = 1; i < b->piece_count[enemy]; ++i) {
         const int sq = b->piece_list[enemy][i];
         const int kind = ZONE_KIND[b->cell[sq]];
-        if (zone_reached(b, kind, sq, king)) {
+        if (ZONE_NEAR[kind][king - sq + 119] && zone_reached(b, kind, sq, king)) {
             ++n;
             w += KING_ATTACK_WEIGHT[kind];
         }
