@@ -114,16 +114,37 @@ int take_cheapest(exchange_state *st, int c) {
 constexpr std::array<int32_t, 256> exchange_value = board_table_from<int32_t, 256>(exchange_value_of);
 
 int32_t exchange_step(exchange_state *st, int a, int32_t value) {
-    if (st->list[a].count == 0) return 0;
-    int sq = take_cheapest(st, a);
-    if (value == KING_VALUE) return KING_VALUE;
-    int32_t w = exchange_value[st->b->cell[sq]];
-    if (w == 100 && back_rank[st->target]) {
-        value += 900;
-        w = 1000;
+    // The captures in turn while the side to capture has a man left, then each side's gain folded
+    // back from the last: gain = max(0, value taken - the other side's gain after it). The same
+    // answers as the recursion, without a call per capture. Every capture takes a man off a list,
+    // so there are at most two lists' worth.
+    int32_t taken[2 * EXCHANGE_LIST_CAPACITY];
+    int n = 0;
+    int32_t result;
+    for (;;) {
+        if (st->list[a].count == 0) {
+            result = 0;
+            break;
+        }
+        int sq = take_cheapest(st, a);
+        if (value == KING_VALUE) {
+            result = KING_VALUE;
+            break;
+        }
+        int32_t w = exchange_value[st->b->cell[sq]];
+        if (w == 100 && back_rank[st->target]) {
+            value += 900;
+            w = 1000;
+        }
+        taken[n++] = value;
+        value = w;
+        a ^= 1;
     }
-    int32_t reply = value - exchange_step(st, a ^ 1, w);
-    return reply > 0 ? reply : 0;
+    while (n > 0) {
+        const int32_t reply = taken[--n] - result;
+        result = reply > 0 ? reply : 0;
+    }
+    return result;
 }
 
 int32_t exchange_eval(move m, const board *b) {
