@@ -82,11 +82,15 @@ inline int add_attackers(exchange_state *st, int c, int from) {
     const board *b = st->b;
     const int32_t *cell = b->cell;
     int d = st->target;
+    // The tables' rows at f - d, read at f for a man on f: for every man but a pawn the difference
+    // f - d has the same bits as d - f and the opposite step.
+    const int32_t *mask = delta_mask.data() + DELTA_OFFSET - d;
+    const int32_t *step_away = delta_step.data() + DELTA_OFFSET - d;
     int xray = 0;
     for (const int32_t *p = b->piece_list[c]; *p; p++) {
         int f = *p;
-        if (!(cell[f] & delta_mask[d - f + DELTA_OFFSET])) continue;
-        int step = delta_step[d - f + DELTA_OFFSET];
+        if (!(cell[f] & mask[f])) continue;
+        int step = -step_away[f];
         int t = f + step;
         while (t != d && cell[t] == EMPTY) t += step;
         if (t == d) {
