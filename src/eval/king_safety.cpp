@@ -200,7 +200,7 @@ int32_t storm_around(const board *b, int column, int c) {
     return MASK.storm[enemy[column - 1]] + MASK.storm[enemy[column]] + MASK.storm[enemy[column + 1]];
 }
 
-// The shelter part of king_shelter_at.
+// The pawn shelter alone: king_shelter_at without the storm.
 int32_t shelter_at(const board *b, int square, int colour) {
     const int column = square & 15;
     const int mask = ranks_at_or_above[square_relative_row(square, colour)];
