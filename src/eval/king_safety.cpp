@@ -28,10 +28,47 @@ constexpr int32_t SHELTER_TOWARD_EDGE[16] = {0, 0, 0, 0, 0, 0, 9, 19, 27, 32, 35
 // Storm by the own relative row of the nearest enemy pawn on a file.
 constexpr int32_t STORM[16] = {0, 0, 0, 0, 0, 0, 40, 20, 10, 0, 0, 0};
 
+// The lowest set bit's row (4 + bit), 11 for the empty mask: as first_bit, for the tables below.
+constexpr int lowest_row(int mask) {
+    for (int k = 0; k < 8; k++)
+        if (mask & (1 << k)) return 4 + k;
+    return 11;
+}
+
+constexpr int reversed(int mask) {
+    int r = 0;
+    for (int k = 0; k < 8; k++)
+        if (mask & (1 << k)) r |= 1 << (7 - k);
+    return r;
+}
+
+// The shelter and storm values read straight from a rank mask, one read instead of three.
+// shelter[0] is the king's file; [1] and [2] a neighbouring file toward the centre and
+// toward the edge; [3] the missing file beyond the a- or h-file, worth nothing.
+struct mask_tables {
+    int32_t shelter[4][256];
+    int32_t storm[256]; // by the enemy's mask in its own relative form
+};
+
+constexpr mask_tables MASK = [] {
+    mask_tables t{};
+    for (int m = 0; m < 256; m++) {
+        t.shelter[0][m] = SHELTER_KING_FILE[lowest_row(m)];
+        t.shelter[1][m] = SHELTER_TOWARD_CENTRE[lowest_row(m)];
+        t.shelter[2][m] = SHELTER_TOWARD_EDGE[lowest_row(m)];
+        t.storm[m] = STORM[lowest_row(reversed(m))];
+    }
+    return t;
+}();
+
+// Which shelter table the file left and right of a king's column reads, by column (4..11).
+constexpr int SHELTER_LEFT[16] = {3, 3, 3, 3, 3, 2, 2, 2, 2, 1, 1, 1, 3, 3, 3, 3};
+constexpr int SHELTER_RIGHT[16] = {3, 3, 3, 3, 1, 1, 1, 2, 2, 2, 2, 3, 3, 3, 3, 3};
+
 constexpr int32_t KING_ATTACK_WEIGHT[4] = {1, 1, 2, 4};
 constexpr int32_t ATTACK_SCALE[11] = {0, 0, 128, 192, 224, 240, 248, 252, 254, 255, 256};
 
-int zone_kind_index(int piece) {
+constexpr int zone_kind_index(int piece) {
     switch (piece & ~(FLAG_WHITE | FLAG_BLACK)) {
     case FLAG_KNIGHT:
         return ZONE_KNIGHT;
@@ -134,59 +171,10 @@ constexpr zone_tables ZONE = zone_build();
 constexpr auto &zone_offset = ZONE.offset;
 constexpr auto &zone_step = ZONE.step;
 
-// Storm of the files around the king's column, for colour c.
-int32_t storm_around(const board *b, int column, int c) {
-    const int32_t *enemy = b->pawn_rank_bits[c ^ 1];
-    int32_t storm = 0;
-    for (int f = column - 1; f <= column + 1; ++f) {
-        if (f < 4 || f > 11) continue;
-        storm += STORM[first_bit[bit_reverse[enemy[f]]]];
-    }
-    return storm;
-}
-
-int32_t side_penalty(const board *b, int c) {
-    const int king = b->piece_list[c][0];
-    const int32_t now = king_shelter_at(b, king, c);
-    int32_t best = now;
-    const int king_side = c == WHITE ? CASTLE_WHITE_KING : CASTLE_BLACK_KING;
-    const int queen_side = c == WHITE ? CASTLE_WHITE_QUEEN : CASTLE_BLACK_QUEEN;
-    if (b->castling & king_side) {
-        int32_t v = king_shelter_at(b, c == WHITE ? SQ_G1 : SQ_G8, c);
-        if (v < best) best = v;
-    }
-    if (b->castling & queen_side) {
-        int32_t v = king_shelter_at(b, c == WHITE ? SQ_B1 : SQ_B8, c);
-        if (v < best) best = v;
-    }
-    int32_t penalty = storm_around(b, king & 15, c) + (now + best) / 2;
-
-    const int enemy = c ^ 1;
-    int n = 0;
-    int32_t w = 0;
-    for (int i = 1; i < b->piece_count[enemy]; ++i) {
-        const int sq = b->piece_list[enemy][i];
-        const int piece = b->cell[sq];
-        if (piece_attacks_king_zone(b, piece, sq, king)) {
-            ++n;
-            w += KING_ATTACK_WEIGHT[zone_kind_index(piece)];
-        }
-    }
-    penalty += w * 20 * ATTACK_SCALE[n < 10 ? n : 10] / 256;
-    return penalty;
-}
-
-} // namespace
-
-const int32_t *king_zone_offsets(int kind_index, int difference) {
-    if (kind_index < 0 || kind_index > 3 || difference < -119 || difference > 119) return nullptr;
-    return zone_offset[kind_index][difference + 119];
-}
-
-bool piece_attacks_king_zone(const board *b, int piece, int piece_square, int king_square) {
-    const int kind = zone_kind_index(piece);
+// Does a piece of zone kind `kind` (0..3) on piece_square reach the zone of the king on
+// king_square (any two squares of the board)?
+inline bool zone_reached(const board *b, int kind, int piece_square, int king_square) {
     const int difference = king_square - piece_square;
-    if (kind < 0 || difference < -119 || difference > 119) return false;
     const int32_t *offsets = zone_offset[kind][difference + 119];
     const int32_t *steps = zone_step[kind][difference + 119];
     if (kind == ZONE_KNIGHT) {
@@ -205,21 +193,84 @@ bool piece_attacks_king_zone(const board *b, int piece, int piece_square, int ki
     return false;
 }
 
-int32_t king_shelter_at(const board *b, int square, int colour) {
+// Storm of the files around the king's column, for colour c. The files beyond the a- and h-files
+// hold no pawns, and an empty mask storms nothing.
+int32_t storm_around(const board *b, int column, int c) {
+    const int32_t *enemy = b->pawn_rank_bits[c ^ 1];
+    return MASK.storm[enemy[column - 1]] + MASK.storm[enemy[column]] + MASK.storm[enemy[column + 1]];
+}
+
+// The pawn shelter alone: king_shelter_at without the storm.
+int32_t shelter_at(const board *b, int square, int colour) {
     const int column = square & 15;
     const int mask = ranks_at_or_above[square_relative_row(square, colour)];
     const int32_t *own = b->pawn_rank_bits[colour];
-    int32_t shelter = SHELTER_KING_FILE[first_bit[own[column] & mask]];
-    if (column > 4) {
-        const int32_t *row = column >= 9 ? SHELTER_TOWARD_CENTRE : SHELTER_TOWARD_EDGE;
-        shelter += row[first_bit[own[column - 1] & mask]];
+    const int32_t shelter = MASK.shelter[0][own[column] & mask] +
+                            MASK.shelter[SHELTER_LEFT[column]][own[column - 1] & mask] +
+                            MASK.shelter[SHELTER_RIGHT[column]][own[column + 1] & mask];
+    return shelter == 0 ? 11 : shelter;
+}
+
+// Whether a kind has any offset for a difference: most pieces stand too far off, and this small
+// table turns them away with one read.
+constexpr std::array<std::array<uint8_t, DIFFERENCES>, 4> ZONE_NEAR = [] {
+    std::array<std::array<uint8_t, DIFFERENCES>, 4> t{};
+    for (int kind = 0; kind < 4; ++kind)
+        for (int d = 0; d < DIFFERENCES; ++d) t[kind][d] = zone_offset[kind][d][0] != 0;
+    return t;
+}();
+
+// zone_kind_index by piece code, read once per piece.
+constexpr std::array<int8_t, 256> ZONE_KIND = board_table_from<int8_t, 256>(zone_kind_index);
+
+int32_t side_penalty(const board *b, int c) {
+    const int king = b->piece_list[c][0];
+    const int32_t storm = storm_around(b, king & 15, c);
+    const int32_t now = shelter_at(b, king, c) + storm;
+    int32_t best = now;
+    const int king_side = c == WHITE ? CASTLE_WHITE_KING : CASTLE_BLACK_KING;
+    const int queen_side = c == WHITE ? CASTLE_WHITE_QUEEN : CASTLE_BLACK_QUEEN;
+    if (b->castling & king_side) {
+        int32_t v = king_shelter_at(b, c == WHITE ? SQ_G1 : SQ_G8, c);
+        if (v < best) best = v;
     }
-    if (column < 11) {
-        const int32_t *row = column <= 6 ? SHELTER_TOWARD_CENTRE : SHELTER_TOWARD_EDGE;
-        shelter += row[first_bit[own[column + 1] & mask]];
+    if (b->castling & queen_side) {
+        int32_t v = king_shelter_at(b, c == WHITE ? SQ_B1 : SQ_B8, c);
+        if (v < best) best = v;
     }
-    if (shelter == 0) shelter = 11;
-    return shelter + storm_around(b, column, colour);
+    int32_t penalty = storm + (now + best) / 2;
+
+    const int enemy = c ^ 1;
+    int n = 0;
+    int32_t w = 0;
+    for (int i = 1; i < b->piece_count[enemy]; ++i) {
+        const int sq = b->piece_list[enemy][i];
+        const int kind = ZONE_KIND[b->cell[sq]];
+        if (ZONE_NEAR[kind][king - sq + 119] && zone_reached(b, kind, sq, king)) {
+            ++n;
+            w += KING_ATTACK_WEIGHT[kind];
+        }
+    }
+    penalty += w * 20 * ATTACK_SCALE[n < 10 ? n : 10] / 256;
+    return penalty;
+}
+
+} // namespace
+
+const int32_t *king_zone_offsets(int kind_index, int difference) {
+    if (kind_index < 0 || kind_index > 3 || difference < -119 || difference > 119) return nullptr;
+    return zone_offset[kind_index][difference + 119];
+}
+
+bool piece_attacks_king_zone(const board *b, int piece, int piece_square, int king_square) {
+    const int kind = zone_kind_index(piece);
+    const int difference = king_square - piece_square;
+    if (kind < 0 || difference < -119 || difference > 119) return false;
+    return zone_reached(b, kind, piece_square, king_square);
+}
+
+int32_t king_shelter_at(const board *b, int square, int colour) {
+    return shelter_at(b, square, colour) + storm_around(b, square & 15, colour);
 }
 
 void eval_king_safety(const board *b, const material_entry *me, int32_t *opening) {

@@ -47,6 +47,18 @@ constexpr std::array<std::array<std::array<uint8_t, 256>, 2>, 2> ATTACK_WEIGHT =
     return t;
 }();
 
+// What a line or a knight's jump ending on a cell adds, per colour, [0] for knight, bishop and rook,
+// [1] for the queen, and cell content: the mobility filter in the low half, the attack weight in
+// the high half, so that one read serves both sums.
+constexpr std::array<std::array<std::array<uint32_t, 256>, 2>, 2> LINE_END = [] {
+    std::array<std::array<std::array<uint32_t, 256>, 2>, 2> t{};
+    for (int c = WHITE; c <= BLACK; ++c)
+        for (int q = 0; q < 2; ++q)
+            for (int x = 0; x < 256; ++x)
+                t[c][q][x] = MOBILITY_FILTER[c][x] + (uint32_t{ATTACK_WEIGHT[c][q][x]} << 16);
+    return t;
+}();
+
 constexpr int32_t QUEEN_ENDGAME_LOW[5] = {-24, -17, -11, -7, -3};
 
 // Knight outposts for White by 64-square index; Black reads the square XOR 56.
@@ -64,14 +76,13 @@ constexpr int32_t OUTPOST[64] = {
 constexpr int32_t ENEMY_HALF_FACTOR[7] = {0, 2, 5, 8, 12, 15, 20};
 
 constexpr int32_t KNIGHT_JUMPS[8] = {-33, -31, -18, -14, 14, 18, 31, 33};
-constexpr int32_t BISHOP_DIRS[4] = {-17, -15, 15, 17};
-constexpr int32_t ROOK_DIRS[4] = {-16, -1, 1, 16};
-constexpr int32_t QUEEN_DIRS[8] = {-17, -16, -15, -1, 1, 15, 16, 17};
 
-// Is square s attacked by a pawn of colour e?
+// Is square s attacked by a pawn of colour e? Both cells are read and compared without a branch
+// between them: an attacking pawn is the rare case.
 inline bool pawn_attacks(const board *b, int s, int e) {
-    const int from = s - pawn_step[e];
-    return b->cell[from + 1] == pawn_code[e] || b->cell[from - 1] == pawn_code[e];
+    const int32_t *from = b->cell + s - pawn_step[e];
+    const int32_t pawn = pawn_code[e];
+    return (from[1] == pawn) | (from[-1] == pawn);
 }
 
 struct slider_scan {
@@ -79,28 +90,45 @@ struct slider_scan {
     int32_t attacks;
 };
 
-template <std::size_t N>
-inline slider_scan scan_lines(const board *b, int s, const int32_t (&dirs)[N], const uint8_t *filter,
-                              const uint8_t *weight) {
-    slider_scan r{0, 0};
-    for (int dir : dirs) {
-        int x = s + dir;
-        while (b->cell[x] == EMPTY) {
-            ++r.mobility;
-            x += dir;
-        }
-        r.mobility += filter[b->cell[x]];
-        r.attacks += weight[b->cell[x]];
-    }
-    return r;
+// The inverse of an odd step modulo 2^32, by Newton's iteration: multiplying an exact multiple
+// n * step by it gives n back in one multiplication.
+constexpr uint32_t odd_inverse(uint32_t step) {
+    uint32_t inverse = step;
+    for (int i = 0; i < 5; i++) inverse *= 2 - step * inverse;
+    return inverse;
+}
+
+// The squares the two opposite lines from s along STEP cross before they stop (on a man or the
+// edge, up to 8 steps away), plus the LINE_END words of the two stops. The step is a constant, so
+// each walk is a bare compare and add per square, and the count falls out of the distance between
+// the two stops: n * STEP for n steps in all.
+template <int STEP> inline uint32_t scan_line_pair(const int32_t *cell, int s, const uint32_t *end) {
+    const int32_t *from = cell + s, *up = from, *down = from;
+    do up += STEP;
+    while (*up == EMPTY);
+    do down -= STEP;
+    while (*down == EMPTY);
+    const uint32_t walked = static_cast<uint32_t>(up - down);
+    uint32_t steps;
+    if constexpr (STEP == 16)
+        steps = walked >> 4;
+    else
+        steps = walked * odd_inverse(static_cast<uint32_t>(STEP));
+    return steps - 2 + end[*up] + end[*down];
+}
+
+// Mobility and attacks along both lines of each step (at most 8 lines of 7 squares: the low half
+// never carries into the high one).
+template <int... STEPS> inline slider_scan scan_lines(const board *b, int s, const uint32_t *end) {
+    const uint32_t sum = (scan_line_pair<STEPS>(b->cell, s, end) + ...);
+    return {static_cast<int32_t>(sum & 0xFFFF), static_cast<int32_t>(sum >> 16)};
 }
 
 // What the activity of colour c's pieces reads about the board and the enemy e.
 struct side_view {
     int c, e, flip;
-    const uint8_t *filter;       // MOBILITY_FILTER of c
-    const uint8_t *weight;       // ATTACK_WEIGHT of c's minor pieces and rooks
-    const uint8_t *queen_weight; // ATTACK_WEIGHT of c's queens
+    const uint32_t *end;       // LINE_END of c's minor pieces and rooks
+    const uint32_t *queen_end; // LINE_END of c's queens
     int enemy_king;
     int enemy_pawns;
     bool enemy_king_shelter;
@@ -116,9 +144,8 @@ inline side_view side_view_of(const board *b, int c, const material_entry *me, c
     return {c,
             e,
             flip,
-            MOBILITY_FILTER[c].data(),
-            ATTACK_WEIGHT[c][0].data(),
-            ATTACK_WEIGHT[c][1].data(),
+            LINE_END[c][0].data(),
+            LINE_END[c][1].data(),
             enemy_king,
             b->pawn_count[e],
             (me->side_flags[e] & SIDE_KING_SHELTER) != 0,
@@ -134,9 +161,9 @@ inline activity knight_activity(const board *b, int s, bool hit_by_pawn, const s
     int32_t m = 0, t = 0;
     for (int jump : KNIGHT_JUMPS) {
         const int x = s + jump;
-        const int content = b->cell[x];
-        t += v.weight[content];
-        if (v.filter[content] && !pawn_attacks(b, x, v.e)) ++m;
+        const uint32_t end = v.end[b->cell[x]];
+        t += static_cast<int32_t>(end >> 16);
+        if ((end & 1) && !pawn_attacks(b, x, v.e)) ++m;
     }
     int32_t outpost = 0;
     if (!hit_by_pawn) {
@@ -152,13 +179,13 @@ inline activity knight_activity(const board *b, int s, bool hit_by_pawn, const s
 }
 
 inline activity bishop_activity(const board *b, int s, const side_view &v) {
-    const slider_scan r = scan_lines(b, s, BISHOP_DIRS, v.filter, v.weight);
+    const slider_scan r = scan_lines<15, 17>(b, s, v.end);
     return {5 * (r.mobility - 6) + r.attacks, 5 * (r.mobility - 6) + 2 * r.attacks};
 }
 
 // Mobility and attacks, the file (own pawns, enemy pawns, the enemy king's), the seventh.
 inline activity rook_activity(const board *b, int s, int row, const side_view &v) {
-    const slider_scan r = scan_lines(b, s, ROOK_DIRS, v.filter, v.weight);
+    const slider_scan r = scan_lines<1, 16>(b, s, v.end);
     activity a{2 * (r.mobility - 7) + r.attacks, 4 * (r.mobility - 7) + 2 * r.attacks};
     const int column = s & 15;
     if (b->pawn_rank_bits[v.c][column] != 0) {
@@ -178,7 +205,7 @@ inline activity rook_activity(const board *b, int s, int row, const side_view &v
 }
 
 inline activity queen_activity(const board *b, int s, int row, const side_view &v) {
-    const slider_scan r = scan_lines(b, s, QUEEN_DIRS, v.filter, v.queen_weight);
+    const slider_scan r = scan_lines<1, 15, 16, 17>(b, s, v.queen_end);
     const int32_t m = r.mobility;
     activity a{(m - 5) + r.attacks / 3, (m < 5 ? QUEEN_ENDGAME_LOW[m] : 2 * (m - 5)) + r.attacks};
     if (row == 10 && v.seventh_target) a.eg += 20;
@@ -232,6 +259,9 @@ void side_activity(const board *b, int c, const material_entry *me, const pawn_e
     eg_sum += eg;
 }
 
+// kind_count indexes (kind12: P p N n B b R r Q q K k).
+constexpr int KIND12_WHITE_BISHOP = 4, KIND12_BLACK_BISHOP = 5, KIND12_WHITE_ROOK = 6, KIND12_BLACK_ROOK = 7;
+
 struct bishop_trap {
     int bishop, pawn;
     int32_t value;
@@ -252,42 +282,54 @@ constexpr bishop_trap BISHOP_TRAPS[] = {
 void eval_patterns(const board *b, int32_t *opening, int32_t *endgame) {
     const int32_t *cell = b->cell;
     int32_t op = 0, eg = 0;
-    for (const bishop_trap &t : BISHOP_TRAPS) {
-        const bool white = t.value < 0;
-        if (cell[t.bishop] == (white ? WHITE_BISHOP : BLACK_BISHOP) &&
-            cell[t.pawn] == (white ? BLACK_PAWN : WHITE_PAWN))
-            op += t.value, eg += t.value;
+    // A side without bishops (or rooks) has none of their patterns: most boards skip a group.
+    const int32_t *kinds = b->kind_count;
+    if (kinds[KIND12_WHITE_BISHOP] | kinds[KIND12_BLACK_BISHOP]) {
+        for (const bishop_trap &t : BISHOP_TRAPS) {
+            const bool white = t.value < 0;
+            if (cell[t.bishop] == (white ? WHITE_BISHOP : BLACK_BISHOP) &&
+                cell[t.pawn] == (white ? BLACK_PAWN : WHITE_PAWN))
+                op += t.value, eg += t.value;
+        }
     }
     // Centre bishops walled in by their own blocked d- or e-pawn.
-    if (cell[square_named("c1")] == WHITE_BISHOP && cell[square_named("d2")] == WHITE_PAWN &&
-        cell[square_named("d3")] != EMPTY)
-        op -= 50;
-    if (cell[square_named("f1")] == WHITE_BISHOP && cell[square_named("e2")] == WHITE_PAWN &&
-        cell[square_named("e3")] != EMPTY)
-        op -= 50;
-    if (cell[square_named("c8")] == BLACK_BISHOP && cell[square_named("d7")] == BLACK_PAWN &&
-        cell[square_named("d6")] != EMPTY)
-        op += 50;
-    if (cell[square_named("f8")] == BLACK_BISHOP && cell[square_named("e7")] == BLACK_PAWN &&
-        cell[square_named("e6")] != EMPTY)
-        op += 50;
+    if (kinds[KIND12_WHITE_BISHOP]) {
+        if (cell[square_named("c1")] == WHITE_BISHOP && cell[square_named("d2")] == WHITE_PAWN &&
+            cell[square_named("d3")] != EMPTY)
+            op -= 50;
+        if (cell[square_named("f1")] == WHITE_BISHOP && cell[square_named("e2")] == WHITE_PAWN &&
+            cell[square_named("e3")] != EMPTY)
+            op -= 50;
+    }
+    if (kinds[KIND12_BLACK_BISHOP]) {
+        if (cell[square_named("c8")] == BLACK_BISHOP && cell[square_named("d7")] == BLACK_PAWN &&
+            cell[square_named("d6")] != EMPTY)
+            op += 50;
+        if (cell[square_named("f8")] == BLACK_BISHOP && cell[square_named("e7")] == BLACK_PAWN &&
+            cell[square_named("e6")] != EMPTY)
+            op += 50;
+    }
     // Rooks shut in by their own uncastled king; each row scores once.
-    if ((cell[square_named("b1")] == WHITE_KING || cell[square_named("c1")] == WHITE_KING) &&
-        (cell[square_named("a1")] == WHITE_ROOK || cell[square_named("a2")] == WHITE_ROOK ||
-         cell[square_named("b1")] == WHITE_ROOK))
-        op -= 50;
-    if ((cell[square_named("f1")] == WHITE_KING || cell[square_named("g1")] == WHITE_KING) &&
-        (cell[square_named("g1")] == WHITE_ROOK || cell[square_named("h1")] == WHITE_ROOK ||
-         cell[square_named("h2")] == WHITE_ROOK))
-        op -= 50;
-    if ((cell[square_named("b8")] == BLACK_KING || cell[square_named("c8")] == BLACK_KING) &&
-        (cell[square_named("a8")] == BLACK_ROOK || cell[square_named("a7")] == BLACK_ROOK ||
-         cell[square_named("b8")] == BLACK_ROOK))
-        op += 50;
-    if ((cell[square_named("f8")] == BLACK_KING || cell[square_named("g8")] == BLACK_KING) &&
-        (cell[square_named("g8")] == BLACK_ROOK || cell[square_named("h8")] == BLACK_ROOK ||
-         cell[square_named("h7")] == BLACK_ROOK))
-        op += 50;
+    if (kinds[KIND12_WHITE_ROOK]) {
+        if ((cell[square_named("b1")] == WHITE_KING || cell[square_named("c1")] == WHITE_KING) &&
+            (cell[square_named("a1")] == WHITE_ROOK || cell[square_named("a2")] == WHITE_ROOK ||
+             cell[square_named("b1")] == WHITE_ROOK))
+            op -= 50;
+        if ((cell[square_named("f1")] == WHITE_KING || cell[square_named("g1")] == WHITE_KING) &&
+            (cell[square_named("g1")] == WHITE_ROOK || cell[square_named("h1")] == WHITE_ROOK ||
+             cell[square_named("h2")] == WHITE_ROOK))
+            op -= 50;
+    }
+    if (kinds[KIND12_BLACK_ROOK]) {
+        if ((cell[square_named("b8")] == BLACK_KING || cell[square_named("c8")] == BLACK_KING) &&
+            (cell[square_named("a8")] == BLACK_ROOK || cell[square_named("a7")] == BLACK_ROOK ||
+             cell[square_named("b8")] == BLACK_ROOK))
+            op += 50;
+        if ((cell[square_named("f8")] == BLACK_KING || cell[square_named("g8")] == BLACK_KING) &&
+            (cell[square_named("g8")] == BLACK_ROOK || cell[square_named("h8")] == BLACK_ROOK ||
+             cell[square_named("h7")] == BLACK_ROOK))
+            op += 50;
+    }
     *opening += op;
     *endgame += eg;
 }

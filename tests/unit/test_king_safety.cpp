@@ -4,10 +4,16 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <cstdlib>
+#include <cstring>
+#include <random>
+#include <string>
 #include <vector>
 
+#include "board/movegen.h"
 #include "eval_terms_setup.h"
+#include "random_placement.h"
 
 namespace {
 
@@ -264,3 +270,137 @@ TEST_F(KingSafetyTest, ZoneAttacksAreMirrorSymmetricExceptTheQueenCases) {
 }
 
 } // namespace
+
+namespace {
+
+// The reference: shelter and storm read square by square from the cells, the zone count through
+// piece_attacks_king_zone, White's value minus Black's as eval_king_safety adds it at the default
+// weight.
+int reference_own_row(const board *b, int file, int colour, int from_row) {
+    for (int row = from_row; row <= 11; ++row) // rows seen from colour's side, 4 = its first rank
+        if (b->cell[16 * (row ^ rank_flip[colour]) + file] == pawn_code[colour]) return row;
+    return 11;
+}
+
+int32_t reference_storm(const board *b, int column, int colour) {
+    static const int32_t storm_by_row[12] = {0, 0, 0, 0, 0, 0, 40, 20, 10, 0, 0, 0};
+    int32_t storm = 0;
+    for (int file = column - 1; file <= column + 1; ++file) {
+        if (file < 4 || file > 11) continue;
+        // The enemy pawn nearest to colour's first rank on the file, in colour's rows.
+        int nearest = 11;
+        for (int row = 11; row >= 4; --row)
+            if (b->cell[16 * (row ^ rank_flip[colour]) + file] == pawn_code[colour ^ 1]) nearest = row;
+        storm += storm_by_row[nearest];
+    }
+    return storm;
+}
+
+int32_t reference_shelter(const board *b, int square, int colour) {
+    static const int32_t king_file[12] = {0, 0, 0, 0, 0, 0, 22, 40, 54, 64, 70, 72};
+    static const int32_t toward_centre[12] = {0, 0, 0, 0, 0, 0, 14, 18, 26, 32, 35, 36};
+    static const int32_t toward_edge[12] = {0, 0, 0, 0, 0, 0, 9, 19, 27, 32, 35, 36};
+    const int column = square & 15, row = square_relative_row(square, colour);
+    int32_t shelter = king_file[reference_own_row(b, column, colour, row)];
+    if (column > 4)
+        shelter += (column >= 9 ? toward_centre : toward_edge)[reference_own_row(b, column - 1, colour, row)];
+    if (column < 11)
+        shelter += (column <= 6 ? toward_centre : toward_edge)[reference_own_row(b, column + 1, colour, row)];
+    if (shelter == 0) shelter = 11;
+    return shelter + reference_storm(b, column, colour);
+}
+
+int32_t reference_penalty(const board *b, int c) {
+    static const int32_t weight[4] = {1, 1, 2, 4};
+    static const int32_t scale[11] = {0, 0, 128, 192, 224, 240, 248, 252, 254, 255, 256};
+    const int king = b->piece_list[c][0];
+    const int32_t now = reference_shelter(b, king, c);
+    int32_t best = now;
+    if (b->castling & (c == WHITE ? CASTLE_WHITE_KING : CASTLE_BLACK_KING))
+        best = std::min(best, reference_shelter(b, c == WHITE ? SQ_G1 : SQ_G8, c));
+    if (b->castling & (c == WHITE ? CASTLE_WHITE_QUEEN : CASTLE_BLACK_QUEEN))
+        best = std::min(best, reference_shelter(b, c == WHITE ? SQ_B1 : SQ_B8, c));
+    int32_t penalty = reference_storm(b, king & 15, c) + (now + best) / 2;
+    int n = 0;
+    int32_t w = 0;
+    for (int i = 1; i < b->piece_count[c ^ 1]; ++i) {
+        const int sq = b->piece_list[c ^ 1][i], piece = b->cell[sq];
+        if (!piece_attacks_king_zone(b, piece, sq, king)) continue;
+        ++n;
+        w += weight[(piece & FLAG_SLIDER) == FLAG_SLIDER ? 3
+                    : (piece & FLAG_STRAIGHT)            ? 2
+                    : (piece & FLAG_DIAGONAL)            ? 1
+                                                         : 0];
+    }
+    return penalty + w * 20 * scale[std::min(n, 10)] / 256;
+}
+
+// king_shelter_at on every square for both colours, and eval_king_safety with every pair of flags.
+void expect_reference_king_safety(const board *b) {
+    for (int i = 0; i < 64; ++i)
+        for (int colour = WHITE; colour <= BLACK; ++colour)
+            ASSERT_EQ(king_shelter_at(b, square_from_64[i], colour),
+                      reference_shelter(b, square_from_64[i], colour))
+                << i << " " << colour;
+    material_entry me;
+    material_compute(&me, b->kind_count);
+    for (int flags = 0; flags < 4; ++flags) {
+        me.side_flags[WHITE] = (flags & 1) ? SIDE_KING_SHELTER : 0;
+        me.side_flags[BLACK] = (flags & 2) ? SIDE_KING_SHELTER : 0;
+        int32_t op = 0;
+        eval_king_safety(b, &me, &op);
+        const int32_t white = (flags & 1) ? -reference_penalty(b, WHITE) : 0;
+        const int32_t black = (flags & 2) ? -reference_penalty(b, BLACK) : 0;
+        ASSERT_EQ(op, white - black) << flags;
+    }
+}
+
+} // namespace
+
+// Every position of the perft files (castling rights included) and one ply on, and many random
+// placements.
+TEST_F(KingSafetyTest, EqualsTheReference) {
+    int positions = 0;
+    const struct {
+        const char *name;
+        bool chess960;
+    } files[] = {{"/perft.txt", false}, {"/perft960.txt", true}};
+    for (const auto &[name, chess960] : files) {
+        std::FILE *f = std::fopen((std::string(VEXA_TEST_DATA) + name).c_str(), "r");
+        ASSERT_NE(f, nullptr) << name;
+        char line[512];
+        while (std::fgets(line, sizeof line, f)) {
+            if (line[0] == '#' || line[0] == '\n') continue;
+            const std::string fen(line, std::strcspn(line, ";"));
+            SCOPED_TRACE(fen);
+            static board b;
+            std::memset(&b, 0, sizeof b);
+            board_from_fen(&b, fen.c_str(), chess960);
+            expect_reference_king_safety(&b);
+            ++positions;
+            move_list legal;
+            collect_legal_moves(&legal, &b);
+            for (int i = 0; i < legal.size; i++) {
+                undo_info u;
+                board_play_move(&b, legal.move[i], &u);
+                expect_reference_king_safety(&b);
+                ++positions;
+                board_take_back(&b, legal.move[i], &u);
+                if (HasFatalFailure()) return;
+            }
+        }
+        std::fclose(f);
+    }
+    std::mt19937 rng(20261227);
+    while (positions < 20000) {
+        const std::string fen = random_placement(rng);
+        if (fen.empty()) continue;
+        SCOPED_TRACE(fen);
+        static board b;
+        std::memset(&b, 0, sizeof b);
+        board_from_fen(&b, fen.c_str());
+        expect_reference_king_safety(&b);
+        ++positions;
+        if (HasFatalFailure()) return;
+    }
+}

@@ -3,8 +3,16 @@
 // trapped and blocked piece patterns.
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <cstring>
+#include <initializer_list>
+#include <random>
+#include <string>
+
+#include "board/movegen.h"
 #include "eval/pieces.h"
 #include "eval_terms_setup.h"
+#include "random_placement.h"
 
 namespace {
 
@@ -154,3 +162,191 @@ TEST_F(PiecesTest, Patterns) {
 }
 
 } // namespace
+
+namespace {
+
+// The reference: each piece's terms computed square by square in the plainest way, White's sum
+// minus Black's as eval_pieces adds them at the default weight.
+struct reference_sums {
+    int32_t op, eg;
+};
+
+bool reference_pawn_hits(const board *b, int sq, int pawn_colour) {
+    const int from = sq - pawn_step[pawn_colour];
+    return b->cell[from - 1] == pawn_code[pawn_colour] || b->cell[from + 1] == pawn_code[pawn_colour];
+}
+
+bool reference_is_colour(int code, int colour) {
+    return code != EMPTY && code != EDGE && (code & (colour == WHITE ? FLAG_WHITE : FLAG_BLACK)) != 0;
+}
+
+// Squares that count for mobility: empty ones, knights, bishops, rooks and queens of either colour,
+// the enemy's pawns and king.
+bool reference_counts(int code, int c) {
+    if (code == EMPTY) return true;
+    if (code == EDGE) return false;
+    if (code & (FLAG_KNIGHT | FLAG_SLIDER)) return true;
+    return reference_is_colour(code, c ^ 1);
+}
+
+// The weight of an attacked enemy man; a queen's attacks on bishops and rooks weigh less.
+int reference_weight(int code, int c, bool queen) {
+    if (!reference_is_colour(code, c ^ 1)) return 0;
+    if (code & FLAG_PAWN) return 1;
+    if (code & FLAG_KING) return 30;
+    if ((code & FLAG_SLIDER) == FLAG_SLIDER) return 15;
+    if (code & FLAG_KNIGHT) return 6;
+    if (code & FLAG_DIAGONAL) return queen ? 3 : 6;
+    return queen ? 5 : 10;
+}
+
+// Mobility and attack weight along the lines of the steps.
+void reference_lines(const board *b, int s, int c, std::initializer_list<int> steps, bool queen,
+                     int *mobility, int *attacks) {
+    *mobility = 0, *attacks = 0;
+    for (int step : steps) {
+        int x = s + step;
+        while (b->cell[x] == EMPTY) ++*mobility, x += step;
+        if (reference_counts(b->cell[x], c)) ++*mobility;
+        *attacks += reference_weight(b->cell[x], c, queen);
+    }
+}
+
+reference_sums reference_side(const board *b, int c, const material_entry *me, const pawn_entry *pe) {
+    static const int outpost[8][8] = {
+        {0, 0, 0, 0, 0, 0, 0, 0},   {0, 0, 0, 0, 0, 0, 0, 0},   {0, 0, 0, 0, 0, 0, 0, 0},
+        {0, 2, 5, 10, 10, 5, 2, 0}, {0, 2, 5, 10, 10, 5, 2, 0}, {0, 0, 4, 5, 5, 4, 0, 0},
+        {0, 0, 0, 0, 0, 0, 0, 0},   {0, 0, 0, 0, 0, 0, 0, 0},
+    };
+    static const int half_factor[7] = {0, 2, 5, 8, 12, 15, 20};
+    static const int queen_low[5] = {-24, -17, -11, -7, -3};
+    const int e = c ^ 1;
+    const int enemy_king = b->piece_list[e][0];
+    const bool shelter = (me->side_flags[e] & SIDE_KING_SHELTER) != 0;
+    const bool seventh = pe->second_rank_flags[e] != 0 || square_relative_row(enemy_king, c) == 11;
+    reference_sums sum{0, 0};
+    int half_count = 0, half_weight = 0;
+    for (int i = 1; i < b->piece_count[c]; ++i) {
+        const int s = b->piece_list[c][i], code = b->cell[s];
+        const int rank = square_relative_row(s, c) - 4, file = (s & 15) - 4; // 0..7
+        const bool hit = reference_pawn_hits(b, s, e);
+        if (hit) sum.op -= 25, sum.eg -= 25;
+        int half = 0;
+        if (code & FLAG_KNIGHT) {
+            int m = 0, t = 0;
+            for (int jump : {-33, -31, -18, -14, 14, 18, 31, 33}) {
+                const int x = s + jump;
+                t += reference_weight(b->cell[x], c, false);
+                if (reference_counts(b->cell[x], c) && !reference_pawn_hits(b, x, e)) ++m;
+            }
+            int bonus = 0;
+            if (!hit) {
+                const int behind = s - pawn_step[c];
+                const int defenders =
+                    (b->cell[behind - 1] == pawn_code[c]) + (b->cell[behind + 1] == pawn_code[c]);
+                const int value = outpost[rank][file];
+                if (defenders == 1) bonus = value;
+                if (defenders == 2) bonus = value + value / 2;
+                if (bonus > 0) bonus = bonus * (b->pawn_count[e] + 6) / 10;
+            }
+            sum.op += 4 * (m - 4) + bonus + t, sum.eg += 4 * (m - 4) + 2 * t;
+            half = 1;
+        } else if ((code & FLAG_SLIDER) == FLAG_SLIDER) {
+            int m, t;
+            reference_lines(b, s, c, {-17, -16, -15, -1, 1, 15, 16, 17}, true, &m, &t);
+            sum.op += (m - 5) + t / 3;
+            sum.eg += (m < 5 ? queen_low[m] : 2 * (m - 5)) + t;
+            if (rank == 6 && seventh) sum.eg += 20;
+            half = 4;
+        } else if (code & FLAG_DIAGONAL) {
+            int m, t;
+            reference_lines(b, s, c, {-17, -15, 15, 17}, false, &m, &t);
+            sum.op += 5 * (m - 6) + t, sum.eg += 5 * (m - 6) + 2 * t;
+            half = 1;
+        } else if (code & FLAG_STRAIGHT) {
+            int m, t;
+            reference_lines(b, s, c, {-16, -1, 1, 16}, false, &m, &t);
+            sum.op += 2 * (m - 7) + t, sum.eg += 4 * (m - 7) + 2 * t;
+            const int column = s & 15;
+            if (b->pawn_rank_bits[c][column] != 0) {
+                sum.op -= 10, sum.eg -= 10;
+            } else {
+                if (b->pawn_rank_bits[e][column] == 0) sum.op += 10, sum.eg += 10;
+                const int apart = column - (enemy_king & 15);
+                if (shelter && apart == 0) sum.op += 20;
+                if (shelter && (apart == 1 || apart == -1)) sum.op += 10;
+            }
+            if (rank == 6 && seventh) sum.op += 20, sum.eg += 40;
+            half = 2;
+        }
+        if (half && rank >= 4) ++half_count, half_weight += half;
+    }
+    sum.op += half_weight * half_factor[half_count < 6 ? half_count : 6];
+    return sum;
+}
+
+// eval_pieces from zero equals the reference's White minus Black.
+void expect_reference_pieces(const board *b) {
+    material_entry me;
+    pawn_entry pe;
+    material_compute(&me, b->kind_count);
+    pawn_compute(&pe, b);
+    // Both shelter flags as the material gives them, then each forced the other way.
+    for (int flags = 0; flags < 3; ++flags) {
+        if (flags) me.side_flags[flags - 1] ^= SIDE_KING_SHELTER;
+        const reference_sums w = reference_side(b, WHITE, &me, &pe), k = reference_side(b, BLACK, &me, &pe);
+        int32_t op = 0, eg = 0;
+        eval_pieces(b, &me, &pe, &op, &eg);
+        ASSERT_EQ(op, w.op - k.op) << flags;
+        ASSERT_EQ(eg, w.eg - k.eg) << flags;
+    }
+}
+
+} // namespace
+
+// Every position of the perft files and one ply on, and many random placements.
+TEST_F(PiecesTest, ActivityEqualsTheReference) {
+    int positions = 0;
+    const struct {
+        const char *name;
+        bool chess960;
+    } files[] = {{"/perft.txt", false}, {"/perft960.txt", true}};
+    for (const auto &[name, chess960] : files) {
+        std::FILE *f = std::fopen((std::string(VEXA_TEST_DATA) + name).c_str(), "r");
+        ASSERT_NE(f, nullptr) << name;
+        char line[512];
+        while (std::fgets(line, sizeof line, f)) {
+            if (line[0] == '#' || line[0] == '\n') continue;
+            const std::string fen(line, std::strcspn(line, ";"));
+            SCOPED_TRACE(fen);
+            static board b;
+            std::memset(&b, 0, sizeof b);
+            board_from_fen(&b, fen.c_str(), chess960);
+            expect_reference_pieces(&b);
+            ++positions;
+            move_list legal;
+            collect_legal_moves(&legal, &b);
+            for (int i = 0; i < legal.size; i++) {
+                undo_info u;
+                board_play_move(&b, legal.move[i], &u);
+                expect_reference_pieces(&b);
+                ++positions;
+                board_take_back(&b, legal.move[i], &u);
+                if (HasFatalFailure()) return;
+            }
+        }
+        std::fclose(f);
+    }
+    std::mt19937 rng(20261226);
+    while (positions < 30000) {
+        const std::string fen = random_placement(rng);
+        if (fen.empty()) continue;
+        SCOPED_TRACE(fen);
+        static board b;
+        std::memset(&b, 0, sizeof b);
+        board_from_fen(&b, fen.c_str());
+        expect_reference_pieces(&b);
+        ++positions;
+        if (HasFatalFailure()) return;
+    }
+}
