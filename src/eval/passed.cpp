@@ -31,6 +31,27 @@ bool has_bishop_on(const board *b, int c, int colour_of_square) {
     return false;
 }
 
+// Can no man of colour e take on t once colour c's pawn has stepped there from s? Then the
+// push's exchange is worth 0 and exchange_eval need not be asked: the same men it would list
+// (e's direct attackers of t, and a slider of e's behind s on the file) are looked for here.
+bool push_unopposed(const board *b, int e, int s, int t) {
+    const int pawn_from = t - pawn_step[e];
+    if (b->cell[pawn_from + 1] == pawn_code[e] || b->cell[pawn_from - 1] == pawn_code[e]) return false;
+    for (const int32_t *p = b->piece_list[e]; *p; p++) {
+        const int f = *p;
+        if (!(b->cell[f] & delta_mask_of(t - f))) continue;
+        const int step = delta_step_of(t - f);
+        int x = f + step;
+        while (x != t && b->cell[x] == EMPTY) x += step;
+        if (x == t) return false;
+    }
+    // No rook or queen of e (kind12 6 + e, 8 + e) can stand behind the pawn.
+    if (b->kind_count[6 + e] + b->kind_count[8 + e] == 0) return true;
+    int q = s - (t - s);
+    while (b->cell[q] == EMPTY) q -= t - s;
+    return !((b->cell[q] & FLAG_STRAIGHT) && (b->cell[q] & (e + 1)));
+}
+
 } // namespace
 
 int32_t passed_pawn_base(const board *b, int c, int s) {
@@ -56,7 +77,7 @@ int32_t passed_pawn_base(const board *b, int c, int s) {
             return 920;
     }
     if (b->cell[t] == EMPTY) {
-        if (exchange_eval(move_make(s, t), b) >= 0) return 180;
+        if (push_unopposed(b, e, s, t) || exchange_eval(move_make(s, t), b) >= 0) return 180;
     }
     return 120;
 }
@@ -249,21 +270,20 @@ men_list normalise_men(const board *b, int first_colour) {
 
 void eval_passed_pawns(const board *b, const pawn_entry *pe, int32_t opening_sum[2], int32_t endgame_sum[2]) {
     for (int c = WHITE; c <= BLACK; ++c) {
-        const int e = c ^ 1, flip = rank_flip[c];
-        const int own_king = b->piece_list[c][0], enemy_king = b->piece_list[e][0];
         int32_t op = 0, eg = 0;
-        for (int f = 0; f < 8; ++f) {
-            if (!(pe->passed_files[c] & (1 << f))) continue;
-            const int column = f + 4;
+        // Only the files the entry names: most sides have no passed pawn at all.
+        for (unsigned files = pe->passed_files[c]; files != 0; files &= files - 1) {
+            const int column = __builtin_ctz(files) + 4;
             const int ranks = b->pawn_rank_bits[c][column];
             if (ranks == 0) continue;        // an entry from another pawn structure
             const int row = last_bit[ranks]; // relative row of the most advanced pawn
-            const int s = ((row ^ flip) << 4) | column;
+            const int s = ((row ^ rank_flip[c]) << 4) | column;
             const int t = s + pawn_step[c];
             op += rank_bonus(10, 70, row);
             const int32_t base = passed_pawn_base(b, c, s);
             eg += 20;
-            const int32_t f_value = base + 20 * king_distance(enemy_king, t) - 5 * king_distance(own_king, t);
+            const int32_t f_value = base + 20 * king_distance(b->piece_list[c ^ 1][0], t) -
+                                    5 * king_distance(b->piece_list[c][0], t);
             if (f_value > 0) eg += rank_bonus(0, f_value, row);
         }
         opening_sum[c] = op;
