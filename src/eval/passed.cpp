@@ -31,25 +31,50 @@ bool has_bishop_on(const board *b, int c, int colour_of_square) {
     return false;
 }
 
-// Can no man of colour e take on t once colour c's pawn has stepped there from s? Then the
-// push's exchange is worth 0 and exchange_eval need not be asked: the same men it would list
-// (e's direct attackers of t, and a slider of e's behind s on the file) are looked for here.
-bool push_unopposed(const board *b, int e, int s, int t) {
-    const int pawn_from = t - pawn_step[e];
-    if (b->cell[pawn_from + 1] == pawn_code[e] || b->cell[pawn_from - 1] == pawn_code[e]) return false;
-    for (const int32_t *p = b->piece_list[e]; *p; p++) {
+// Does a man of colour c attack t directly (as exchange_eval lists them)?
+bool attacks_directly(const board *b, int c, int t) {
+    const int pawn_from = t - pawn_step[c];
+    if (b->cell[pawn_from + 1] == pawn_code[c] || b->cell[pawn_from - 1] == pawn_code[c]) return true;
+    for (const int32_t *p = b->piece_list[c]; *p; p++) {
         const int f = *p;
         if (!(b->cell[f] & delta_mask_of(t - f))) continue;
         const int step = delta_step_of(t - f);
         int x = f + step;
         while (x != t && b->cell[x] == EMPTY) x += step;
-        if (x == t) return false;
+        if (x == t) return true;
     }
-    // No rook or queen of e (kind12 6 + e, 8 + e) can stand behind the pawn.
-    if (b->kind_count[6 + e] + b->kind_count[8 + e] == 0) return true;
+    return false;
+}
+
+// Does a rook or queen of colour c stand first behind the pawn on s? exchange_eval lists it as an
+// attacker of t once the pawn has stepped there.
+bool rook_behind(const board *b, int c, int s, int t) {
+    // kind12 6 + c and 8 + c: colour c's rooks and queens.
+    if (b->kind_count[6 + c] + b->kind_count[8 + c] == 0) return false;
     int q = s - (t - s);
     while (b->cell[q] == EMPTY) q -= t - s;
-    return !((b->cell[q] & FLAG_STRAIGHT) && (b->cell[q] & (e + 1)));
+    return (b->cell[q] & FLAG_STRAIGHT) && (b->cell[q] & (c + 1));
+}
+
+// Could a man of colour c ever take on t in an exchange there: a pawn guarding it, or a piece on
+// a line or jump to it, whatever stands between (a slider may join once the men in front of it
+// have taken)?
+bool may_take_on(const board *b, int c, int t) {
+    const int pawn_from = t - pawn_step[c];
+    if (b->cell[pawn_from + 1] == pawn_code[c] || b->cell[pawn_from - 1] == pawn_code[c]) return true;
+    for (const int32_t *p = b->piece_list[c]; *p; p++)
+        if (b->cell[*p] & delta_mask_of(t - *p)) return true;
+    return false;
+}
+
+// Is colour c's push from s to the empty t safe by exchange_eval (a value >= 0)? Its two plain
+// cases are settled here: no enemy man can take (worth 0), or one can and no own man can ever
+// take back (worth minus the pawn); the rest is left to the exchange.
+bool push_safe(const board *b, int c, int s, int t) {
+    const int e = c ^ 1;
+    if (!attacks_directly(b, e, t) && !rook_behind(b, e, s, t)) return true;
+    if (!may_take_on(b, c, t)) return false;
+    return exchange_eval(move_make(s, t), b) >= 0;
 }
 
 } // namespace
@@ -77,7 +102,7 @@ int32_t passed_pawn_base(const board *b, int c, int s) {
             return 920;
     }
     if (b->cell[t] == EMPTY) {
-        if (push_unopposed(b, e, s, t) || exchange_eval(move_make(s, t), b) >= 0) return 180;
+        if (push_safe(b, c, s, t)) return 180;
     }
     return 120;
 }

@@ -178,11 +178,10 @@ TEST_F(EvalReferenceTest, PassedPawnsEqualThePlainSums) {
             ASSERT_EQ(op[c], rop[c]) << fen_of(b) << " colour " << c;
             ASSERT_EQ(eg[c], reg[c]) << fen_of(b) << " colour " << c;
         }
-        // Each front pawn's base, and that of every passed pawn behind it.
+        // The base of every pawn, passed or not: more pushes for the exchange shortcuts.
         for (int c = WHITE; c <= BLACK; ++c)
             for (int i = 0; i < b.pawn_count[c]; ++i) {
                 const int s = b.pawn_list[c][i];
-                if (!(pe.passed_files[c] & (1 << ((s & 15) - 4)))) continue;
                 ASSERT_EQ(passed_pawn_base(&b, c, s), reference_base(&b, c, s)) << fen_of(b) << " " << s;
             }
     });
