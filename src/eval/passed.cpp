@@ -317,9 +317,13 @@ void eval_passed_pawns(const board *b, const pawn_entry *pe, int32_t opening_sum
 }
 
 void eval_endgame_scales(const board *b, const material_entry *me, const pawn_entry *pe, int32_t scale[2]) {
+    // Most materials have nothing to test: one look at both sides' flags and the kind.
+    constexpr int SIDE_TESTS = SIDE_BISHOP_PAWNS | SIDE_SINGLE_BISHOP | SIDE_KNIGHT_PAWN;
+    if (!((me->side_flags[WHITE] | me->side_flags[BLACK]) & SIDE_TESTS) && me->endgame_kind == EG_NONE)
+        return;
     for (int i = WHITE; i <= BLACK; ++i) {
         const int flags = me->side_flags[i];
-        if (!(flags & (SIDE_BISHOP_PAWNS | SIDE_SINGLE_BISHOP | SIDE_KNIGHT_PAWN))) continue;
+        if (!(flags & SIDE_TESTS)) continue;
         const int flip = rank_flip[i];
         const int enemy_king = b->piece_list[i ^ 1][0];
         const int single = pe->single_file_square[i]; // relative row * 16 + column, or 0

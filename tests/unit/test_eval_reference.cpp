@@ -104,6 +104,237 @@ int reference_endgame_kind(const int32_t *k) {
     return EG_NONE;
 }
 
+// ---- The endgame scales: the recogniser as it was written before its shortcut, in full.
+
+namespace ref {
+
+inline int line_step(int difference) {
+    return delta_line_step_of(difference);
+}
+
+constexpr int COLUMN_A = 4, COLUMN_B = 5, COLUMN_D = 7, COLUMN_H = 11;
+
+// Is there a bishop of colour c on a square of the given square colour?
+bool has_bishop_on(const board *b, int c, int colour_of_square) {
+    const int bishop = c == WHITE ? WHITE_BISHOP : BLACK_BISHOP;
+    for (int i = 1; i < b->piece_count[c]; ++i) {
+        const int s = b->piece_list[c][i];
+        if (b->cell[s] == bishop && square_colour(s) == colour_of_square) return true;
+    }
+    return false;
+}
+
+// Kinds that the recogniser tests, with the one-each men they consist of
+// (kind12 indexes); used to make sure the board really holds that material.
+struct kind_material {
+    int kind;
+    int men[3];
+    int count;
+};
+constexpr kind_material KIND_MATERIAL[] = {
+    {EG_KQvKP, {8, 1}, 2},     {EG_KPvKQ, {0, 9}, 2},     {EG_KRvKP, {6, 1}, 2},
+    {EG_KPvKR, {0, 7}, 2},     {EG_KBvKP, {4, 1}, 2},     {EG_KPvKB, {0, 5}, 2},
+    {EG_KNvKP, {2, 1}, 2},     {EG_KPvKN, {0, 3}, 2},     {EG_KNPvK, {2, 0}, 2},
+    {EG_KvKNP, {3, 1}, 2},     {EG_KRPvKR, {6, 0, 7}, 3}, {EG_KRvKRP, {6, 7, 1}, 3},
+    {EG_KBPvKB, {4, 0, 5}, 3}, {EG_KBvKBP, {4, 5, 1}, 3},
+};
+
+bool board_has_material(const board *b, int kind) {
+    for (const kind_material &k : KIND_MATERIAL) {
+        if (k.kind != kind) continue;
+        if (b->men_count != 2 + k.count) return false;
+        for (int i = 0; i < k.count; ++i)
+            if (b->kind_count[k.men[i]] != 1) return false;
+        return true;
+    }
+    return false;
+}
+
+// Mask that maps board squares into the frame where first's first pawn runs
+// up the board on files a to d.
+int normal_mask(const board *b, int first) {
+    int mask = 0;
+    if (b->pawn_count[first] > 0 && (b->pawn_list[first][0] & 15) >= 8) mask ^= 0x0F;
+    if (first == BLACK) mask ^= 0xF0;
+    return mask;
+}
+
+// Does the bishop stand on the pawn's path, or reach one of its squares along
+// a diagonal where only the given king, before that square, can block it?
+bool bishop_meets_path(int bishop, int king, int pawn) {
+    const int q = (11 << 4) | (pawn & 15);
+    for (int x = pawn + 16; x <= q; x += 16) {
+        if (bishop == x) return true;
+        const int step = line_step(x - bishop);
+        if (step != 15 && step != -15 && step != 17 && step != -17) continue;
+        bool blocked = false;
+        for (int y = bishop + step; y != x; y += step)
+            if (y == king) blocked = true;
+        if (!blocked) return true;
+    }
+    return false;
+}
+
+bool knight_jump(int a, int b) {
+    int files = (a & 15) - (b & 15), ranks = (a >> 4) - (b >> 4);
+    if (files < 0) files = -files;
+    if (ranks < 0) ranks = -ranks;
+    return (files == 1 && ranks == 2) || (files == 2 && ranks == 1);
+}
+
+bool queen_against_pawn(int a, int p, int d, int queen, bool w) {
+    if (p == square_named("a7")) {
+        if (a == square_named("b7") || a == square_named("b8"))
+            return king_distance(d, square_named("a8")) > (w ? 4 : 3);
+        return king_distance(d, square_named("a8")) > 4 &&
+               (a == square_named("a8") ||
+                ((a == square_named("c7") || a == square_named("c8")) && queen != square_named("a8"))) &&
+               !(w && (queen & 15) != COLUMN_B);
+    }
+    if (p != square_named("c7")) return false;
+    const int s = line_step(p - queen);
+    const bool in_line = s != 0 && a == p + s;
+    int e;
+    if (a == square_named("c8")) {
+        e = w ? 5 : 4;
+    } else if (a == square_named("b7") || a == square_named("b8")) {
+        e = 2 + (w ? 1 : 0) + (in_line ? 1 : 0);
+    } else if (a == square_named("d7") || a == square_named("d8")) {
+        e = 4 + (in_line ? 1 : 0) - (w ? 0 : 1);
+    } else if (a == square_named("a7") || a == square_named("a8")) {
+        if (queen == square_named("c8") || (w && (queen & 15) != COLUMN_B)) return false;
+        e = 3;
+    } else if (a == square_named("e7") || a == square_named("e8")) {
+        if (queen == square_named("c8") || (w && (queen & 15) != COLUMN_D)) return false;
+        e = 4;
+    } else {
+        return false;
+    }
+    return e < king_distance(d, square_named("c8"));
+}
+
+bool rook_against_pawn(int a, int p, int d, int rook, bool w) {
+    const int q = (11 << 4) | (p & 15);
+    const int pa = king_distance(p, a);
+    if (pa >= 3) return false;
+    if (pa == 2) {
+        const int ranks = (p >> 4) - (a >> 4);
+        if (ranks > 1 || ranks < -1) return false;
+        if (w && (rook & 15) != ((p & 15) + (a & 15)) / 2) return false;
+    }
+    int h = king_distance(a, q) + king_distance(p, q) + (a == q ? 1 : 0);
+    if (a == p + 16) {
+        if ((p & 15) == COLUMN_A) return false;
+        h += 1;
+    }
+    if ((rook & 15) != (p & 15) && (rook >> 4) != 11) h -= 1;
+    return (w ? h : h - 1) < king_distance(d, q);
+}
+
+bool rook_pawn_against_rook(int a, int rook, int p, int d, int defender_rook) {
+    const int q = (11 << 4) | (p & 15);
+    if (d == q) return (p & 15) < (defender_rook & 15);
+    if ((d & 15) == (p & 15) && d > p) return true;
+    return rook == q && (p >> 4) == 10 && (d == square_named("g7") || d == square_named("h7")) &&
+           (defender_rook & 15) == (p & 15) && king_distance(p, a) >= ((defender_rook >> 4) >= 7 ? 3 : 2);
+}
+
+men_list plain_normalise_men(const board *b, int first_colour) {
+    men_list r{};
+    const int mask = normal_mask(b, first_colour);
+    int n = 0;
+    for (int c : {first_colour, first_colour ^ 1}) {
+        for (int i = 0; i < b->piece_count[c]; ++i) r.square[n++] = b->piece_list[c][i] ^ mask;
+        for (int i = 0; i < b->pawn_count[c]; ++i) r.square[n++] = b->pawn_list[c][i] ^ mask;
+    }
+    r.square[n] = 0;
+    return r;
+}
+
+// The endgame test of the material kind; true when both scales become 1.
+bool endgame_test(const board *b, int kind) {
+    if (!board_has_material(b, kind)) return false;
+    // Owner of the pawn: White for the kinds named with P on White's side.
+    int owner;
+    switch (kind) {
+    case EG_KPvKQ:
+    case EG_KPvKR:
+    case EG_KPvKB:
+    case EG_KPvKN:
+    case EG_KNPvK:
+    case EG_KRPvKR:
+    case EG_KBPvKB:
+        owner = WHITE;
+        break;
+    default:
+        owner = BLACK;
+        break;
+    }
+    const men_list men = plain_normalise_men(b, owner);
+    const int32_t *m = men.square;
+    const bool defender_to_move = b->side_to_move != owner;
+    switch (kind) {
+    case EG_KQvKP:
+    case EG_KPvKQ:
+        return queen_against_pawn(m[0], m[1], m[2], m[3], defender_to_move);
+    case EG_KRvKP:
+    case EG_KPvKR:
+        return rook_against_pawn(m[0], m[1], m[2], m[3], defender_to_move);
+    case EG_KBvKP:
+    case EG_KPvKB:
+        return bishop_meets_path(m[3], m[2], m[1]);
+    case EG_KNvKP:
+    case EG_KPvKN: {
+        const int p = m[1], knight = m[3];
+        int last = (11 << 4) | (p & 15);
+        if ((p & 15) == COLUMN_A) last -= 16;
+        for (int x = p + 16; x <= last; x += 16)
+            if (knight == x || knight_jump(knight, x)) return true;
+        return false;
+    }
+    case EG_KNPvK:
+    case EG_KvKNP:
+        return m[2] == square_named("a7") && king_distance(m[3], square_named("a8")) <= 1;
+    case EG_KRPvKR:
+    case EG_KRvKRP:
+        return rook_pawn_against_rook(m[0], m[1], m[2], m[3], m[4]);
+    case EG_KBPvKB:
+    case EG_KBvKBP:
+        return square_colour(m[1]) != square_colour(m[4]) && bishop_meets_path(m[4], m[3], m[2]);
+    default:
+        return false;
+    }
+}
+
+void eval_endgame_scales(const board *b, const material_entry *me, const pawn_entry *pe, int32_t scale[2]) {
+    for (int i = WHITE; i <= BLACK; ++i) {
+        const int flags = me->side_flags[i];
+        if (!(flags & (SIDE_BISHOP_PAWNS | SIDE_SINGLE_BISHOP | SIDE_KNIGHT_PAWN))) continue;
+        const int flip = rank_flip[i];
+        const int enemy_king = b->piece_list[i ^ 1][0];
+        const int single = pe->single_file_square[i]; // relative row * 16 + column, or 0
+        const int single_column = single & 15;
+        if ((flags & SIDE_BISHOP_PAWNS) && (single_column == COLUMN_A || single_column == COLUMN_H)) {
+            const int q = ((11 ^ flip) << 4) | single_column;
+            if (king_distance(enemy_king, q) <= 1 && !has_bishop_on(b, i, square_colour(q))) scale[i] = 0;
+        }
+        if ((flags & SIDE_SINGLE_BISHOP) && single != 0) {
+            if ((enemy_king & 15) == single_column && ((enemy_king >> 4) ^ flip) > (single >> 4) &&
+                !has_bishop_on(b, i, square_colour(enemy_king)))
+                scale[i] = 1;
+        }
+        if ((flags & SIDE_KNIGHT_PAWN) && b->pawn_count[i] > 0) {
+            const int pawn = b->pawn_list[i][0];
+            const int pawn_row = (pawn >> 4) ^ flip;
+            if ((enemy_king & 15) == (pawn & 15) && ((enemy_king >> 4) ^ flip) > pawn_row && pawn_row <= 9)
+                scale[i] = 1;
+        }
+    }
+    if (me->endgame_kind != EG_NONE && endgame_test(b, me->endgame_kind)) scale[WHITE] = scale[BLACK] = 1;
+}
+
+} // namespace ref
+
 // ---- The positions.
 
 struct start_position {
@@ -156,6 +387,85 @@ template <typename Visit> void visit_positions(Visit visit) {
     }
 }
 
+// Does White (or Black) attack the other king on a grid of 64 squares, a1 first?
+bool grid_attacks(const char grid[64], bool white) {
+    const char king = white ? 'k' : 'K';
+    int k = 0;
+    while (grid[k] != king) ++k;
+    const int kf = k % 8, kr = k / 8;
+    const auto at = [&](int f, int r) { return f >= 0 && f < 8 && r >= 0 && r < 8 ? grid[r * 8 + f] : '\0'; };
+    const auto own = [&](char x, char man) { return x == (white ? man : static_cast<char>(man + 32)); };
+    const int pawn_rank = white ? kr - 1 : kr + 1;
+    if (own(at(kf - 1, pawn_rank), 'P') || own(at(kf + 1, pawn_rank), 'P')) return true;
+    for (int df = -2; df <= 2; ++df)
+        for (int dr = -2; dr <= 2; ++dr) {
+            const int d = df * df + dr * dr;
+            if (d == 5 && own(at(kf + df, kr + dr), 'N')) return true;
+            if ((d == 1 || d == 2) && own(at(kf + df, kr + dr), 'K')) return true;
+        }
+    for (int df = -1; df <= 1; ++df)
+        for (int dr = -1; dr <= 1; ++dr) {
+            if (!df && !dr) continue;
+            int f = kf + df, r = kr + dr;
+            while (f >= 0 && f < 8 && r >= 0 && r < 8 && !at(f, r)) f += df, r += dr;
+            const char x = at(f, r);
+            if (own(x, 'Q') || own(x, df && dr ? 'B' : 'R')) return true;
+        }
+    return false;
+}
+
+// Small endings with their men on random squares, for the recogniser's endgame kinds and side
+// tests: kings and the men of each material, White's in capitals. Only legal boards are visited.
+template <typename Visit> void visit_endings(Visit visit) {
+    static const char *const materials[] = {"Qp", "Pq", "Rp",  "Pr",   "Bp",   "Pb",   "Np", "Pn",
+                                            "NP", "np", "RPr", "Rrp",  "BPb",  "Bbp",  "BP", "bp",
+                                            "P",  "p",  "NPb", "BPPn", "bppN", "BBPr", "NPr"};
+    std::mt19937 rng(1225);
+    for (const char *men : materials) {
+        for (int tries = 0; tries < 3000; ++tries) {
+            char grid[64];
+            std::memset(grid, 0, sizeof grid);
+            bool ok = true;
+            auto place = [&](char man) {
+                for (int guard = 0; guard < 100; ++guard) {
+                    const int i = static_cast<int>(rng() % 64);
+                    if (grid[i] || ((man == 'P' || man == 'p') && (i < 8 || i >= 56))) continue;
+                    grid[i] = man;
+                    return;
+                }
+                ok = false;
+            };
+            place('K');
+            place('k');
+            for (const char *m = men; *m; ++m) place(*m);
+            if (!ok) continue;
+            std::string fen;
+            for (int rank = 7; rank >= 0; --rank) {
+                int empty = 0;
+                for (int file = 0; file < 8; ++file) {
+                    const char x = grid[rank * 8 + file];
+                    if (!x) {
+                        ++empty;
+                        continue;
+                    }
+                    if (empty) fen += static_cast<char>('0' + empty);
+                    empty = 0;
+                    fen += x;
+                }
+                if (empty) fen += static_cast<char>('0' + empty);
+                if (rank) fen += '/';
+            }
+            const bool white_to_move = rng() % 2;
+            if (grid_attacks(grid, white_to_move)) continue; // the side not to move is in check
+            fen += white_to_move ? " w - - 0 1" : " b - - 0 1";
+            board b;
+            std::memset(&b, 0, sizeof b);
+            board_from_fen(&b, fen.c_str());
+            visit(b);
+        }
+    }
+}
+
 std::string fen_of(const board &b) {
     char buffer[128];
     EXPECT_TRUE(board_write_fen(&b, buffer, sizeof buffer));
@@ -166,7 +476,7 @@ using EvalReferenceTest = eval_terms_test;
 
 TEST_F(EvalReferenceTest, PassedPawnsEqualThePlainSums) {
     int positions = 0, with_passed = 0;
-    visit_positions([&](const board &b) {
+    const auto compare = [&](const board &b) {
         pawn_entry pe;
         pawn_compute(&pe, &b);
         int32_t op[2] = {-1, -1}, eg[2] = {-1, -1}, rop[2], reg[2];
@@ -184,9 +494,33 @@ TEST_F(EvalReferenceTest, PassedPawnsEqualThePlainSums) {
                 const int s = b.pawn_list[c][i];
                 ASSERT_EQ(passed_pawn_base(&b, c, s), reference_base(&b, c, s)) << fen_of(b) << " " << s;
             }
-    });
-    EXPECT_GT(positions, 20000);
-    EXPECT_GT(with_passed, 5000);
+    };
+    visit_positions(compare);
+    visit_endings(compare);
+    EXPECT_GT(positions, 60000);
+    EXPECT_GT(with_passed, 20000);
+}
+
+TEST_F(EvalReferenceTest, EndgameScalesEqualThePlainRecogniser) {
+    int positions = 0, lowered = 0;
+    const auto compare = [&](const board &b) {
+        material_entry me;
+        pawn_entry pe;
+        material_compute(&me, b.kind_count);
+        pawn_compute(&pe, &b);
+        int32_t scale[2] = {me.draw_scale[WHITE], me.draw_scale[BLACK]};
+        int32_t plain[2] = {scale[WHITE], scale[BLACK]};
+        eval_endgame_scales(&b, &me, &pe, scale);
+        ref::eval_endgame_scales(&b, &me, &pe, plain);
+        ++positions;
+        if (plain[WHITE] != me.draw_scale[WHITE] || plain[BLACK] != me.draw_scale[BLACK]) ++lowered;
+        ASSERT_EQ(scale[WHITE], plain[WHITE]) << fen_of(b);
+        ASSERT_EQ(scale[BLACK], plain[BLACK]) << fen_of(b);
+    };
+    visit_positions(compare);
+    visit_endings(compare);
+    EXPECT_GT(positions, 60000);
+    EXPECT_GT(lowered, 5000);
 }
 
 // Every material of up to three pawns, two of each minor and rook and one queen a side.
