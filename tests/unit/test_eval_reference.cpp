@@ -1,7 +1,7 @@
-// The passed-pawn sums, the material entry and the endgame scales against plain reference
-// routines written here (the straightforward form of each computation), over the positions of
-// tests/data/perft.txt and perft960.txt and those reached from them by random play that favours
-// captures, so that endings with few men come up too.
+// The passed-pawn sums and base values, the pawn entry, the endgame kind and the endgame scales
+// against plain reference routines written here (the straightforward form of each computation),
+// over the positions of tests/data/perft.txt and perft960.txt, those reached from them by random
+// play that favours captures, and small endings with their men on random squares.
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -13,6 +13,7 @@
 #include "board/exchange.h"
 #include "board/movegen.h"
 #include "eval/passed.h"
+#include "eval/weights.h"
 #include "eval_terms_setup.h"
 
 namespace {
@@ -335,6 +336,157 @@ void eval_endgame_scales(const board *b, const material_entry *me, const pawn_en
 
 } // namespace ref
 
+// ---- The pawn structure: the computation as it was written before its shortcuts, in full.
+
+namespace plain {
+
+constexpr int FIRST_ROW = 4;
+
+// The pawn masks around one pawn's column, all in the own colour's relative
+// form (the enemy's turned by bit_reverse).
+struct pawn_masks {
+    int32_t own_file, own_left, own_right, own_adjacent;
+    int32_t enemy_left, enemy_right, enemy_adjacent;
+    int32_t file_pawns; // both colours' pawns on the pawn's file
+};
+
+inline pawn_masks masks_at(const int32_t *own_bits, const int32_t *enemy_bits, int col) {
+    pawn_masks m;
+    m.own_file = own_bits[col];
+    m.own_left = own_bits[col - 1];
+    m.own_right = own_bits[col + 1];
+    m.own_adjacent = m.own_left | m.own_right;
+    m.enemy_left = bit_reverse[enemy_bits[col - 1]];
+    m.enemy_right = bit_reverse[enemy_bits[col + 1]];
+    m.enemy_adjacent = m.enemy_left | m.enemy_right;
+    m.file_pawns = m.own_file | bit_reverse[enemy_bits[col]];
+    return m;
+}
+
+// Backward: no adjacent own pawn level with or behind it, and its way up to
+// them is blocked or guarded (from the second rank, a double step counts).
+inline bool is_backward(const pawn_masks &m, int r) {
+    if (m.own_adjacent == 0 || (m.own_adjacent & ranks_at_or_below[r]) != 0) return false;
+    if (m.own_adjacent & rank_bit[r + 1])
+        return (m.file_pawns & rank_bit[r + 1]) || (m.enemy_adjacent & (rank_bit[r + 1] | rank_bit[r + 2]));
+    if (r == FIRST_ROW + 1 && (m.own_adjacent & rank_bit[FIRST_ROW + 3]))
+        return (m.file_pawns & (rank_bit[FIRST_ROW + 2] | rank_bit[FIRST_ROW + 3])) ||
+               (m.enemy_adjacent &
+                (rank_bit[FIRST_ROW + 2] | rank_bit[FIRST_ROW + 3] | rank_bit[FIRST_ROW + 4]));
+    return true;
+}
+
+// A pawn on an open file that enemy pawns still guard: a candidate when it has
+// as many supporters as stoppers, and as many helpers as sentries.
+inline bool is_candidate(const pawn_masks &m, int r) {
+    // Pawns are counted file by file: two on one rank of the two files are two.
+    const int32_t supporters =
+        bit_count[m.own_left & ranks_at_or_below[r]] + bit_count[m.own_right & ranks_at_or_below[r]];
+    const int32_t stoppers =
+        bit_count[m.enemy_left & ranks_above[r]] + bit_count[m.enemy_right & ranks_above[r]];
+    const int32_t helpers =
+        bit_count[m.own_left & rank_bit[r - 1]] + bit_count[m.own_right & rank_bit[r - 1]];
+    const int32_t sentries =
+        bit_count[m.enemy_left & rank_bit[r + 1]] + bit_count[m.enemy_right & rank_bit[r + 1]];
+    return supporters - stoppers >= 0 && helpers - sentries >= 0;
+}
+
+// What one pawn is.
+struct pawn_kind {
+    int32_t connection; // its connection bonus, 0 when not connected
+    bool doubled, isolated, backward, open, passed, candidate;
+};
+
+// The pawn on column col and relative row r.
+inline pawn_kind classify(const int32_t *own_bits, const int32_t *enemy_bits, int col, int r) {
+    const pawn_masks m = masks_at(own_bits, enemy_bits, col);
+    pawn_kind k{};
+    int32_t c = 0;
+    if (m.own_adjacent & rank_bit[r]) c += 2;
+    if (m.own_adjacent & (rank_bit[r + 1] | rank_bit[r - 1])) c += 1;
+    if (c > 0) k.connection = connected_file_bonus[col] + connected_rank_bonus[r] + c;
+
+    k.doubled = (m.own_file & ranks_below[r]) != 0;
+    k.isolated = m.own_adjacent == 0;
+    k.backward = is_backward(m, r);
+    k.open = (m.file_pawns & ranks_above[r]) == 0;
+    k.passed = k.open && (m.enemy_adjacent & ranks_above[r]) == 0;
+    k.candidate = k.open && !k.passed && is_candidate(m, r);
+    return k;
+}
+
+// The pawn's own score, added in this order.
+inline void add_pawn_score(const pawn_kind &k, int r, int32_t &opening, int32_t &endgame) {
+    if (k.doubled) {
+        opening -= 10;
+        endgame -= 20;
+    }
+    if (k.isolated) {
+        opening -= k.open ? 20 : 10;
+        endgame -= 20;
+    }
+    if (k.backward) {
+        opening -= k.open ? 16 : 8;
+        endgame -= 10;
+    }
+    if (k.candidate) {
+        opening += rank_bonus(5, 55, r);
+        endgame += rank_bonus(10, 110, r);
+    }
+}
+
+// The relative row * 16 + column of the front pawn when all of the side's
+// pawns stand on one file and no enemy pawn on a neighbouring file is ahead of
+// the rearmost; 0 otherwise.
+inline uint8_t single_file_square(const int32_t *own_bits, const int32_t *enemy_bits, int32_t files) {
+    if (bit_count[files] != 1) return 0;
+    const int col = first_bit[files];
+    const int low = first_bit[own_bits[col]];
+    const int high = last_bit[own_bits[col]];
+    const int32_t enemy_adjacent = bit_reverse[enemy_bits[col - 1]] | bit_reverse[enemy_bits[col + 1]];
+    if ((enemy_adjacent & ranks_above[low]) != 0) return 0;
+    return static_cast<uint8_t>(high * 16 + col);
+}
+
+// One side's pawns: their score (before the weight) and the side's facts in e.
+inline void side_pawns(pawn_entry &e, const board *b, int own, int32_t &opening, int32_t &endgame) {
+    const int32_t *own_bits = b->pawn_rank_bits[own];
+    const int32_t *enemy_bits = b->pawn_rank_bits[own ^ 1];
+    int32_t files = 0, connection = 0;
+
+    for (int i = 0; i < b->pawn_count[own]; i++) {
+        const int sq = b->pawn_list[own][i];
+        const int col = sq & 15;
+        const int r = (sq >> 4) ^ rank_flip[own]; // relative row, 4 = own first rank
+
+        files |= 1 << (col - FIRST_ROW);
+        if (r == FIRST_ROW + 1) e.second_rank_flags[own] = 1;
+
+        const pawn_kind k = classify(own_bits, enemy_bits, col, r);
+        connection += k.connection;
+        if (k.passed) e.passed_files[own] |= static_cast<uint8_t>(1 << (col - FIRST_ROW));
+        add_pawn_score(k, r, opening, endgame);
+    }
+    opening += connection / 2;
+    endgame += connection / 2;
+
+    e.single_file_square[own] = single_file_square(own_bits, enemy_bits, files);
+}
+
+void plain_pawn_compute(pawn_entry *out, const board *b) {
+    pawn_entry e{};
+    int32_t opening[2] = {0, 0}, endgame[2] = {0, 0};
+    for (int own = WHITE; own <= BLACK; own++) side_pawns(e, b, own, opening[own], endgame[own]);
+
+    e.opening =
+        static_cast<int16_t>(eval_apply_weight(opening[WHITE] - opening[BLACK], eval_weight.pawn_structure));
+    e.endgame =
+        static_cast<int16_t>(eval_apply_weight(endgame[WHITE] - endgame[BLACK], eval_weight.pawn_structure));
+    *out = e;
+}
+
+} // namespace plain
+
 // ---- The positions.
 
 struct start_position {
@@ -521,6 +673,28 @@ TEST_F(EvalReferenceTest, EndgameScalesEqualThePlainRecogniser) {
     visit_endings(compare);
     EXPECT_GT(positions, 60000);
     EXPECT_GT(lowered, 5000);
+}
+
+TEST_F(EvalReferenceTest, PawnEntryEqualsThePlainComputation) {
+    int positions = 0;
+    const auto compare = [&](const board &b) {
+        pawn_entry fast, plain;
+        std::memset(&fast, 0xA5, sizeof fast);
+        pawn_compute(&fast, &b);
+        plain::plain_pawn_compute(&plain, &b);
+        ++positions;
+        ASSERT_EQ(fast.opening, plain.opening) << fen_of(b);
+        ASSERT_EQ(fast.endgame, plain.endgame) << fen_of(b);
+        for (int c = WHITE; c <= BLACK; ++c) {
+            ASSERT_EQ(fast.second_rank_flags[c], plain.second_rank_flags[c]) << fen_of(b);
+            ASSERT_EQ(fast.passed_files[c], plain.passed_files[c]) << fen_of(b);
+            ASSERT_EQ(fast.single_file_square[c], plain.single_file_square[c]) << fen_of(b);
+        }
+        ASSERT_EQ(std::memcmp(&fast, &plain, sizeof fast), 0) << fen_of(b);
+    };
+    visit_positions(compare);
+    visit_endings(compare);
+    EXPECT_GT(positions, 60000);
 }
 
 // Every material of up to three pawns, two of each minor and rook and one queen a side.
