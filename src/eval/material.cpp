@@ -49,6 +49,8 @@ uint8_t endgame_kind_of(const side_men &w, const side_men &k) {
         {M_P, M_N, EG_KPvKN},     {M_NP, M_NONE, EG_KNPvK}, {M_NONE, M_NP, EG_KvKNP}, {M_RP, M_R, EG_KRPvKR},
         {M_R, M_RP, EG_KRvKRP},   {M_BP, M_B, EG_KBPvKB},   {M_B, M_BP, EG_KBvKBP},
     };
+    // Every kind in the table has at most three men besides the kings.
+    if (w.total() + k.total() > 3) return EG_NONE;
     men_code cw = code_of(w), cb = code_of(k);
     for (const row &r : kinds)
         if (r.white == cw && r.black == cb) return r.kind;

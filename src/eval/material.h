@@ -63,7 +63,8 @@ struct material_entry {
 };
 static_assert(sizeof(material_entry) == 16);
 
-constexpr uint32_t MATERIAL_TABLE_SIZE = 256;
+// 16 KiB a thread: with 256 entries a search recomputed half again as many materials.
+constexpr uint32_t MATERIAL_TABLE_SIZE = 1024;
 using material_cache = eval_key_cache<material_entry, MATERIAL_TABLE_SIZE>;
 
 // The entry for the board's material, from the cache or computed.

@@ -31,6 +31,52 @@ bool has_bishop_on(const board *b, int c, int colour_of_square) {
     return false;
 }
 
+// Does a man of colour c attack t directly (as exchange_eval lists them)?
+bool attacks_directly(const board *b, int c, int t) {
+    const int pawn_from = t - pawn_step[c];
+    if (b->cell[pawn_from + 1] == pawn_code[c] || b->cell[pawn_from - 1] == pawn_code[c]) return true;
+    for (const int32_t *p = b->piece_list[c]; *p; p++) {
+        const int f = *p;
+        if (!(b->cell[f] & delta_mask_of(t - f))) continue;
+        const int step = delta_step_of(t - f);
+        int x = f + step;
+        while (x != t && b->cell[x] == EMPTY) x += step;
+        if (x == t) return true;
+    }
+    return false;
+}
+
+// Does a rook or queen of colour c stand first behind the pawn on s? exchange_eval lists it as an
+// attacker of t once the pawn has stepped there.
+bool rook_behind(const board *b, int c, int s, int t) {
+    // kind12 6 + c and 8 + c: colour c's rooks and queens.
+    if (b->kind_count[6 + c] + b->kind_count[8 + c] == 0) return false;
+    int q = s - (t - s);
+    while (b->cell[q] == EMPTY) q -= t - s;
+    return (b->cell[q] & FLAG_STRAIGHT) && (b->cell[q] & (c + 1));
+}
+
+// Could a man of colour c ever take on t in an exchange there: a pawn guarding it, or a piece on
+// a line or jump to it, whatever stands between (a slider may join once the men in front of it
+// have taken)?
+bool may_take_on(const board *b, int c, int t) {
+    const int pawn_from = t - pawn_step[c];
+    if (b->cell[pawn_from + 1] == pawn_code[c] || b->cell[pawn_from - 1] == pawn_code[c]) return true;
+    for (const int32_t *p = b->piece_list[c]; *p; p++)
+        if (b->cell[*p] & delta_mask_of(t - *p)) return true;
+    return false;
+}
+
+// Is colour c's push from s to the empty t safe by exchange_eval (a value >= 0)? Its two plain
+// cases are settled here: no enemy man can take (worth 0), or one can and no own man can ever
+// take back (worth minus the pawn); the rest is left to the exchange.
+bool push_safe(const board *b, int c, int s, int t) {
+    const int e = c ^ 1;
+    if (!attacks_directly(b, e, t) && !rook_behind(b, e, s, t)) return true;
+    if (!may_take_on(b, c, t)) return false;
+    return exchange_eval(move_make(s, t), b) >= 0;
+}
+
 } // namespace
 
 int32_t passed_pawn_base(const board *b, int c, int s) {
@@ -56,7 +102,7 @@ int32_t passed_pawn_base(const board *b, int c, int s) {
             return 920;
     }
     if (b->cell[t] == EMPTY) {
-        if (exchange_eval(move_make(s, t), b) >= 0) return 180;
+        if (push_safe(b, c, s, t)) return 180;
     }
     return 120;
 }
@@ -249,21 +295,20 @@ men_list normalise_men(const board *b, int first_colour) {
 
 void eval_passed_pawns(const board *b, const pawn_entry *pe, int32_t opening_sum[2], int32_t endgame_sum[2]) {
     for (int c = WHITE; c <= BLACK; ++c) {
-        const int e = c ^ 1, flip = rank_flip[c];
-        const int own_king = b->piece_list[c][0], enemy_king = b->piece_list[e][0];
         int32_t op = 0, eg = 0;
-        for (int f = 0; f < 8; ++f) {
-            if (!(pe->passed_files[c] & (1 << f))) continue;
-            const int column = f + 4;
+        // Only the files the entry names: most sides have no passed pawn at all.
+        for (unsigned files = pe->passed_files[c]; files != 0; files &= files - 1) {
+            const int column = __builtin_ctz(files) + 4;
             const int ranks = b->pawn_rank_bits[c][column];
             if (ranks == 0) continue;        // an entry from another pawn structure
             const int row = last_bit[ranks]; // relative row of the most advanced pawn
-            const int s = ((row ^ flip) << 4) | column;
+            const int s = ((row ^ rank_flip[c]) << 4) | column;
             const int t = s + pawn_step[c];
             op += rank_bonus(10, 70, row);
             const int32_t base = passed_pawn_base(b, c, s);
             eg += 20;
-            const int32_t f_value = base + 20 * king_distance(enemy_king, t) - 5 * king_distance(own_king, t);
+            const int32_t f_value = base + 20 * king_distance(b->piece_list[c ^ 1][0], t) -
+                                    5 * king_distance(b->piece_list[c][0], t);
             if (f_value > 0) eg += rank_bonus(0, f_value, row);
         }
         opening_sum[c] = op;
@@ -272,9 +317,13 @@ void eval_passed_pawns(const board *b, const pawn_entry *pe, int32_t opening_sum
 }
 
 void eval_endgame_scales(const board *b, const material_entry *me, const pawn_entry *pe, int32_t scale[2]) {
+    // Most materials have nothing to test: one look at both sides' flags and the kind.
+    constexpr int SIDE_TESTS = SIDE_BISHOP_PAWNS | SIDE_SINGLE_BISHOP | SIDE_KNIGHT_PAWN;
+    if (!((me->side_flags[WHITE] | me->side_flags[BLACK]) & SIDE_TESTS) && me->endgame_kind == EG_NONE)
+        return;
     for (int i = WHITE; i <= BLACK; ++i) {
         const int flags = me->side_flags[i];
-        if (!(flags & (SIDE_BISHOP_PAWNS | SIDE_SINGLE_BISHOP | SIDE_KNIGHT_PAWN))) continue;
+        if (!(flags & SIDE_TESTS)) continue;
         const int flip = rank_flip[i];
         const int enemy_king = b->piece_list[i ^ 1][0];
         const int single = pe->single_file_square[i]; // relative row * 16 + column, or 0
