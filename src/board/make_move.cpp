@@ -37,7 +37,7 @@ constexpr std::array<int32_t, 256> castle_mask = board_table_from<int32_t, 256>(
 });
 
 static inline int psq_value(int kind, int sq, int phase) {
-    return piece_square_table[kind][square_to_64[sq]][phase];
+    return piece_square_cell[kind][sq][phase];
 }
 
 // Removes entry `slot` of a list, shifting the later entries down so the order is kept.
