@@ -7,6 +7,8 @@
 #include "board/key.h"
 #include "board/piece_square.h"
 
+#include <cstring>
+
 // The key history is a ring of HISTORY_SIZE slots: the key pushed as the n-th entry lives in slot
 // n % HISTORY_SIZE, so a game of any length never writes past the array (pushing costs one AND).
 // The draw test looks back at most 99 plies, and those keys are always among the last
@@ -35,6 +37,13 @@ constexpr std::array<int32_t, 256> castle_mask = board_table_from<int32_t, 256>(
         return CASTLE_ALL;
     }
 });
+
+static inline void save_state(const board *b, undo_info *undo) {
+    std::memcpy(undo->state, reinterpret_cast<const unsigned char *>(b) + BOARD_STATE_BEGIN, BOARD_STATE_SIZE);
+}
+static inline void restore_state(board *b, const undo_info *undo) {
+    std::memcpy(reinterpret_cast<unsigned char *>(b) + BOARD_STATE_BEGIN, undo->state, BOARD_STATE_SIZE);
+}
 
 static inline int psq_value(int kind, int sq, int phase) {
     return piece_square_cell[kind][sq][phase];
@@ -190,16 +199,8 @@ void board_play_move(board *b, move m, undo_info *undo) {
     const int x = b->cell[from];
     const int c = b->side_to_move;
 
-    undo->side_to_move = c;
-    undo->castling = b->castling;
-    undo->en_passant = b->en_passant;
-    undo->halfmove_clock = b->halfmove_clock;
-    undo->psq_opening = b->psq_opening;
-    undo->psq_endgame = b->psq_endgame;
-    undo->position_key = b->position_key;
-    undo->pawn_key = b->pawn_key;
-    undo->material_key = b->material_key;
-    undo->captured = false;
+    save_state(b, undo);
+    undo->captured_piece = EMPTY;
 
     b->key_history[b->history_len & HISTORY_MASK] = b->position_key;
     b->history_len++;
@@ -234,8 +235,6 @@ void board_play_move(board *b, move m, undo_info *undo) {
     const int victim_square = kind == MOVE_EN_PASSANT ? to ^ 0x10 : to;
     const int victim = b->cell[victim_square];
     if (victim != EMPTY) {
-        undo->captured = true;
-        undo->capture_square = victim_square;
         undo->captured_piece = victim;
         undo->captured_slot = b->list_slot[victim_square];
         remove_man(b, c ^ 1, victim, victim_square);
@@ -277,7 +276,7 @@ hash_key board_key_after_castle(const board *b, move m) {
 
 void board_take_back(board *b, move m, const undo_info *undo) {
     const int from = move_from(m), to = move_to(m), kind = move_kind(m);
-    const int c = undo->side_to_move;
+    const int c = b->side_to_move ^ 1;
 
     if (kind == MOVE_CASTLE) {
         castle_take_back(b, c, castle_squares_of(b, from, to));
@@ -295,8 +294,9 @@ void board_take_back(board *b, move m, const undo_info *undo) {
         unshift_man(b, c, from, to);
     }
 
-    if (undo->captured) {
-        const int v = undo->captured_piece, s = undo->capture_square, them = c ^ 1;
+    if (undo->captured_piece != EMPTY) {
+        const int v = undo->captured_piece, them = c ^ 1;
+        const int s = kind == MOVE_EN_PASSANT ? to ^ 0x10 : to;
         b->cell[s] = v;
         if (piece_is_pawn(v)) {
             list_insert(b, b->pawn_list[them], &b->pawn_count[them], undo->captured_slot, s);
@@ -308,23 +308,11 @@ void board_take_back(board *b, move m, const undo_info *undo) {
         b->kind_count[piece_to_kind12[v]]++;
     }
 
-    b->side_to_move = c;
-    b->castling = undo->castling;
-    b->en_passant = undo->en_passant;
-    b->halfmove_clock = undo->halfmove_clock;
-    b->psq_opening = undo->psq_opening;
-    b->psq_endgame = undo->psq_endgame;
-    b->position_key = undo->position_key;
-    b->pawn_key = undo->pawn_key;
-    b->material_key = undo->material_key;
-    b->history_len--;
+    restore_state(b, undo); // history_len too, one less than now
 }
 
 void board_play_null(board *b, undo_info *undo) {
-    undo->side_to_move = b->side_to_move;
-    undo->en_passant = b->en_passant;
-    undo->halfmove_clock = b->halfmove_clock;
-    undo->position_key = b->position_key;
+    save_state(b, undo);
 
     b->key_history[b->history_len & HISTORY_MASK] = b->position_key;
     b->history_len++;
@@ -339,11 +327,7 @@ void board_play_null(board *b, undo_info *undo) {
 }
 
 void board_take_back_null(board *b, const undo_info *undo) {
-    b->side_to_move = undo->side_to_move;
-    b->en_passant = undo->en_passant;
-    b->halfmove_clock = undo->halfmove_clock;
-    b->position_key = undo->position_key;
-    b->history_len--;
+    restore_state(b, undo);
 }
 
 bool position_is_drawn(const board *b) {

@@ -1,25 +1,23 @@
 // Making and taking back moves and the null move, and the repetition / fifty-move test.
 #pragma once
 
+#include <cstddef>
+
 #include "board/board.h"
 #include "board/key.h"
 #include "board/move.h"
 
+// The board's fields from side_to_move to material_key (turn, rights, clocks, sums, keys) lie
+// together: making a move saves them as one block and taking it back copies them back.
+constexpr std::size_t BOARD_STATE_BEGIN = offsetof(board, side_to_move);
+constexpr std::size_t BOARD_STATE_SIZE = offsetof(board, material_key) + sizeof(hash_key) - BOARD_STATE_BEGIN;
+static_assert(BOARD_STATE_SIZE == 7 * sizeof(int32_t) + 3 * sizeof(hash_key), "the saved fields lie together");
+
 struct undo_info {
-    bool captured;
-    int32_t capture_square;
-    int32_t captured_piece;
+    alignas(8) unsigned char state[BOARD_STATE_SIZE];
+    int32_t captured_piece; // EMPTY when the move took nothing
     int32_t captured_slot;
     int32_t mover_slot;
-    int32_t side_to_move;
-    int32_t castling;
-    int32_t en_passant;
-    int32_t halfmove_clock;
-    int32_t psq_opening;
-    int32_t psq_endgame;
-    hash_key position_key;
-    hash_key pawn_key;
-    hash_key material_key;
 };
 
 // Castling rights kept by a move from or to each cell.
