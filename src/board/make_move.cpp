@@ -39,7 +39,8 @@ constexpr std::array<int32_t, 256> castle_mask = board_table_from<int32_t, 256>(
 });
 
 static inline void save_state(const board *b, undo_info *undo) {
-    std::memcpy(undo->state, reinterpret_cast<const unsigned char *>(b) + BOARD_STATE_BEGIN, BOARD_STATE_SIZE);
+    std::memcpy(undo->state, reinterpret_cast<const unsigned char *>(b) + BOARD_STATE_BEGIN,
+                BOARD_STATE_SIZE);
 }
 static inline void restore_state(board *b, const undo_info *undo) {
     std::memcpy(reinterpret_cast<unsigned char *>(b) + BOARD_STATE_BEGIN, undo->state, BOARD_STATE_SIZE);

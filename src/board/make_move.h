@@ -11,7 +11,8 @@
 // together: making a move saves them as one block and taking it back copies them back.
 constexpr std::size_t BOARD_STATE_BEGIN = offsetof(board, side_to_move);
 constexpr std::size_t BOARD_STATE_SIZE = offsetof(board, material_key) + sizeof(hash_key) - BOARD_STATE_BEGIN;
-static_assert(BOARD_STATE_SIZE == 7 * sizeof(int32_t) + 3 * sizeof(hash_key), "the saved fields lie together");
+static_assert(BOARD_STATE_SIZE == 7 * sizeof(int32_t) + 3 * sizeof(hash_key),
+              "the saved fields lie together");
 
 struct undo_info {
     alignas(8) unsigned char state[BOARD_STATE_SIZE];

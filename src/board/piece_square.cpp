@@ -1,4 +1,5 @@
-// Building the piece-square table from its file and rank profiles and the three weights.
+// Building the piece-square table from its file and rank profiles and the three weights, and its
+// copy indexed by mailbox square.
 #include "board/piece_square.h"
 
 #include <cstring>
