@@ -170,8 +170,9 @@ static inline void drop_man(board *b, int colour, int code, int slot, int sq) {
 }
 
 // Moves king and rook together: either may stand on the other's destination, so both are lifted
-// before either is put down. Sums and keys as for two moves.
-static inline void castle_play(board *b, int colour, const castle_squares &s) {
+// before either is put down. Sums and keys as for two moves. Castling and promotion are rare and
+// kept out of line, so that the common moves need fewer registers.
+[[gnu::noinline]] static void castle_play(board *b, int colour, const castle_squares &s) {
     int king, rook;
     const int king_slot = lift_man(b, s.king_from, &king);
     const int rook_slot = lift_man(b, s.rook_from, &rook);
@@ -187,12 +188,45 @@ static inline void castle_play(board *b, int colour, const castle_squares &s) {
 }
 
 // The take-back of castle_play, without sums or keys (they come from the undo record).
-static inline void castle_take_back(board *b, int colour, const castle_squares &s) {
+[[gnu::noinline]] static void castle_take_back(board *b, int colour, const castle_squares &s) {
     int king, rook;
     const int king_slot = lift_man(b, s.king_to, &king);
     const int rook_slot = lift_man(b, s.rook_to, &rook);
     drop_man(b, colour, king, king_slot, s.king_from);
     drop_man(b, colour, rook, rook_slot, s.rook_from);
+}
+
+// The pawn on `from` leaves the pawns and the piece it becomes joins the pieces on `to`, after the
+// own men of its value or more, so that the list stays in order.
+[[gnu::noinline]] static void promotion_play(board *b, int c, move m, int from, int to, undo_info *undo) {
+    undo->mover_slot = b->list_slot[from];
+    remove_man(b, c, pawn_code[c], from);
+    const int y = move_promotion_piece(m);
+    int32_t *pieces = b->piece_list[c];
+    int i = b->piece_count[c];
+    while (i > 0 && b->cell[pieces[i - 1]] < y) i--;
+    list_insert(b, pieces, &b->piece_count[c], i, to);
+    b->cell[to] = y;
+    const int ky = piece_to_kind12[y];
+    b->men_count++;
+    int now = ++b->kind_count[ky];
+    b->psq_opening += psq_value(ky, to, PSQ_OPENING);
+    b->psq_endgame += psq_value(ky, to, PSQ_ENDGAME);
+    b->position_key ^= key_piece(y, to);
+    b->material_key ^= key_material(ky, now - 1);
+}
+
+// The take-back of promotion_play, without sums or keys.
+[[gnu::noinline]] static void promotion_take_back(board *b, int c, int from, int to, const undo_info *undo) {
+    const int y = b->cell[to];
+    b->cell[to] = EMPTY;
+    list_remove(b, b->piece_list[c], &b->piece_count[c], b->list_slot[to]);
+    b->list_slot[to] = -1;
+    b->kind_count[piece_to_kind12[y]]--;
+    b->cell[from] = pawn_code[c];
+    list_insert(b, b->pawn_list[c], &b->pawn_count[c], undo->mover_slot, from);
+    toggle_rank_bit(b, c, from);
+    b->kind_count[c]++; // the pawn kind12 of colour c is c
 }
 
 void board_play_move(board *b, move m, undo_info *undo) {
@@ -243,21 +277,7 @@ void board_play_move(board *b, move m, undo_info *undo) {
     }
 
     if (kind == MOVE_PROMOTION) {
-        undo->mover_slot = b->list_slot[from];
-        remove_man(b, c, x, from);
-        const int y = move_promotion_piece(m);
-        int32_t *pieces = b->piece_list[c];
-        int i = b->piece_count[c];
-        while (i > 0 && b->cell[pieces[i - 1]] < y) i--;
-        list_insert(b, pieces, &b->piece_count[c], i, to);
-        b->cell[to] = y;
-        const int ky = piece_to_kind12[y];
-        b->men_count++;
-        int now = ++b->kind_count[ky];
-        b->psq_opening += psq_value(ky, to, PSQ_OPENING);
-        b->psq_endgame += psq_value(ky, to, PSQ_ENDGAME);
-        b->position_key ^= key_piece(y, to);
-        b->material_key ^= key_material(ky, now - 1);
+        promotion_play(b, c, m, from, to, undo);
         return;
     }
 
@@ -282,15 +302,7 @@ void board_take_back(board *b, move m, const undo_info *undo) {
     if (kind == MOVE_CASTLE) {
         castle_take_back(b, c, castle_squares_of(b, from, to));
     } else if (kind == MOVE_PROMOTION) {
-        const int y = b->cell[to];
-        b->cell[to] = EMPTY;
-        list_remove(b, b->piece_list[c], &b->piece_count[c], b->list_slot[to]);
-        b->list_slot[to] = -1;
-        b->kind_count[piece_to_kind12[y]]--;
-        b->cell[from] = pawn_code[c];
-        list_insert(b, b->pawn_list[c], &b->pawn_count[c], undo->mover_slot, from);
-        toggle_rank_bit(b, c, from);
-        b->kind_count[c]++; // the pawn kind12 of colour c is c
+        promotion_take_back(b, c, from, to, undo);
     } else {
         unshift_man(b, c, from, to);
     }
