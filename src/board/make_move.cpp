@@ -187,13 +187,16 @@ static inline void drop_man(board *b, int colour, int code, int slot, int sq) {
                        key_piece(rook, s.rook_from) ^ key_piece(rook, s.rook_to);
 }
 
-// The take-back of castle_play, without sums or keys (they come from the undo record).
-[[gnu::noinline]] static void castle_take_back(board *b, int colour, const castle_squares &s) {
+// The take-back of castle_play, then the saved fields (sums and keys among them) copied back.
+[[gnu::noinline]] static void castle_take_back(board *b, int colour, int from, int to,
+                                               const undo_info *undo) {
+    const castle_squares s = castle_squares_of(b, from, to);
     int king, rook;
     const int king_slot = lift_man(b, s.king_to, &king);
     const int rook_slot = lift_man(b, s.rook_to, &rook);
     drop_man(b, colour, king, king_slot, s.king_from);
     drop_man(b, colour, rook, rook_slot, s.rook_from);
+    restore_state(b, undo);
 }
 
 // The pawn on `from` leaves the pawns and the piece it becomes joins the pieces on `to`, after the
@@ -216,7 +219,21 @@ static inline void drop_man(board *b, int colour, int code, int slot, int sq) {
     b->material_key ^= key_material(ky, now - 1);
 }
 
-// The take-back of promotion_play, without sums or keys.
+// Puts the man the move took back on `sq` under its old list index.
+static inline void put_back_victim(board *b, int them, int sq, const undo_info *undo) {
+    const int v = undo->captured_piece;
+    b->cell[sq] = v;
+    if (piece_is_pawn(v)) {
+        list_insert(b, b->pawn_list[them], &b->pawn_count[them], undo->captured_slot, sq);
+        toggle_rank_bit(b, them, sq);
+    } else {
+        list_insert(b, b->piece_list[them], &b->piece_count[them], undo->captured_slot, sq);
+    }
+    b->men_count++;
+    b->kind_count[piece_to_kind12[v]]++;
+}
+
+// The take-back of promotion_play and of its capture, then the saved fields copied back.
 [[gnu::noinline]] static void promotion_take_back(board *b, int c, int from, int to, const undo_info *undo) {
     const int y = b->cell[to];
     b->cell[to] = EMPTY;
@@ -227,6 +244,8 @@ static inline void drop_man(board *b, int colour, int code, int slot, int sq) {
     list_insert(b, b->pawn_list[c], &b->pawn_count[c], undo->mover_slot, from);
     toggle_rank_bit(b, c, from);
     b->kind_count[c]++; // the pawn kind12 of colour c is c
+    if (undo->captured_piece != EMPTY) put_back_victim(b, c ^ 1, to, undo);
+    restore_state(b, undo);
 }
 
 void board_play_move(board *b, move m, undo_info *undo) {
@@ -299,28 +318,11 @@ void board_take_back(board *b, move m, const undo_info *undo) {
     const int from = move_from(m), to = move_to(m), kind = move_kind(m);
     const int c = b->side_to_move ^ 1;
 
-    if (kind == MOVE_CASTLE) {
-        castle_take_back(b, c, castle_squares_of(b, from, to));
-    } else if (kind == MOVE_PROMOTION) {
-        promotion_take_back(b, c, from, to, undo);
-    } else {
-        unshift_man(b, c, from, to);
-    }
-
-    if (undo->captured_piece != EMPTY) {
-        const int v = undo->captured_piece, them = c ^ 1;
-        const int s = kind == MOVE_EN_PASSANT ? to ^ 0x10 : to;
-        b->cell[s] = v;
-        if (piece_is_pawn(v)) {
-            list_insert(b, b->pawn_list[them], &b->pawn_count[them], undo->captured_slot, s);
-            toggle_rank_bit(b, them, s);
-        } else {
-            list_insert(b, b->piece_list[them], &b->piece_count[them], undo->captured_slot, s);
-        }
-        b->men_count++;
-        b->kind_count[piece_to_kind12[v]]++;
-    }
-
+    if (kind == MOVE_CASTLE) return castle_take_back(b, c, from, to, undo);
+    if (kind == MOVE_PROMOTION) return promotion_take_back(b, c, from, to, undo);
+    unshift_man(b, c, from, to);
+    if (undo->captured_piece != EMPTY)
+        put_back_victim(b, c ^ 1, kind == MOVE_EN_PASSANT ? to ^ 0x10 : to, undo);
     restore_state(b, undo); // history_len too, one less than now
 }
 
