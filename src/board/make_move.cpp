@@ -259,9 +259,12 @@ void board_play_move(board *b, move m, undo_info *undo) {
     b->key_history[b->history_len & HISTORY_MASK] = b->position_key;
     b->history_len++;
 
-    int rights = b->castling & b->castle_keep[from] & b->castle_keep[to];
-    b->position_key ^= random_table[KEY_WHITE_TO_MOVE] ^ castle_key[b->castling ^ rights];
-    b->castling = rights;
+    b->position_key ^= random_table[KEY_WHITE_TO_MOVE];
+    if (b->castling != 0) { // most of a game has no rights left
+        const int rights = b->castling & b->castle_keep[from] & b->castle_keep[to];
+        b->position_key ^= castle_key[b->castling ^ rights];
+        b->castling = rights;
+    }
     b->side_to_move = c ^ 1;
 
     if (b->en_passant != 0) {
