@@ -7,7 +7,7 @@
 #include "board/board.h"
 
 int16_t piece_square_table[12][64][2];
-int16_t piece_square_cell[12][256][2];
+int32_t piece_square_cell[12][256][2];
 
 static constexpr int pawn_file_profile[8] = {-3, -1, 0, 1, 1, 0, -1, -3};
 static constexpr int knight_line_profile[8] = {-4, -2, 0, 1, 1, 0, -2, -4};
