@@ -84,7 +84,7 @@ static inline void remove_man(board *b, int colour, int code, int sq) {
     int slot = b->list_slot[sq];
     b->cell[sq] = EMPTY;
     b->list_slot[sq] = -1;
-    hash_key term = key_piece(code, sq);
+    hash_key term = piece_key_cell[kind][sq];
     if (piece_is_pawn(code)) {
         list_remove(b, b->pawn_list[colour], &b->pawn_count[colour], slot);
         toggle_rank_bit(b, colour, sq);
@@ -108,7 +108,7 @@ static inline void shift_man(board *b, int colour, int code, int from, int to) {
     b->list_slot[from] = -1;
     b->cell[to] = code;
     b->list_slot[to] = slot;
-    hash_key term = key_piece(code, from) ^ key_piece(code, to);
+    hash_key term = piece_key_cell[kind][from] ^ piece_key_cell[kind][to];
     if (piece_is_pawn(code)) {
         b->pawn_list[colour][slot] = to;
         toggle_rank_bit(b, colour, from);
