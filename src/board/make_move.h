@@ -40,9 +40,10 @@ inline hash_key board_key_after(const board *b, move m) {
         (b->cell[to - 1] == pawn_code[c ^ 1] || b->cell[to + 1] == pawn_code[c ^ 1]))
         key ^= key_en_passant((from + to) / 2);
     const int victim_square = kind == MOVE_EN_PASSANT ? to ^ 0x10 : to;
-    if (b->cell[victim_square] != EMPTY) key ^= key_piece(b->cell[victim_square], victim_square);
+    const int victim = b->cell[victim_square];
+    if (victim != EMPTY) key ^= piece_key_cell[piece_to_kind12[victim]][victim_square];
     const int arriving = kind == MOVE_PROMOTION ? move_promotion_piece(m) : x;
-    return key ^ key_piece(x, from) ^ key_piece(arriving, to);
+    return key ^ piece_key_cell[piece_to_kind12[x]][from] ^ piece_key_cell[piece_to_kind12[arriving]][to];
 }
 void board_take_back(board *b, move m, const undo_info *undo);
 void board_play_null(board *b, undo_info *undo);
