@@ -26,12 +26,6 @@ constexpr std::array<uint8_t, 256> back_rank = board_table_from<uint8_t, 256>(
     [](int sq) { return square_is_playing(sq) && ((sq >> 4) == 4 || (sq >> 4) == 11); });
 constexpr std::array<int32_t, 16> rank_bit =
     board_table_from<int32_t, 16>([](int row) { return row >= 4 && row <= 11 ? 1 << (row - 4) : 0; });
-constexpr std::array<std::array<int32_t, 256>, 2> pawn_rank_bit_at = [] {
-    std::array<std::array<int32_t, 256>, 2> table{};
-    for (int colour = WHITE; colour <= BLACK; colour++)
-        for (int sq = 0; sq < 256; sq++) table[colour][sq] = rank_bit[square_relative_row(sq, colour)];
-    return table;
-}();
 
 namespace {
 

@@ -130,8 +130,6 @@ extern const std::array<int32_t, 256> square_to_64; // 0..63 on playing squares,
 extern const int32_t square_from_64[64];
 extern const std::array<uint8_t, 256> back_rank; // 1 on the first and eighth ranks
 extern const std::array<int32_t, 16> rank_bit;   // row 4 + k -> 1 << k, other rows 0
-// rank_bit of each cell's row seen from each colour: a pawn's bit in pawn_rank_bits in one look-up.
-extern const std::array<std::array<int32_t, 256>, 2> pawn_rank_bit_at;
 
 // Piece tables.
 extern const std::array<int32_t, 256> piece_to_kind12; // -1 for values that are no piece code

@@ -75,7 +75,7 @@ static inline void list_insert(board *b, int32_t *list, int32_t *count, int slot
 }
 
 static inline void toggle_rank_bit(board *b, int colour, int sq) {
-    b->pawn_rank_bits[colour][sq & 15] ^= pawn_rank_bit_at[colour][sq];
+    b->pawn_rank_bits[colour][sq & 15] ^= rank_bit[square_relative_row(sq, colour)];
 }
 
 // Takes man `code` of `colour` off `sq`, updating lists, counters, sums and keys.

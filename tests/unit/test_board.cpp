@@ -115,20 +115,6 @@ TEST(Board, PawnRankBitsSeenFromEachSide) {
     EXPECT_EQ(start.b.pawn_rank_bits[BLACK][e], 2);
 }
 
-// The per-cell table gives each colour's bit of the cell's row as seen from that colour: bit k for
-// the colour's (k+1)-th rank, 0 off the board's rows.
-TEST(Board, PawnRankBitPerCell) {
-    for (int colour = WHITE; colour <= BLACK; colour++)
-        for (int sq = 0; sq < 256; sq++) {
-            const int own_rank = colour == WHITE ? (sq >> 4) - 4 : 11 - (sq >> 4);
-            const int want = own_rank >= 0 && own_rank < 8 ? 1 << own_rank : 0;
-            ASSERT_EQ(pawn_rank_bit_at[colour][sq], want) << colour << " " << sq;
-            ASSERT_EQ(pawn_rank_bit_at[colour][sq], rank_bit[square_relative_row(sq, colour)]);
-        }
-    EXPECT_EQ(pawn_rank_bit_at[WHITE][square_named("e2")], 2);
-    EXPECT_EQ(pawn_rank_bit_at[BLACK][square_named("e7")], 2);
-}
-
 TEST(Board, HistorySlotsFromTheClock) {
     struct row {
         const char *fen;
