@@ -210,6 +210,15 @@ constexpr std::array<hash_key, 16> castle_key = board_table_from<hash_key, 16>([
     return k;
 });
 
+constexpr std::array<std::array<hash_key, 256>, 12> piece_key_cell = [] {
+    std::array<std::array<hash_key, 256>, 12> table{};
+    for (int kind = 0; kind < 12; kind++)
+        for (int rank = 0; rank < 8; rank++)
+            for (int file = 0; file < 8; file++)
+                table[kind][square_at(file, rank)] = random_table[64 * (kind ^ 1) + 8 * rank + file];
+    return table;
+}();
+
 hash_key key_compute(const board *b) {
     hash_key k = 0;
     for (int c = WHITE; c <= BLACK; c++) {

@@ -17,6 +17,9 @@ hash_key key_compute(const board *b);
 hash_key pawn_key_compute(const board *b);
 hash_key material_key_compute(const board *b);
 
+// key_piece's terms indexed by kind12 and mailbox square (0 off the board), for making moves.
+extern const std::array<std::array<hash_key, 256>, 12> piece_key_cell;
+
 // Key of the man with code `code` on mailbox square `sq`.
 inline hash_key key_piece(int code, int sq) {
     return random_table[64 * (piece_to_kind12[code] ^ 1) + square_to_64[sq]];

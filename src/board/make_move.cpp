@@ -7,6 +7,8 @@
 #include "board/key.h"
 #include "board/piece_square.h"
 
+#include <cstring>
+
 // The key history is a ring of HISTORY_SIZE slots: the key pushed as the n-th entry lives in slot
 // n % HISTORY_SIZE, so a game of any length never writes past the array (pushing costs one AND).
 // The draw test looks back at most 99 plies, and those keys are always among the last
@@ -36,8 +38,16 @@ constexpr std::array<int32_t, 256> castle_mask = board_table_from<int32_t, 256>(
     }
 });
 
+static inline void save_state(const board *b, undo_info *undo) {
+    std::memcpy(undo->state, reinterpret_cast<const unsigned char *>(b) + BOARD_STATE_BEGIN,
+                BOARD_STATE_SIZE);
+}
+static inline void restore_state(board *b, const undo_info *undo) {
+    std::memcpy(reinterpret_cast<unsigned char *>(b) + BOARD_STATE_BEGIN, undo->state, BOARD_STATE_SIZE);
+}
+
 static inline int psq_value(int kind, int sq, int phase) {
-    return piece_square_table[kind][square_to_64[sq]][phase];
+    return piece_square_cell[kind][sq][phase];
 }
 
 // Removes entry `slot` of a list, shifting the later entries down so the order is kept.
@@ -74,7 +84,7 @@ static inline void remove_man(board *b, int colour, int code, int sq) {
     int slot = b->list_slot[sq];
     b->cell[sq] = EMPTY;
     b->list_slot[sq] = -1;
-    hash_key term = key_piece(code, sq);
+    hash_key term = piece_key_cell[kind][sq];
     if (piece_is_pawn(code)) {
         list_remove(b, b->pawn_list[colour], &b->pawn_count[colour], slot);
         toggle_rank_bit(b, colour, sq);
@@ -98,7 +108,7 @@ static inline void shift_man(board *b, int colour, int code, int from, int to) {
     b->list_slot[from] = -1;
     b->cell[to] = code;
     b->list_slot[to] = slot;
-    hash_key term = key_piece(code, from) ^ key_piece(code, to);
+    hash_key term = piece_key_cell[kind][from] ^ piece_key_cell[kind][to];
     if (piece_is_pawn(code)) {
         b->pawn_list[colour][slot] = to;
         toggle_rank_bit(b, colour, from);
@@ -160,8 +170,9 @@ static inline void drop_man(board *b, int colour, int code, int slot, int sq) {
 }
 
 // Moves king and rook together: either may stand on the other's destination, so both are lifted
-// before either is put down. Sums and keys as for two moves.
-static inline void castle_play(board *b, int colour, const castle_squares &s) {
+// before either is put down. Sums and keys as for two moves. Castling and promotion are rare and
+// kept out of line, so that the common moves need fewer registers.
+[[gnu::noinline]] static void castle_play(board *b, int colour, const castle_squares &s) {
     int king, rook;
     const int king_slot = lift_man(b, s.king_from, &king);
     const int rook_slot = lift_man(b, s.rook_from, &rook);
@@ -176,13 +187,65 @@ static inline void castle_play(board *b, int colour, const castle_squares &s) {
                        key_piece(rook, s.rook_from) ^ key_piece(rook, s.rook_to);
 }
 
-// The take-back of castle_play, without sums or keys (they come from the undo record).
-static inline void castle_take_back(board *b, int colour, const castle_squares &s) {
+// The take-back of castle_play, then the saved fields (sums and keys among them) copied back.
+[[gnu::noinline]] static void castle_take_back(board *b, int colour, int from, int to,
+                                               const undo_info *undo) {
+    const castle_squares s = castle_squares_of(b, from, to);
     int king, rook;
     const int king_slot = lift_man(b, s.king_to, &king);
     const int rook_slot = lift_man(b, s.rook_to, &rook);
     drop_man(b, colour, king, king_slot, s.king_from);
     drop_man(b, colour, rook, rook_slot, s.rook_from);
+    restore_state(b, undo);
+}
+
+// The pawn on `from` leaves the pawns and the piece it becomes joins the pieces on `to`, after the
+// own men of its value or more, so that the list stays in order.
+[[gnu::noinline]] static void promotion_play(board *b, int c, move m, int from, int to, undo_info *undo) {
+    undo->mover_slot = b->list_slot[from];
+    remove_man(b, c, pawn_code[c], from);
+    const int y = move_promotion_piece(m);
+    int32_t *pieces = b->piece_list[c];
+    int i = b->piece_count[c];
+    while (i > 0 && b->cell[pieces[i - 1]] < y) i--;
+    list_insert(b, pieces, &b->piece_count[c], i, to);
+    b->cell[to] = y;
+    const int ky = piece_to_kind12[y];
+    b->men_count++;
+    int now = ++b->kind_count[ky];
+    b->psq_opening += psq_value(ky, to, PSQ_OPENING);
+    b->psq_endgame += psq_value(ky, to, PSQ_ENDGAME);
+    b->position_key ^= key_piece(y, to);
+    b->material_key ^= key_material(ky, now - 1);
+}
+
+// Puts the man the move took back on `sq` under its old list index.
+static inline void put_back_victim(board *b, int them, int sq, const undo_info *undo) {
+    const int v = undo->captured_piece;
+    b->cell[sq] = v;
+    if (piece_is_pawn(v)) {
+        list_insert(b, b->pawn_list[them], &b->pawn_count[them], undo->captured_slot, sq);
+        toggle_rank_bit(b, them, sq);
+    } else {
+        list_insert(b, b->piece_list[them], &b->piece_count[them], undo->captured_slot, sq);
+    }
+    b->men_count++;
+    b->kind_count[piece_to_kind12[v]]++;
+}
+
+// The take-back of promotion_play and of its capture, then the saved fields copied back.
+[[gnu::noinline]] static void promotion_take_back(board *b, int c, int from, int to, const undo_info *undo) {
+    const int y = b->cell[to];
+    b->cell[to] = EMPTY;
+    list_remove(b, b->piece_list[c], &b->piece_count[c], b->list_slot[to]);
+    b->list_slot[to] = -1;
+    b->kind_count[piece_to_kind12[y]]--;
+    b->cell[from] = pawn_code[c];
+    list_insert(b, b->pawn_list[c], &b->pawn_count[c], undo->mover_slot, from);
+    toggle_rank_bit(b, c, from);
+    b->kind_count[c]++; // the pawn kind12 of colour c is c
+    if (undo->captured_piece != EMPTY) put_back_victim(b, c ^ 1, to, undo);
+    restore_state(b, undo);
 }
 
 void board_play_move(board *b, move m, undo_info *undo) {
@@ -190,23 +253,18 @@ void board_play_move(board *b, move m, undo_info *undo) {
     const int x = b->cell[from];
     const int c = b->side_to_move;
 
-    undo->side_to_move = c;
-    undo->castling = b->castling;
-    undo->en_passant = b->en_passant;
-    undo->halfmove_clock = b->halfmove_clock;
-    undo->psq_opening = b->psq_opening;
-    undo->psq_endgame = b->psq_endgame;
-    undo->position_key = b->position_key;
-    undo->pawn_key = b->pawn_key;
-    undo->material_key = b->material_key;
-    undo->captured = false;
+    save_state(b, undo);
+    undo->captured_piece = EMPTY;
 
     b->key_history[b->history_len & HISTORY_MASK] = b->position_key;
     b->history_len++;
 
-    int rights = b->castling & b->castle_keep[from] & b->castle_keep[to];
-    b->position_key ^= random_table[KEY_WHITE_TO_MOVE] ^ castle_key[b->castling ^ rights];
-    b->castling = rights;
+    b->position_key ^= random_table[KEY_WHITE_TO_MOVE];
+    if (b->castling != 0) { // most of a game has no rights left
+        const int rights = b->castling & b->castle_keep[from] & b->castle_keep[to];
+        b->position_key ^= castle_key[b->castling ^ rights];
+        b->castling = rights;
+    }
     b->side_to_move = c ^ 1;
 
     if (b->en_passant != 0) {
@@ -234,8 +292,6 @@ void board_play_move(board *b, move m, undo_info *undo) {
     const int victim_square = kind == MOVE_EN_PASSANT ? to ^ 0x10 : to;
     const int victim = b->cell[victim_square];
     if (victim != EMPTY) {
-        undo->captured = true;
-        undo->capture_square = victim_square;
         undo->captured_piece = victim;
         undo->captured_slot = b->list_slot[victim_square];
         remove_man(b, c ^ 1, victim, victim_square);
@@ -243,21 +299,7 @@ void board_play_move(board *b, move m, undo_info *undo) {
     }
 
     if (kind == MOVE_PROMOTION) {
-        undo->mover_slot = b->list_slot[from];
-        remove_man(b, c, x, from);
-        const int y = move_promotion_piece(m);
-        int32_t *pieces = b->piece_list[c];
-        int i = b->piece_count[c];
-        while (i > 0 && b->cell[pieces[i - 1]] < y) i--;
-        list_insert(b, pieces, &b->piece_count[c], i, to);
-        b->cell[to] = y;
-        const int ky = piece_to_kind12[y];
-        b->men_count++;
-        int now = ++b->kind_count[ky];
-        b->psq_opening += psq_value(ky, to, PSQ_OPENING);
-        b->psq_endgame += psq_value(ky, to, PSQ_ENDGAME);
-        b->position_key ^= key_piece(y, to);
-        b->material_key ^= key_material(ky, now - 1);
+        promotion_play(b, c, m, from, to, undo);
         return;
     }
 
@@ -277,54 +319,18 @@ hash_key board_key_after_castle(const board *b, move m) {
 
 void board_take_back(board *b, move m, const undo_info *undo) {
     const int from = move_from(m), to = move_to(m), kind = move_kind(m);
-    const int c = undo->side_to_move;
+    const int c = b->side_to_move ^ 1;
 
-    if (kind == MOVE_CASTLE) {
-        castle_take_back(b, c, castle_squares_of(b, from, to));
-    } else if (kind == MOVE_PROMOTION) {
-        const int y = b->cell[to];
-        b->cell[to] = EMPTY;
-        list_remove(b, b->piece_list[c], &b->piece_count[c], b->list_slot[to]);
-        b->list_slot[to] = -1;
-        b->kind_count[piece_to_kind12[y]]--;
-        b->cell[from] = pawn_code[c];
-        list_insert(b, b->pawn_list[c], &b->pawn_count[c], undo->mover_slot, from);
-        toggle_rank_bit(b, c, from);
-        b->kind_count[c]++; // the pawn kind12 of colour c is c
-    } else {
-        unshift_man(b, c, from, to);
-    }
-
-    if (undo->captured) {
-        const int v = undo->captured_piece, s = undo->capture_square, them = c ^ 1;
-        b->cell[s] = v;
-        if (piece_is_pawn(v)) {
-            list_insert(b, b->pawn_list[them], &b->pawn_count[them], undo->captured_slot, s);
-            toggle_rank_bit(b, them, s);
-        } else {
-            list_insert(b, b->piece_list[them], &b->piece_count[them], undo->captured_slot, s);
-        }
-        b->men_count++;
-        b->kind_count[piece_to_kind12[v]]++;
-    }
-
-    b->side_to_move = c;
-    b->castling = undo->castling;
-    b->en_passant = undo->en_passant;
-    b->halfmove_clock = undo->halfmove_clock;
-    b->psq_opening = undo->psq_opening;
-    b->psq_endgame = undo->psq_endgame;
-    b->position_key = undo->position_key;
-    b->pawn_key = undo->pawn_key;
-    b->material_key = undo->material_key;
-    b->history_len--;
+    if (kind == MOVE_CASTLE) return castle_take_back(b, c, from, to, undo);
+    if (kind == MOVE_PROMOTION) return promotion_take_back(b, c, from, to, undo);
+    unshift_man(b, c, from, to);
+    if (undo->captured_piece != EMPTY)
+        put_back_victim(b, c ^ 1, kind == MOVE_EN_PASSANT ? to ^ 0x10 : to, undo);
+    restore_state(b, undo); // history_len too, one less than now
 }
 
 void board_play_null(board *b, undo_info *undo) {
-    undo->side_to_move = b->side_to_move;
-    undo->en_passant = b->en_passant;
-    undo->halfmove_clock = b->halfmove_clock;
-    undo->position_key = b->position_key;
+    save_state(b, undo);
 
     b->key_history[b->history_len & HISTORY_MASK] = b->position_key;
     b->history_len++;
@@ -339,11 +345,7 @@ void board_play_null(board *b, undo_info *undo) {
 }
 
 void board_take_back_null(board *b, const undo_info *undo) {
-    b->side_to_move = undo->side_to_move;
-    b->en_passant = undo->en_passant;
-    b->halfmove_clock = undo->halfmove_clock;
-    b->position_key = undo->position_key;
-    b->history_len--;
+    restore_state(b, undo);
 }
 
 bool position_is_drawn(const board *b) {

@@ -1,25 +1,24 @@
 // Making and taking back moves and the null move, and the repetition / fifty-move test.
 #pragma once
 
+#include <cstddef>
+
 #include "board/board.h"
 #include "board/key.h"
 #include "board/move.h"
 
+// The board's fields from side_to_move to material_key (turn, rights, clocks, sums, keys) lie
+// together: making a move saves them as one block and taking it back copies them back.
+constexpr std::size_t BOARD_STATE_BEGIN = offsetof(board, side_to_move);
+constexpr std::size_t BOARD_STATE_SIZE = offsetof(board, material_key) + sizeof(hash_key) - BOARD_STATE_BEGIN;
+static_assert(BOARD_STATE_SIZE == 7 * sizeof(int32_t) + 3 * sizeof(hash_key),
+              "the saved fields lie together");
+
 struct undo_info {
-    bool captured;
-    int32_t capture_square;
-    int32_t captured_piece;
+    alignas(8) unsigned char state[BOARD_STATE_SIZE];
+    int32_t captured_piece; // EMPTY when the move took nothing
     int32_t captured_slot;
     int32_t mover_slot;
-    int32_t side_to_move;
-    int32_t castling;
-    int32_t en_passant;
-    int32_t halfmove_clock;
-    int32_t psq_opening;
-    int32_t psq_endgame;
-    hash_key position_key;
-    hash_key pawn_key;
-    hash_key material_key;
 };
 
 // Castling rights kept by a move from or to each cell.
@@ -41,9 +40,10 @@ inline hash_key board_key_after(const board *b, move m) {
         (b->cell[to - 1] == pawn_code[c ^ 1] || b->cell[to + 1] == pawn_code[c ^ 1]))
         key ^= key_en_passant((from + to) / 2);
     const int victim_square = kind == MOVE_EN_PASSANT ? to ^ 0x10 : to;
-    if (b->cell[victim_square] != EMPTY) key ^= key_piece(b->cell[victim_square], victim_square);
+    const int victim = b->cell[victim_square];
+    if (victim != EMPTY) key ^= piece_key_cell[piece_to_kind12[victim]][victim_square];
     const int arriving = kind == MOVE_PROMOTION ? move_promotion_piece(m) : x;
-    return key ^ key_piece(x, from) ^ key_piece(arriving, to);
+    return key ^ piece_key_cell[piece_to_kind12[x]][from] ^ piece_key_cell[piece_to_kind12[arriving]][to];
 }
 void board_take_back(board *b, move m, const undo_info *undo);
 void board_play_null(board *b, undo_info *undo);

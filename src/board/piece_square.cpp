@@ -1,9 +1,13 @@
-// Building the piece-square table from its file and rank profiles and the three weights.
+// Building the piece-square table from its file and rank profiles and the three weights, and its
+// copy indexed by mailbox square.
 #include "board/piece_square.h"
 
 #include <cstring>
 
+#include "board/board.h"
+
 int16_t piece_square_table[12][64][2];
+int32_t piece_square_cell[12][256][2];
 
 static constexpr int pawn_file_profile[8] = {-3, -1, 0, 1, 1, 0, -1, -3};
 static constexpr int knight_line_profile[8] = {-4, -2, 0, 1, 1, 0, -2, -4};
@@ -82,4 +86,8 @@ void piece_square_build(int64_t activity_weight, int64_t king_safety_weight, int
             for (int phase = 0; phase < 2; phase++)
                 piece_square_table[kind + 1][sq][phase] =
                     static_cast<int16_t>(-piece_square_table[kind][sq ^ 56][phase]);
+    for (int kind = 0; kind < 12; kind++)
+        for (int sq = 0; sq < 64; sq++)
+            for (int phase = 0; phase < 2; phase++)
+                piece_square_cell[kind][square_from_64[sq]][phase] = piece_square_table[kind][sq][phase];
 }

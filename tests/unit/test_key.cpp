@@ -66,3 +66,19 @@ TEST(Key, NoPawnsMeansZeroPawnKey) {
     EXPECT_EQ(t.b.pawn_key, 0u);
     EXPECT_EQ(t.b.material_key, random_table[16 * 10] ^ random_table[16 * 11]);
 }
+
+// The mailbox-indexed terms equal key_piece for every piece code on every playing square, and are
+// 0 elsewhere.
+TEST(Key, CellTermsEqualKeyPiece) {
+    board_tables_ready();
+    int codes = 0;
+    for (int code = 0; code < 256; code++) {
+        if (!piece_valid(code) || code == EMPTY) continue;
+        codes++;
+        for (int sq = 0; sq < 256; sq++) {
+            const hash_key want = square_is_playing(sq) ? key_piece(code, sq) : 0;
+            ASSERT_EQ(piece_key_cell[piece_to_kind12[code]][sq], want) << code << " " << sq;
+        }
+    }
+    EXPECT_EQ(codes, 12);
+}

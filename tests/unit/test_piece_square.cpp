@@ -125,3 +125,46 @@ TEST(PieceSquare, WeightChangeRefreshesTheCurrentPosition) {
     option_defaults();
     settings_apply_weights();
 }
+
+// The mailbox-indexed copy equals the table read through square_to_64 on every playing square,
+// and is 0 elsewhere, after every way the table is rebuilt (weights, wrapping weights, options).
+static void expect_cell_table_matches(const char *context) {
+    for (int kind = 0; kind < 12; kind++)
+        for (int sq = 0; sq < 256; sq++)
+            for (int phase = 0; phase < 2; phase++) {
+                const int want =
+                    square_is_playing(sq) ? piece_square_table[kind][square_to_64[sq]][phase] : 0;
+                ASSERT_EQ(piece_square_cell[kind][sq][phase], want) << context << " " << kind << " " << sq;
+            }
+}
+
+TEST(PieceSquare, CellTableFollowsEveryRebuild) {
+    board_tables_ready();
+    const struct {
+        int64_t activity, king_safety, pawn_structure;
+    } weights[] = {{256, 256, 256}, {128, 0, 77}, {0, 0, 0}, {1024, 3, 512}, {300000, -5000, 70000}};
+    for (const auto &w : weights) {
+        piece_square_build(w.activity, w.king_safety, w.pawn_structure);
+        expect_cell_table_matches("build");
+    }
+    option_defaults();
+    ASSERT_TRUE(option_store("Piece Square Activity", "35"));
+    ASSERT_TRUE(option_store("King Safety", "170"));
+    settings_apply_weights();
+    expect_cell_table_matches("options");
+    // Moves played and taken back under these weights keep the sums those of a count from scratch.
+    test_board t("r3k2r/p1ppqpb1/bn2pnp1/3PN3/1p2P3/2N2Q2/PPPBBPPP/R3K2R w KQkq - 0 1");
+    t.b.psq_opening = board_psq_opening_sum(&t.b);
+    t.b.psq_endgame = board_psq_endgame_sum(&t.b);
+    for (move m : legal_moves(&t.b)) {
+        undo_info u;
+        board_play_move(&t.b, m, &u);
+        EXPECT_EQ(t.b.psq_opening, board_psq_opening_sum(&t.b)) << move_text(m);
+        EXPECT_EQ(t.b.psq_endgame, board_psq_endgame_sum(&t.b)) << move_text(m);
+        board_take_back(&t.b, m, &u);
+    }
+    option_defaults();
+    settings_apply_weights();
+    piece_square_build(256, 256, 256);
+    expect_cell_table_matches("defaults");
+}
