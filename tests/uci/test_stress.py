@@ -130,8 +130,12 @@ class StressTest(unittest.TestCase):
         self.assertEqual(normalized(self.search(engine, REFERENCE)), self.references[program])
         self.assertEqual(engine.sync(), [])
         # Every extra search thread of the earlier thread counts has ended. (The thread sanitizer
-        # starts a thread of its own along the way.)
+        # starts a thread of its own along the way.) A thread that has said it is done leaves the
+        # process a moment later, which on a loaded machine can take a while.
         if not THREAD_SANITIZER:
+            deadline = time.monotonic() + 10
+            while process_threads(engine) != engine.baseline_threads and time.monotonic() < deadline:
+                time.sleep(0.01)
             self.assertEqual(process_threads(engine), engine.baseline_threads)
         self.assertEqual(engine.quit(), 0)
         self.assertEqual(engine.stderr(), "")
