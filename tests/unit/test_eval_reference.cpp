@@ -15,6 +15,7 @@
 #include "eval/passed.h"
 #include "eval/weights.h"
 #include "eval_terms_setup.h"
+#include "perft_positions.h"
 
 namespace {
 
@@ -489,33 +490,11 @@ void plain_pawn_compute(pawn_entry *out, const board *b) {
 
 // ---- The positions.
 
-struct start_position {
-    std::string fen;
-    bool chess960;
-};
-
-std::vector<start_position> start_positions() {
-    std::vector<start_position> out;
-    for (const char *name : {"perft.txt", "perft960.txt"}) {
-        std::FILE *f = std::fopen((std::string(VEXA_TEST_DATA) + "/" + name).c_str(), "r");
-        EXPECT_NE(f, nullptr) << name;
-        if (!f) continue;
-        char line[512];
-        while (std::fgets(line, sizeof line, f)) {
-            if (line[0] == '#' || line[0] == '\n') continue;
-            out.push_back(
-                {std::string(line, std::strcspn(line, ";")), std::strcmp(name, "perft960.txt") == 0});
-        }
-        std::fclose(f);
-    }
-    return out;
-}
-
 // Every start position and, from each, random games that take a capture three times in four
 // when there is one; visit(board) sees every position reached.
 template <typename Visit> void visit_positions(Visit visit) {
     std::mt19937 rng(20261225);
-    for (const start_position &p : start_positions()) {
+    for (const start_position &p : perft_file_positions()) {
         for (int game = 0; game < 6; ++game) {
             board b;
             std::memset(&b, 0, sizeof b);

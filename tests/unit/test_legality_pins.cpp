@@ -10,13 +10,9 @@
 #include <vector>
 
 #include "movegen_support.h"
+#include "perft_positions.h"
 
 namespace {
-
-struct start_position {
-    std::string fen;
-    bool chess960;
-};
 
 // Pins on every kind of line, by every slider, of every kind of man; en passant that opens the
 // rank or a diagonal; single, double and sliding checks, some with a pin as well.
@@ -66,18 +62,7 @@ const char *const HAND_MADE[] = {
 std::vector<start_position> start_positions() {
     std::vector<start_position> out;
     for (const char *fen : HAND_MADE) out.push_back({fen, false});
-    for (const char *name : {"perft.txt", "perft960.txt"}) {
-        std::FILE *f = std::fopen((std::string(VEXA_TEST_DATA) + "/" + name).c_str(), "r");
-        EXPECT_NE(f, nullptr) << name;
-        if (!f) continue;
-        char line[512];
-        while (std::fgets(line, sizeof line, f)) {
-            if (line[0] == '#' || line[0] == '\n') continue;
-            out.push_back(
-                {std::string(line, std::strcspn(line, ";")), std::strcmp(name, "perft960.txt") == 0});
-        }
-        std::fclose(f);
-    }
+    for (const start_position &p : perft_file_positions()) out.push_back(p);
     return out;
 }
 

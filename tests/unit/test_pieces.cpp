@@ -12,7 +12,7 @@
 #include "board/movegen.h"
 #include "eval/pieces.h"
 #include "eval_terms_setup.h"
-#include "random_placement.h"
+#include "perft_positions.h"
 
 namespace {
 
@@ -306,47 +306,5 @@ void expect_reference_pieces(const board *b) {
 
 // Every position of the perft files and one ply on, and many random placements.
 TEST_F(PiecesTest, ActivityEqualsTheReference) {
-    int positions = 0;
-    const struct {
-        const char *name;
-        bool chess960;
-    } files[] = {{"/perft.txt", false}, {"/perft960.txt", true}};
-    for (const auto &[name, chess960] : files) {
-        std::FILE *f = std::fopen((std::string(VEXA_TEST_DATA) + name).c_str(), "r");
-        ASSERT_NE(f, nullptr) << name;
-        char line[512];
-        while (std::fgets(line, sizeof line, f)) {
-            if (line[0] == '#' || line[0] == '\n') continue;
-            const std::string fen(line, std::strcspn(line, ";"));
-            SCOPED_TRACE(fen);
-            static board b;
-            std::memset(&b, 0, sizeof b);
-            board_from_fen(&b, fen.c_str(), chess960);
-            expect_reference_pieces(&b);
-            ++positions;
-            move_list legal;
-            collect_legal_moves(&legal, &b);
-            for (int i = 0; i < legal.size; i++) {
-                undo_info u;
-                board_play_move(&b, legal.move[i], &u);
-                expect_reference_pieces(&b);
-                ++positions;
-                board_take_back(&b, legal.move[i], &u);
-                if (HasFatalFailure()) return;
-            }
-        }
-        std::fclose(f);
-    }
-    std::mt19937 rng(20261226);
-    while (positions < 30000) {
-        const std::string fen = random_placement(rng);
-        if (fen.empty()) continue;
-        SCOPED_TRACE(fen);
-        static board b;
-        std::memset(&b, 0, sizeof b);
-        board_from_fen(&b, fen.c_str());
-        expect_reference_pieces(&b);
-        ++positions;
-        if (HasFatalFailure()) return;
-    }
+    visit_oracle_positions(30000, 20261226, [](board *b) { expect_reference_pieces(b); });
 }
