@@ -6,6 +6,7 @@
 
 #include "board/attack.h"
 #include "board/key.h"
+#include "board/lines.h"
 #include "base/output.h"
 #include "board/piece_square.h"
 
@@ -72,6 +73,7 @@ constexpr std::array<const int32_t *, 256> piece_steps =
 void board_reset(board *b) {
     for (int sq = 0; sq < 256; sq++) b->cell[sq] = EDGE;
     for (int i = 0; i < 64; i++) b->cell[square_from_64[i]] = EMPTY;
+    board_lines_rebuild(b);
     b->side_to_move = -1;
     b->castling = 0;
     b->en_passant = 0;
@@ -169,6 +171,7 @@ void reset_history(board *b) {
 } // namespace
 
 void board_init_list(board *b) {
+    board_lines_rebuild(b);
     for (int sq = 0; sq < 256; sq++) b->list_slot[sq] = -1;
     b->men_count = 0;
     for (int k = 0; k < 12; k++) b->kind_count[k] = 0;

@@ -1,4 +1,4 @@
-// The board record: a 16x16 mailbox (a1 = 68) with piece lists, counters, the
+// The board record: a 16x16 mailbox (a1 = 68) with line occupancy, piece lists, counters, the
 // piece-square sums and the three position keys, plus the fixed square and
 // piece tables every other module reads.
 #pragma once
@@ -85,8 +85,13 @@ constexpr int SQ_A8 = 180, SQ_B8 = 181, SQ_C8 = 182, SQ_D8 = 183, SQ_E8 = 184, S
 // key_history is a ring of this many slots (see make_move.cpp); a power of two.
 constexpr int HISTORY_SIZE = 4096;
 
+// Bytes of board::line_bits: 8 ranks, 8 files, 15 diagonals and 15 anti-diagonals (lines.h), and
+// two of padding.
+constexpr int BOARD_LINE_BYTES = 48;
+
 struct board {
     int32_t cell[256];
+    uint8_t line_bits[BOARD_LINE_BYTES];
     int32_t list_slot[256];
     int32_t piece_list[2][32];
     int32_t piece_count[2];

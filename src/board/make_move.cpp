@@ -5,6 +5,7 @@
 #include "board/attack.h"
 #include "board/movegen.h"
 #include "board/key.h"
+#include "board/lines.h"
 #include "board/piece_square.h"
 
 #include <cstring>
@@ -84,6 +85,7 @@ static inline void remove_man(board *b, int colour, int code, int sq) {
     int slot = b->list_slot[sq];
     b->cell[sq] = EMPTY;
     b->list_slot[sq] = -1;
+    board_lines_clear(b, sq);
     hash_key term = piece_key_cell[kind][sq];
     if (piece_is_pawn(code)) {
         list_remove(b, b->pawn_list[colour], &b->pawn_count[colour], slot);
@@ -108,6 +110,8 @@ static inline void shift_man(board *b, int colour, int code, int from, int to) {
     b->list_slot[from] = -1;
     b->cell[to] = code;
     b->list_slot[to] = slot;
+    board_lines_clear(b, from);
+    board_lines_set(b, to);
     hash_key term = piece_key_cell[kind][from] ^ piece_key_cell[kind][to];
     if (piece_is_pawn(code)) {
         b->pawn_list[colour][slot] = to;
@@ -130,6 +134,8 @@ static inline void unshift_man(board *b, int colour, int from, int to) {
     b->list_slot[to] = -1;
     b->cell[from] = code;
     b->list_slot[from] = slot;
+    board_lines_clear(b, to);
+    board_lines_set(b, from);
     if (piece_is_pawn(code)) {
         b->pawn_list[colour][slot] = from;
         toggle_rank_bit(b, colour, to);
@@ -159,6 +165,7 @@ static inline int lift_man(board *b, int sq, int *code) {
     *code = b->cell[sq];
     b->cell[sq] = EMPTY;
     b->list_slot[sq] = -1;
+    board_lines_clear(b, sq);
     return slot;
 }
 
@@ -167,6 +174,7 @@ static inline void drop_man(board *b, int colour, int code, int slot, int sq) {
     b->cell[sq] = code;
     b->list_slot[sq] = slot;
     b->piece_list[colour][slot] = sq;
+    board_lines_set(b, sq);
 }
 
 // Moves king and rook together: either may stand on the other's destination, so both are lifted
@@ -210,6 +218,7 @@ static inline void drop_man(board *b, int colour, int code, int slot, int sq) {
     while (i > 0 && b->cell[pieces[i - 1]] < y) i--;
     list_insert(b, pieces, &b->piece_count[c], i, to);
     b->cell[to] = y;
+    board_lines_set(b, to);
     const int ky = piece_to_kind12[y];
     b->men_count++;
     int now = ++b->kind_count[ky];
@@ -223,6 +232,7 @@ static inline void drop_man(board *b, int colour, int code, int slot, int sq) {
 static inline void put_back_victim(board *b, int them, int sq, const undo_info *undo) {
     const int v = undo->captured_piece;
     b->cell[sq] = v;
+    board_lines_set(b, sq);
     if (piece_is_pawn(v)) {
         list_insert(b, b->pawn_list[them], &b->pawn_count[them], undo->captured_slot, sq);
         toggle_rank_bit(b, them, sq);
@@ -237,10 +247,12 @@ static inline void put_back_victim(board *b, int them, int sq, const undo_info *
 [[gnu::noinline]] static void promotion_take_back(board *b, int c, int from, int to, const undo_info *undo) {
     const int y = b->cell[to];
     b->cell[to] = EMPTY;
+    board_lines_clear(b, to);
     list_remove(b, b->piece_list[c], &b->piece_count[c], b->list_slot[to]);
     b->list_slot[to] = -1;
     b->kind_count[piece_to_kind12[y]]--;
     b->cell[from] = pawn_code[c];
+    board_lines_set(b, from);
     list_insert(b, b->pawn_list[c], &b->pawn_count[c], undo->mover_slot, from);
     toggle_rank_bit(b, c, from);
     b->kind_count[c]++; // the pawn kind12 of colour c is c

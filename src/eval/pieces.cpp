@@ -1,11 +1,12 @@
-// Piece activity and fixed piece patterns. Mobility, attacks and pawn-attack
-// tests read cells of the 16x16 board directly; the border stops every ray.
+// Piece activity and fixed piece patterns. Mobility and attacks along lines come from the line
+// occupancy and the cells at the lines' stops; knight jumps and pawn-attack tests read the cells.
 #include "eval/pieces.h"
 
 #include <array>
 #include <cstddef>
 #include <initializer_list>
 
+#include "board/lines.h"
 #include "eval/eval.h"
 #include "eval/material.h"
 #include "eval/pawn.h"
@@ -90,37 +91,19 @@ struct slider_scan {
     int32_t attacks;
 };
 
-// The inverse of an odd step modulo 2^32, by Newton's iteration: multiplying an exact multiple
-// n * step by it gives n back in one multiplication.
-constexpr uint32_t odd_inverse(uint32_t step) {
-    uint32_t inverse = step;
-    for (int i = 0; i < 5; i++) inverse *= 2 - step * inverse;
-    return inverse;
-}
-
 // The squares the two opposite lines from s along STEP cross before they stop (on a man or the
-// edge, up to 8 steps away), plus the LINE_END words of the two stops. The step is a constant, so
-// each walk is a bare compare and add per square, and the count falls out of the distance between
-// the two stops: n * STEP for n steps in all.
-template <int STEP> inline uint32_t scan_line_pair(const int32_t *cell, int s, const uint32_t *end) {
-    const int32_t *from = cell + s, *up = from, *down = from;
-    do up += STEP;
-    while (*up == EMPTY);
-    do down -= STEP;
-    while (*down == EMPTY);
-    const uint32_t walked = static_cast<uint32_t>(up - down);
-    uint32_t steps;
-    if constexpr (STEP == 16)
-        steps = walked >> 4;
-    else
-        steps = walked * odd_inverse(static_cast<uint32_t>(STEP));
-    return steps - 2 + end[*up] + end[*down];
+// edge, up to 8 steps away), plus the LINE_END words of the two stops, read from the line's
+// occupancy without a walk.
+template <int STEP> inline uint32_t scan_line_pair(const board *b, int s, const uint32_t *end) {
+    const line_reach r = board_line_reach(b, s, line_orientation_of(STEP));
+    const int32_t *from = b->cell + s;
+    return uint32_t{r.up} + r.down - 2 + end[from[STEP * r.up]] + end[from[-STEP * r.down]];
 }
 
 // Mobility and attacks along both lines of each step (at most 8 lines of 7 squares: the low half
 // never carries into the high one).
 template <int... STEPS> inline slider_scan scan_lines(const board *b, int s, const uint32_t *end) {
-    const uint32_t sum = (scan_line_pair<STEPS>(b->cell, s, end) + ...);
+    const uint32_t sum = (scan_line_pair<STEPS>(b, s, end) + ...);
     return {static_cast<int32_t>(sum & 0xFFFF), static_cast<int32_t>(sum >> 16)};
 }
 

@@ -152,6 +152,7 @@ inline std::string board_fault(const board &b) {
     note(std::memcmp(b.piece_count, rebuilt.piece_count, sizeof b.piece_count) != 0, "piece_count");
     note(std::memcmp(b.pawn_count, rebuilt.pawn_count, sizeof b.pawn_count) != 0, "pawn_count");
     note(b.men_count != rebuilt.men_count, "men_count");
+    note(std::memcmp(b.line_bits, rebuilt.line_bits, sizeof b.line_bits) != 0, "line_bits");
     note(std::memcmp(b.pawn_rank_bits, rebuilt.pawn_rank_bits, sizeof b.pawn_rank_bits) != 0,
          "pawn_rank_bits");
     note(b.psq_opening != rebuilt.psq_opening || b.psq_endgame != rebuilt.psq_endgame, "psq_rebuild");
