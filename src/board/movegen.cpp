@@ -4,6 +4,7 @@
 #include <initializer_list>
 
 #include "board/legality.h"
+#include "board/lines.h"
 #include "board/make_move.h"
 
 namespace {
@@ -261,18 +262,26 @@ inline int keep_on_pin_line(move *out, int first, int n, int k, int from) {
 enum gen_kind { GEN_ALL, GEN_CAPTURES, GEN_QUIETS };
 
 // The moves of a slider on from along each step in turn (the order of piece_steps), each ray up
-// to and with an enemy man; from_bits is from's part of the move.
+// to and with an enemy man; from_bits is from's part of the move. Captures read each ray's stop
+// from the line occupancy, and every stop's move is written but counted only when it takes.
 template <gen_kind KIND, int... STEPS>
-[[gnu::always_inline]] inline int slides(move *out, int n, const int32_t *cell, int from, int from_bits,
+[[gnu::always_inline]] inline int slides(move *out, int n, const board *b, int from, int from_bits,
                                          int enemy) {
+    const int32_t *cell = b->cell;
     const auto ray = [&](int step) {
-        int t = from + step;
-        while (cell[t] == EMPTY) {
-            if (KIND != GEN_CAPTURES) out[n++] = static_cast<move>(from_bits | square_to_64[t]);
-            t += step;
+        if constexpr (KIND == GEN_CAPTURES) {
+            const int t = board_line_stop(b, from, step);
+            out[n] = static_cast<move>(from_bits | square_to_64[t]);
+            n += (cell[t] & enemy) != 0;
+        } else {
+            int t = from + step;
+            while (cell[t] == EMPTY) {
+                out[n++] = static_cast<move>(from_bits | square_to_64[t]);
+                t += step;
+            }
+            if (KIND != GEN_QUIETS && (cell[t] & enemy))
+                out[n++] = static_cast<move>(from_bits | square_to_64[t]);
         }
-        if (KIND != GEN_QUIETS && (cell[t] & enemy))
-            out[n++] = static_cast<move>(from_bits | square_to_64[t]);
     };
     (ray(STEPS), ...);
     return n;
@@ -293,13 +302,13 @@ template <gen_kind KIND, int... STEPS>
 
 // The moves of the man x on from (no pawn), its steps fixed at compile time by its kind.
 template <gen_kind KIND>
-[[gnu::always_inline]] inline int piece_moves(move *out, int n, const int32_t *cell, int from, int x,
-                                              int enemy) {
+[[gnu::always_inline]] inline int piece_moves(move *out, int n, const board *b, int from, int x, int enemy) {
+    const int32_t *cell = b->cell;
     const int from_bits = square_to_64[from] << 6;
     if ((x & FLAG_SLIDER) == FLAG_SLIDER)
-        return slides<KIND, -17, -16, -15, -1, 1, 15, 16, 17>(out, n, cell, from, from_bits, enemy);
-    if (x & FLAG_DIAGONAL) return slides<KIND, -17, -15, 15, 17>(out, n, cell, from, from_bits, enemy);
-    if (x & FLAG_STRAIGHT) return slides<KIND, -16, -1, 1, 16>(out, n, cell, from, from_bits, enemy);
+        return slides<KIND, -17, -16, -15, -1, 1, 15, 16, 17>(out, n, b, from, from_bits, enemy);
+    if (x & FLAG_DIAGONAL) return slides<KIND, -17, -15, 15, 17>(out, n, b, from, from_bits, enemy);
+    if (x & FLAG_STRAIGHT) return slides<KIND, -16, -1, 1, 16>(out, n, b, from, from_bits, enemy);
     if (x & FLAG_KNIGHT)
         return jumps<KIND, -33, -31, -18, -14, 14, 18, 31, 33>(out, n, cell, from, from_bits, enemy);
     return jumps<KIND, -17, -16, -15, -1, 1, 15, 16, 17>(out, n, cell, from, from_bits, enemy);
@@ -318,7 +327,7 @@ template <bool LEGAL> int all_moves(move *out, const board *b, const pin_record 
     for (const int32_t *p = b->piece_list[c]; *p; p++) {
         const int from = *p, x = cell[from], first = n;
         if (!(x & FLAG_KING)) {
-            n = piece_moves<GEN_ALL>(out, n, cell, from, x, enemy);
+            n = piece_moves<GEN_ALL>(out, n, b, from, x, enemy);
         } else if (LEGAL) {
             const int from_bits = square_to_64[from] << 6;
             for (const int32_t *st = piece_steps[x]; *st; st++) {
@@ -384,7 +393,7 @@ void collect_captures(move_list *list, const board *b) {
     const int32_t *cell = b->cell;
 
     for (const int32_t *p = b->piece_list[c]; *p; p++)
-        n = piece_moves<GEN_CAPTURES>(out, n, cell, *p, cell[*p], enemy);
+        n = piece_moves<GEN_CAPTURES>(out, n, b, *p, cell[*p], enemy);
 
     int s = pawn_step[c];
     for (const int32_t *p = b->pawn_list[c]; *p; p++) {
@@ -405,7 +414,7 @@ void collect_quiet_moves(move_list *list, const board *b) {
     const int32_t *cell = b->cell;
 
     for (const int32_t *p = b->piece_list[c]; *p; p++)
-        n = piece_moves<GEN_QUIETS>(out, n, cell, *p, cell[*p], 0);
+        n = piece_moves<GEN_QUIETS>(out, n, b, *p, cell[*p], 0);
 
     int s = pawn_step[c];
     for (const int32_t *p = b->pawn_list[c]; *p; p++) {
