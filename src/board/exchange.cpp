@@ -2,6 +2,7 @@
 #include "board/exchange.h"
 
 #include "board/attack.h"
+#include "board/lines.h"
 
 namespace {
 
@@ -50,13 +51,11 @@ void list_add(exchange_state *st, int sq) {
 
 // A slider of the line's kind standing behind `from`, as seen from the target, joins
 // its own colour's list.
-void add_xray(exchange_state *st, int from) {
+inline void add_xray(exchange_state *st, int from) {
     int line = delta_line_step[st->target - from + DELTA_OFFSET];
     if (!line) return;
-    const int32_t *cell = st->b->cell;
-    int q = from - line;
-    while (cell[q] == EMPTY) q -= line;
-    if (cell[q] & step_mask[line + STEP_OFFSET]) list_add(st, q);
+    const int q = board_line_stop(st->b, from, -line);
+    if (st->b->cell[q] & step_mask[line + STEP_OFFSET]) list_add(st, q);
 }
 
 // The man on sq joins its colour's list ahead of every entry of an equal code, as if it had
@@ -90,10 +89,11 @@ inline int add_attackers(exchange_state *st, int c, int from) {
     for (const int32_t *p = b->piece_list[c]; *p; p++) {
         int f = *p;
         if (!(cell[f] & mask[f])) continue;
-        int step = -step_away[f];
-        int t = f + step;
-        while (t != d && cell[t] == EMPTY) t += step;
-        if (t == d) {
+        // A man next to the target (a knight's jump among them) attacks it; a slider further away
+        // if its line's stop is the target or, the target being empty, beyond it.
+        const int step = -step_away[f];
+        const int t = f + step == d ? d : board_line_stop(b, f, step);
+        if ((t - d) * step >= 0) {
             if (f != from) list_add(st, f);
         } else if (t == from) {
             xray = f;
@@ -173,9 +173,8 @@ int32_t exchange_eval(move m, const board *b) {
     if (en_passant) {
         add_xray(&st, from);
         gain += 100;
-        int captured = d ^ 0x10, step = captured - d;
-        int q = captured + step;
-        while (b->cell[q] == EMPTY) q += step;
+        const int captured = d ^ 0x10;
+        const int q = board_line_stop(b, captured, captured - d);
         if (b->cell[q] & FLAG_STRAIGHT) list_add(&st, q);
     }
 
