@@ -10,6 +10,7 @@
 
 #include "board/attack.h"
 #include "board/fen.h"
+#include "board/lines.h"
 #include "board/make_move.h"
 #include "board/movegen.h"
 #include "uci/command.h"
@@ -229,7 +230,8 @@ bool tool_fen_check(const char *text, bool chess960) {
     }
 
     // The men: counts per side, then the check on the king of the side not to move. The attack
-    // query reads the attacking side's piece list, so that list is built here, king first.
+    // query reads the attacking side's piece list and the line occupancy, so they are built here,
+    // the list king first.
     for (int c = WHITE; c <= BLACK; c++) {
         int pieces = 0, kings = 0, pawns = 0;
         for (int i = 0; i < 64; i++) {
@@ -260,6 +262,7 @@ bool tool_fen_check(const char *text, bool chess960) {
         }
         b.piece_list[c][n] = 0;
     }
+    board_lines_rebuild(&b);
     int mover = b.side_to_move;
     return !square_attacked_by(&b, b.piece_list[mover ^ 1][0], mover);
 }

@@ -3,6 +3,8 @@
 
 #include <initializer_list>
 
+#include "board/lines.h"
+
 namespace {
 
 constexpr int KNIGHT_JUMPS[8] = {-33, -31, -18, -14, 14, 18, 31, 33};
@@ -82,34 +84,21 @@ bool square_attacked_by(const board *b, int s, int c) {
     for (const int32_t *p = b->piece_list[c]; *p; p++) {
         int f = *p;
         if (!(b->cell[f] & delta_mask[s - f + DELTA_OFFSET])) continue;
-        int step = delta_step[s - f + DELTA_OFFSET];
-        int t = f + step;
-        while (t != s && b->cell[t] == EMPTY) t += step;
-        if (t == s) return true;
+        if (board_line_open(b, f, s, delta_step[s - f + DELTA_OFFSET])) return true;
     }
     return false;
 }
 
 bool path_is_clear(const board *b, int from, int to) {
-    int step = delta_step[to - from + DELTA_OFFSET];
-    int t = from + step;
-    while (t != to) {
-        if (b->cell[t] != EMPTY) return false;
-        t += step;
-    }
-    return true;
+    return board_line_open(b, from, to, delta_step[to - from + DELTA_OFFSET]);
 }
 
 bool blocks_king_line(const board *b, int s, int c) {
     int k = b->piece_list[c][0];
     int t = delta_line_step[k - s + DELTA_OFFSET];
     if (t == 0) return false;
-    int q = s + t;
-    while (b->cell[q] == EMPTY) q += t;
-    if (q != k) return false;
-    q = s - t;
-    while (b->cell[q] == EMPTY) q -= t;
-    int x = b->cell[q];
+    if (board_line_stop(b, s, t) != k) return false;
+    int x = b->cell[board_line_stop(b, s, -t)];
     if (!(x & ((c ^ 1) + 1))) return false;
     return (x & step_mask[t + STEP_OFFSET]) != 0;
 }
@@ -129,9 +118,7 @@ void find_king_checkers(checkers *r, const board *b) {
             continue;
         }
         int step = delta_line_step[k - f + DELTA_OFFSET];
-        int t = f + step;
-        while (b->cell[t] == EMPTY) t += step;
-        if (t == k) r->square[n] = f, r->step[n++] = -step;
+        if (board_line_stop(b, f, step) == k) r->square[n] = f, r->step[n++] = -step;
     }
     r->count = n;
     r->square[n] = 0;

@@ -7,6 +7,7 @@
 #include <cstdint>
 
 #include "board/board.h"
+#include "board/lines.h"
 
 // The difference of two playing squares lies in -119..+119; tables indexed by a
 // difference d are read at d + DELTA_OFFSET.
@@ -70,10 +71,7 @@ inline bool square_attacked_by_near(const board *b, int s, int c, const int32_t 
     for (const int32_t *p = men; *p; p++) {
         int f = *p;
         if (!(b->cell[f] & delta_mask[s - f + DELTA_OFFSET])) continue;
-        int step = delta_step[s - f + DELTA_OFFSET];
-        int t = f + step;
-        while (t != s && b->cell[t] == EMPTY) t += step;
-        if (t == s) return true;
+        if (board_line_open(b, f, s, delta_step[s - f + DELTA_OFFSET])) return true;
     }
     return false;
 }

@@ -89,13 +89,12 @@ inline int add_attackers(exchange_state *st, int c, int from) {
     for (const int32_t *p = b->piece_list[c]; *p; p++) {
         int f = *p;
         if (!(cell[f] & mask[f])) continue;
-        // A man next to the target (a knight's jump among them) attacks it; a slider further away
-        // if its line's stop is the target or, the target being empty, beyond it.
+        // Nothing between the man and the target: it attacks; else the moving man may be the
+        // first in the way.
         const int step = -step_away[f];
-        const int t = f + step == d ? d : board_line_stop(b, f, step);
-        if ((t - d) * step >= 0) {
+        if (board_line_open(b, f, d, step)) {
             if (f != from) list_add(st, f);
-        } else if (t == from) {
+        } else if (board_line_stop(b, f, step) == from) {
             xray = f;
         }
     }

@@ -4,6 +4,7 @@
 #include <initializer_list>
 
 #include "board/attack.h"
+#include "board/lines.h"
 #include "board/make_move.h"
 #include "board/movegen.h"
 
@@ -82,16 +83,13 @@ void legality_checks_and_pins(checkers *r, pin_record *pins, const board *b) {
             continue;
         }
         const int step = delta_line_step[f - k + DELTA_OFFSET];
-        int q = k + step;
-        while (cell[q] == EMPTY) q += step;
+        const int q = board_line_stop(b, k, step);
         if (q == f) {
             r->square[n] = f, r->step[n++] = step;
             continue;
         }
         if (!(cell[q] & own)) continue;
-        int u = q + step;
-        while (cell[u] == EMPTY) u += step;
-        if (u == f) pinned |= uint64_t{1} << square_to_64[q];
+        if (board_line_stop(b, q, step) == f) pinned |= uint64_t{1} << square_to_64[q];
     }
     r->count = n;
     r->square[n] = 0;

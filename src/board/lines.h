@@ -18,9 +18,15 @@ constexpr int LINE_FILE = 1;     // step 16
 constexpr int LINE_DIAGONAL = 2; // step 17, a1-h8
 constexpr int LINE_ANTI = 3;     // step 15, h1-a8
 
-constexpr int line_orientation_of(int step) {
+constexpr int line_orientation_at(int step) {
     const int s = step < 0 ? -step : step;
     return s == 1 ? LINE_RANK : s == 16 ? LINE_FILE : s == 17 ? LINE_DIAGONAL : LINE_ANTI;
+}
+// By step + 17, so that a step known only at run time costs one read and no branch.
+inline constexpr std::array<uint8_t, 35> line_orientation_table =
+    board_table_from<uint8_t, 35>([](int i) { return line_orientation_at(i - 17); });
+constexpr int line_orientation_of(int step) {
+    return line_orientation_table[step + 17];
 }
 
 // Where a square sits in its four lines: the line's index in board::line_bits and the position.
@@ -90,6 +96,12 @@ inline line_reach board_line_reach(const board *b, int sq, int orientation) {
 inline int board_line_stop(const board *b, int sq, int step) {
     const line_reach r = board_line_reach(b, sq, line_orientation_of(step));
     return sq + step * (step > 0 ? r.up : r.down);
+}
+
+// Whether every cell strictly between from and to is empty, `to` lying on the ray from `from`
+// along `step`: a line step, or a knight's jump or king's step that reaches it at once.
+inline bool board_line_open(const board *b, int from, int to, int step) {
+    return from + step == to || (board_line_stop(b, from, step) - to) * step >= 0;
 }
 
 // A man arrives on or leaves the empty / occupied playing square sq.
