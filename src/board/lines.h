@@ -29,10 +29,12 @@ constexpr int line_orientation_of(int step) {
     return line_orientation_table[step + 17];
 }
 
-// Where a square sits in its four lines: the line's index in board::line_bits and the position.
+// Where a square sits in its four lines: the line's index in board::line_bits, the position and
+// its bit.
 struct line_place {
     uint8_t index[4];
     uint8_t position[4];
+    uint8_t bit[4];
 };
 
 constexpr line_place line_place_at(int sq) {
@@ -47,6 +49,7 @@ constexpr line_place line_place_at(int sq) {
     p.position[LINE_DIAGONAL] = static_cast<uint8_t>(file);
     p.index[LINE_ANTI] = static_cast<uint8_t>(31 + file + rank);
     p.position[LINE_ANTI] = static_cast<uint8_t>(7 - file);
+    for (int o = 0; o < 4; o++) p.bit[o] = static_cast<uint8_t>(1 << p.position[o]);
     return p;
 }
 
@@ -107,11 +110,11 @@ inline bool board_line_open(const board *b, int from, int to, int step) {
 // A man arrives on or leaves the empty / occupied playing square sq.
 inline void board_lines_set(board *b, int sq) {
     const line_place &p = line_places[sq];
-    for (int o = 0; o < 4; o++) b->line_bits[p.index[o]] |= static_cast<uint8_t>(1 << p.position[o]);
+    for (int o = 0; o < 4; o++) b->line_bits[p.index[o]] |= p.bit[o];
 }
 inline void board_lines_clear(board *b, int sq) {
     const line_place &p = line_places[sq];
-    for (int o = 0; o < 4; o++) b->line_bits[p.index[o]] &= static_cast<uint8_t>(~(1 << p.position[o]));
+    for (int o = 0; o < 4; o++) b->line_bits[p.index[o]] &= static_cast<uint8_t>(~p.bit[o]);
 }
 
 // The bytes rebuilt from the cells.

@@ -79,13 +79,13 @@ static inline void toggle_rank_bit(board *b, int colour, int sq) {
     b->pawn_rank_bits[colour][sq & 15] ^= rank_bit[square_relative_row(sq, colour)];
 }
 
-// Takes man `code` of `colour` off `sq`, updating lists, counters, sums and keys.
+// Takes man `code` of `colour` off `sq`, updating lists, counters, sums and keys; the caller
+// updates the line occupancy (a capture's square stays occupied).
 static inline void remove_man(board *b, int colour, int code, int sq) {
     int kind = piece_to_kind12[code];
     int slot = b->list_slot[sq];
     b->cell[sq] = EMPTY;
     b->list_slot[sq] = -1;
-    board_lines_clear(b, sq);
     hash_key term = piece_key_cell[kind][sq];
     if (piece_is_pawn(code)) {
         list_remove(b, b->pawn_list[colour], &b->pawn_count[colour], slot);
@@ -102,7 +102,7 @@ static inline void remove_man(board *b, int colour, int code, int sq) {
     b->material_key ^= key_material(kind, left);
 }
 
-// Moves the man on `from` to the empty `to`, keeping its list index.
+// Moves the man on `from` to the empty `to`, keeping its list index; lines as for remove_man.
 static inline void shift_man(board *b, int colour, int code, int from, int to) {
     int kind = piece_to_kind12[code];
     int slot = b->list_slot[from];
@@ -110,8 +110,6 @@ static inline void shift_man(board *b, int colour, int code, int from, int to) {
     b->list_slot[from] = -1;
     b->cell[to] = code;
     b->list_slot[to] = slot;
-    board_lines_clear(b, from);
-    board_lines_set(b, to);
     hash_key term = piece_key_cell[kind][from] ^ piece_key_cell[kind][to];
     if (piece_is_pawn(code)) {
         b->pawn_list[colour][slot] = to;
@@ -126,7 +124,8 @@ static inline void shift_man(board *b, int colour, int code, int from, int to) {
     b->position_key ^= term;
 }
 
-// Moves a man back without touching sums or keys (they are restored from the undo record).
+// Moves a man back without touching sums or keys (they are restored from the undo record) or
+// lines.
 static inline void unshift_man(board *b, int colour, int from, int to) {
     int code = b->cell[to];
     int slot = b->list_slot[to];
@@ -134,8 +133,6 @@ static inline void unshift_man(board *b, int colour, int from, int to) {
     b->list_slot[to] = -1;
     b->cell[from] = code;
     b->list_slot[from] = slot;
-    board_lines_clear(b, to);
-    board_lines_set(b, from);
     if (piece_is_pawn(code)) {
         b->pawn_list[colour][slot] = from;
         toggle_rank_bit(b, colour, to);
@@ -212,6 +209,7 @@ static inline void drop_man(board *b, int colour, int code, int slot, int sq) {
 [[gnu::noinline]] static void promotion_play(board *b, int c, move m, int from, int to, undo_info *undo) {
     undo->mover_slot = b->list_slot[from];
     remove_man(b, c, pawn_code[c], from);
+    board_lines_clear(b, from);
     const int y = move_promotion_piece(m);
     int32_t *pieces = b->piece_list[c];
     int i = b->piece_count[c];
@@ -228,11 +226,10 @@ static inline void drop_man(board *b, int colour, int code, int slot, int sq) {
     b->material_key ^= key_material(ky, now - 1);
 }
 
-// Puts the man the move took back on `sq` under its old list index.
+// Puts the man the move took back on `sq` under its old list index (lines: the caller's).
 static inline void put_back_victim(board *b, int them, int sq, const undo_info *undo) {
     const int v = undo->captured_piece;
     b->cell[sq] = v;
-    board_lines_set(b, sq);
     if (piece_is_pawn(v)) {
         list_insert(b, b->pawn_list[them], &b->pawn_count[them], undo->captured_slot, sq);
         toggle_rank_bit(b, them, sq);
@@ -256,7 +253,10 @@ static inline void put_back_victim(board *b, int them, int sq, const undo_info *
     list_insert(b, b->pawn_list[c], &b->pawn_count[c], undo->mover_slot, from);
     toggle_rank_bit(b, c, from);
     b->kind_count[c]++; // the pawn kind12 of colour c is c
-    if (undo->captured_piece != EMPTY) put_back_victim(b, c ^ 1, to, undo);
+    if (undo->captured_piece != EMPTY) {
+        put_back_victim(b, c ^ 1, to, undo);
+        board_lines_set(b, to);
+    }
     restore_state(b, undo);
 }
 
@@ -316,6 +316,9 @@ void board_play_move(board *b, move m, undo_info *undo) {
     }
 
     shift_man(b, c, x, from, to);
+    board_lines_clear(b, from);
+    if (victim_square != to) board_lines_clear(b, victim_square);
+    if (victim == EMPTY || victim_square != to) board_lines_set(b, to);
 }
 
 hash_key board_key_after_castle(const board *b, move m) {
@@ -336,8 +339,16 @@ void board_take_back(board *b, move m, const undo_info *undo) {
     if (kind == MOVE_CASTLE) return castle_take_back(b, c, from, to, undo);
     if (kind == MOVE_PROMOTION) return promotion_take_back(b, c, from, to, undo);
     unshift_man(b, c, from, to);
-    if (undo->captured_piece != EMPTY)
-        put_back_victim(b, c ^ 1, kind == MOVE_EN_PASSANT ? to ^ 0x10 : to, undo);
+    board_lines_set(b, from);
+    if (undo->captured_piece == EMPTY) {
+        board_lines_clear(b, to);
+    } else if (kind == MOVE_EN_PASSANT) {
+        board_lines_clear(b, to);
+        put_back_victim(b, c ^ 1, to ^ 0x10, undo);
+        board_lines_set(b, to ^ 0x10);
+    } else {
+        put_back_victim(b, c ^ 1, to, undo);
+    }
     restore_state(b, undo); // history_len too, one less than now
 }
 
