@@ -2,6 +2,7 @@
 // prospects, and the king-zone attack count through precomputed offset lists.
 #include "eval/king_safety.h"
 
+#include "board/lines.h"
 #include "eval/eval.h"
 #include "eval/material.h"
 #include "eval/pawn.h"
@@ -89,10 +90,12 @@ constexpr int32_t ROOK_DIRS[4] = {-16, -1, 1, 16};
 constexpr int32_t QUEEN_DIRS[8] = {-17, -16, -15, -1, 1, 15, 16, 17};
 
 // Per kind and difference: up to two offsets (0 = unused) and the unit step of
-// each offset (the jump itself for a knight).
+// each offset (the jump itself for a knight); for a slider also the first square along the step
+// at king distance 2 or less, where the walk into the zone would first stop.
 struct zone_tables {
     int32_t offset[4][DIFFERENCES][2];
     int32_t step[4][DIFFERENCES][2];
+    int32_t entry[4][DIFFERENCES][2];
 
     constexpr void append(int kind, int difference, int offset_, int step_) {
         int32_t *list = offset[kind][difference + 119];
@@ -145,6 +148,15 @@ constexpr zone_candidates zone_candidates_of(int kind, int difference) {
     return c;
 }
 
+// The first n * dir (n >= 1) at king distance 2 or less from `difference`, or 0.
+constexpr int zone_entry(int dir, int difference) {
+    for (int n = 1; n <= 7; n++) {
+        const int apart = n * dir - difference;
+        if (apart >= -119 && apart <= 119 && king_distance_table[apart + 119] <= 2) return n * dir;
+    }
+    return 0;
+}
+
 // For each king square k and piece square p in turn, each kind adds the offsets of the squares
 // next to k that it reaches first: a knight's jumps, and for a slider the first such square along
 // each direction on the empty board (passing over k).
@@ -164,31 +176,35 @@ constexpr zone_tables zone_build() {
             }
         }
     }
+    for (int kind = ZONE_KNIGHT + 1; kind < 4; ++kind)
+        for (int d = 0; d < DIFFERENCES; ++d)
+            for (int i = 0; i < 2 && t.offset[kind][d][i] != 0; ++i)
+                t.entry[kind][d][i] = zone_entry(t.step[kind][d][i], d - 119);
     return t;
 }
 
 constexpr zone_tables ZONE = zone_build();
 constexpr auto &zone_offset = ZONE.offset;
 constexpr auto &zone_step = ZONE.step;
+constexpr auto &zone_entry_offset = ZONE.entry;
 
 // Does a piece of zone kind `kind` (0..3) on piece_square reach the zone of the king on
 // king_square (any two squares of the board)?
 inline bool zone_reached(const board *b, int kind, int piece_square, int king_square) {
     const int difference = king_square - piece_square;
     const int32_t *offsets = zone_offset[kind][difference + 119];
-    const int32_t *steps = zone_step[kind][difference + 119];
     if (kind == ZONE_KNIGHT) {
         for (int i = 0; i < 2 && offsets[i] != 0; ++i)
             if (square_is_playing(piece_square + offsets[i])) return true;
         return false;
     }
+    // A slider reaches the zone when nothing stands before the first zone square of a step and
+    // that square is on the board.
+    const int32_t *steps = zone_step[kind][difference + 119];
+    const int32_t *entries = zone_entry_offset[kind][difference + 119];
     for (int i = 0; i < 2 && offsets[i] != 0; ++i) {
-        const int step = steps[i];
-        for (int x = piece_square + step;; x += step) {
-            const int content = b->cell[x];
-            if (content != EDGE && king_distance(x, king_square) <= 2) return true;
-            if (content != EMPTY) break;
-        }
+        const int entry = piece_square + entries[i];
+        if (square_is_playing(entry) && board_line_open(b, piece_square, entry, steps[i])) return true;
     }
     return false;
 }

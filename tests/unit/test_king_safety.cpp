@@ -250,6 +250,8 @@ TEST_F(KingSafetyTest, ZoneAttacksAreMirrorSymmetricExceptTheQueenCases) {
                     m.cell[mirror_square(p)] = piece ^ 3; // the other colour
                     m.piece_list[BLACK][0] = 0;
                     m.piece_list[WHITE][0] = mirror_square(k);
+                    board_lines_rebuild(&b);
+                    board_lines_rebuild(&m);
                     const bool here = piece_attacks_king_zone(&b, piece, p, k);
                     const bool there =
                         piece_attacks_king_zone(&m, piece ^ 3, mirror_square(p), mirror_square(k));
@@ -273,8 +275,8 @@ TEST_F(KingSafetyTest, ZoneAttacksAreMirrorSymmetricExceptTheQueenCases) {
 
 namespace {
 
-// The reference: shelter and storm read square by square from the cells, the zone count through
-// piece_attacks_king_zone, White's value minus Black's as eval_king_safety adds it at the default
+// The reference: shelter and storm read square by square from the cells, the zone count by walking
+// the lines, White's value minus Black's as eval_king_safety adds it at the default
 // weight.
 int reference_own_row(const board *b, int file, int colour, int from_row) {
     for (int row = from_row; row <= 11; ++row) // rows seen from colour's side, 4 = its first rank
@@ -310,6 +312,28 @@ int32_t reference_shelter(const board *b, int square, int colour) {
     return shelter + reference_storm(b, column, colour);
 }
 
+// The zone test as a walk: along the step of each offset the kind's list gives, the first square on
+// the board at king distance 2 or less, met before any man or on the first man.
+bool reference_zone_reached(const board *b, int piece, int sq, int king) {
+    const int kind = (piece & FLAG_SLIDER) == FLAG_SLIDER ? 3
+                     : (piece & FLAG_STRAIGHT)            ? 2
+                     : (piece & FLAG_DIAGONAL)            ? 1
+                                                          : 0;
+    const int32_t *offsets = king_zone_offsets(kind, king - sq);
+    for (int i = 0; i < 2 && offsets[i] != 0; ++i) {
+        if (kind == 0) {
+            if (square_is_playing(sq + offsets[i])) return true;
+            continue;
+        }
+        const int step = delta_line_step_of(offsets[i]);
+        for (int x = sq + step; b->cell[x] != EDGE; x += step) {
+            if (king_distance(x, king) <= 2) return true;
+            if (b->cell[x] != EMPTY) break;
+        }
+    }
+    return false;
+}
+
 int32_t reference_penalty(const board *b, int c) {
     static const int32_t weight[4] = {1, 1, 2, 4};
     static const int32_t scale[11] = {0, 0, 128, 192, 224, 240, 248, 252, 254, 255, 256};
@@ -325,7 +349,7 @@ int32_t reference_penalty(const board *b, int c) {
     int32_t w = 0;
     for (int i = 1; i < b->piece_count[c ^ 1]; ++i) {
         const int sq = b->piece_list[c ^ 1][i], piece = b->cell[sq];
-        if (!piece_attacks_king_zone(b, piece, sq, king)) continue;
+        if (!reference_zone_reached(b, piece, sq, king)) continue;
         ++n;
         w += weight[(piece & FLAG_SLIDER) == FLAG_SLIDER ? 3
                     : (piece & FLAG_STRAIGHT)            ? 2
