@@ -146,7 +146,8 @@ inline activity knight_activity(const board *b, int s, bool hit_by_pawn, const s
         const int x = s + jump;
         const uint32_t end = v.end[b->cell[x]];
         t += static_cast<int32_t>(end >> 16);
-        if ((end & 1) && !pawn_attacks(b, x, v.e)) ++m;
+        // Counted without a branch: whether a jump counts is close to a coin toss.
+        m += static_cast<int32_t>(end & 1) & static_cast<int32_t>(!pawn_attacks(b, x, v.e));
     }
     int32_t outpost = 0;
     if (!hit_by_pawn) {
