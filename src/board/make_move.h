@@ -47,5 +47,10 @@ inline hash_key board_key_after(const board *b, move m) {
 }
 void board_take_back(board *b, move m, const undo_info *undo);
 void board_play_null(board *b, undo_info *undo);
+// The position key board_play_null would give.
+inline hash_key board_key_after_null(const board *b) {
+    const hash_key key = b->position_key ^ random_table[KEY_WHITE_TO_MOVE];
+    return b->en_passant != 0 ? key ^ key_en_passant(b->en_passant) : key;
+}
 void board_take_back_null(board *b, const undo_info *undo);
 bool position_is_drawn(const board *b);

@@ -76,6 +76,7 @@ bool prune_by_null_move(search_thread &t, const node_context &n, int *score) {
         n.depth - R - n.depth / 4 <= n.entry.depth && n.entry.value < n.beta)
         return false;
     if (n.in_check || score_is_mate(n.beta) || b->piece_count[b->side_to_move] < 2) return false;
+    search_prefetch(t, board_key_after_null(b)); // while the evaluation below is computed
     if (p.null_fail_high_only && n.depth > R + 1 && eval_position(b, n.alpha, n.beta, t.eval) < n.beta)
         return false;
 
