@@ -1,6 +1,7 @@
 // Move generation for the side to move, and the move_list operations.
 #include "board/movegen.h"
 
+#include <bit>
 #include <initializer_list>
 
 #include "board/legality.h"
@@ -481,22 +482,74 @@ inline int add_discovered_checks(move *out, int n, const board *b, int k, int d)
     return n;
 }
 
-// Direct checks by the piece on from (not a candidate).
+// For a slider's step (index in LINE_STEPS) and the difference k - from: bit j - 1 set when the
+// square j steps from `from` lies on a diagonal ([0]) or a straight line ([1]) with k, the squares
+// from which the slider would stand on a line with the king.
+constexpr int LINE_STEPS[8] = {-17, -16, -15, -1, 1, 15, 16, 17};
+struct check_squares {
+    uint8_t along[DELTA_SIZE][8][2];
+};
+constexpr check_squares check_squares_build() {
+    check_squares t{};
+    for (int d = -DELTA_OFFSET; d <= DELTA_OFFSET; d++)
+        for (int i = 0; i < 8; i++)
+            for (int j = 1; j <= 7; j++) {
+                // The difference 16 * rows + files (each -7 to 7) from the square to the king.
+                const int apart = d - j * LINE_STEPS[i];
+                const int files = (apart + 7 + 16 * 16) % 16 - 7, rows = (apart - files) / 16;
+                if (files > 7 || rows < -7 || rows > 7 || apart == 0) continue;
+                const int kind = rows == files || rows == -files ? 0 : rows == 0 || files == 0 ? 1 : -1;
+                if (kind >= 0) t.along[d + DELTA_OFFSET][i][kind] |= static_cast<uint8_t>(1 << (j - 1));
+            }
+    return t;
+}
+constexpr check_squares CHECK_SQUARES = check_squares_build();
+
+// The direct checks of the slider x on from along LINE_STEPS[I]: of the empty squares before the
+// line's stop, those on a line of x's kind with the king and with a clear path to it, nearest first.
+template <int I>
+[[gnu::always_inline]] inline int slider_checks(move *out, int n, const board *b, int k, int from, int x) {
+    constexpr int STEP = LINE_STEPS[I];
+    const uint8_t *along = CHECK_SQUARES.along[k - from + DELTA_OFFSET][I];
+    unsigned squares = ((x & FLAG_DIAGONAL) ? along[0] : 0u) | ((x & FLAG_STRAIGHT) ? along[1] : 0u);
+    const line_reach r = board_line_reach(b, from, line_orientation_of(STEP));
+    squares &= (1u << ((STEP > 0 ? r.up : r.down) - 1)) - 1;
+    for (; squares; squares &= squares - 1) {
+        const int t = from + STEP * (std::countr_zero(squares) + 1);
+        if (path_is_clear(b, t, k)) out[n++] = plain(from, t);
+    }
+    return n;
+}
+
+// Direct checks by the piece on from (not a candidate), its steps in piece_steps' order.
 inline int add_direct_checks(move *out, int n, const board *b, int k, int from) {
     const int32_t *cell = b->cell;
     const int x = cell[from];
-    const int32_t *st = piece_steps[x];
-    if (x & FLAG_SLIDER) {
-        for (; *st; st++)
-            for (int t = from + *st; cell[t] == EMPTY; t += *st)
-                if ((x & delta_mask[k - t + DELTA_OFFSET]) && path_is_clear(b, t, k))
-                    out[n++] = plain(from, t);
-    } else {
-        for (; *st; st++) {
-            int t = from + *st;
-            if (cell[t] == EMPTY && (delta_mask[k - t + DELTA_OFFSET] & FLAG_KNIGHT))
-                out[n++] = plain(from, t);
-        }
+    if ((x & FLAG_SLIDER) == FLAG_SLIDER) {
+        n = slider_checks<0>(out, n, b, k, from, x);
+        n = slider_checks<1>(out, n, b, k, from, x);
+        n = slider_checks<2>(out, n, b, k, from, x);
+        n = slider_checks<3>(out, n, b, k, from, x);
+        n = slider_checks<4>(out, n, b, k, from, x);
+        n = slider_checks<5>(out, n, b, k, from, x);
+        n = slider_checks<6>(out, n, b, k, from, x);
+        return slider_checks<7>(out, n, b, k, from, x);
+    }
+    if (x & FLAG_DIAGONAL) {
+        n = slider_checks<0>(out, n, b, k, from, x);
+        n = slider_checks<2>(out, n, b, k, from, x);
+        n = slider_checks<5>(out, n, b, k, from, x);
+        return slider_checks<7>(out, n, b, k, from, x);
+    }
+    if (x & FLAG_STRAIGHT) {
+        n = slider_checks<1>(out, n, b, k, from, x);
+        n = slider_checks<3>(out, n, b, k, from, x);
+        n = slider_checks<4>(out, n, b, k, from, x);
+        return slider_checks<6>(out, n, b, k, from, x);
+    }
+    for (const int32_t *st = piece_steps[x]; *st; st++) {
+        int t = from + *st;
+        if (cell[t] == EMPTY && (delta_mask[k - t + DELTA_OFFSET] & FLAG_KNIGHT)) out[n++] = plain(from, t);
     }
     return n;
 }

@@ -32,6 +32,39 @@ bool check_by_playing(board *b, move m) {
     return check;
 }
 
+// The first man from `from` along `step`, walked on the cells.
+int first_man(const board *b, int from, int step) {
+    int t = from + step;
+    while (b->cell[t] == EMPTY) t += step;
+    return t;
+}
+
+// Whether the piece on from (no pawn, no king) moves freely for a direct check: it does not stand
+// between an own slider and the enemy king on k.
+bool gives_direct_checks(const board *b, int from, int k) {
+    const int x = b->cell[from];
+    if (piece_is_pawn(x) || (x & FLAG_KING)) return false;
+    const int line = delta_line_step_of(k - from);
+    if (!line || first_man(b, k, -line) != from) return true;
+    const int behind = first_man(b, from, -line);
+    return !((b->cell[behind] & (b->side_to_move + 1)) && (b->cell[behind] & step_mask_of(line)));
+}
+
+// The direct checks of the quiet-check list: those pieces' quiet moves in generation order onto a
+// square from which their kind reaches the king along empty cells.
+std::vector<uint16_t> reference_direct_checks(const board *b, const move_list &quiet) {
+    const int k = b->piece_list[b->side_to_move ^ 1][0];
+    std::vector<uint16_t> out;
+    for (int i = 0; i < quiet.size; i++) {
+        const move m = quiet.move[i];
+        const int from = move_from(m), to = move_to(m), x = b->cell[from];
+        if (!gives_direct_checks(b, from, k) || !(x & delta_mask_of(k - to))) continue;
+        if (!(x & FLAG_KNIGHT) && first_man(b, to, delta_step_of(k - to)) != k) continue;
+        out.push_back(m);
+    }
+    return out;
+}
+
 // Every agreement the position must show; returns the legal moves.
 void check_position(board *b, std::mt19937 &rng, const move_list &previous, move_list *legal) {
     SCOPED_TRACE(::testing::Message() << "key " << std::hex << b->position_key);
@@ -77,6 +110,12 @@ void check_position(board *b, std::mt19937 &rng, const move_list &previous, move
         collect_quiet_checks(&checks, b);
         ASSERT_EQ(std::memcmp(&before, b, sizeof before), 0);
         for (int i = 0; i < checks.size; i++) ASSERT_TRUE(move_list_contains(&quiet, checks.move[i]));
+        // The pieces' direct checks, exactly and in order.
+        std::vector<uint16_t> listed;
+        for (int i = 0; i < checks.size; i++)
+            if (gives_direct_checks(b, move_from(checks.move[i]), b->piece_list[b->side_to_move ^ 1][0]))
+                listed.push_back(checks.move[i]);
+        ASSERT_EQ(listed, reference_direct_checks(b, quiet));
         for (int i = 0; i < quiet.size; i++) {
             move m = quiet.move[i];
             bool king_step = (b->cell[move_from(m)] & FLAG_KING) && move_kind(m) != MOVE_CASTLE;
