@@ -444,12 +444,9 @@ inline int discovery_candidates(int candidate[8], const board *b, int k) {
         if (!(cell[from] & delta_mask[k - from + DELTA_OFFSET])) continue;
         int line = delta_line_step[k - from + DELTA_OFFSET];
         if (!line) continue;
-        int t = from + line;
-        while (cell[t] == EMPTY) t += line;
+        const int t = board_line_stop(b, from, line);
         if (!(cell[t] & own)) continue;
-        int u = t + line;
-        while (cell[u] == EMPTY) u += line;
-        if (u == k) candidate[candidates++] = t;
+        if (board_line_stop(b, t, line) == k) candidate[candidates++] = t;
     }
     return candidates;
 }
