@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Paired speed comparison of two builds on one machine: prints every pair, the median speed of each
-# side and the median of the per-pair ratios (new / old).
+# side and the median of the per-pair ratios (new / old), then each side's fastest run and their ratio.
 #   scripts/paired-bench.sh [--core N] OLD_BUILD_DIR NEW_BUILD_DIR [PAIRS] [DEPTH]
 # By default the two benches of a pair run in turn. With --core N they run at the same time, both
 # pinned to processor N: they share it equally, and whatever else runs on the machine slows both
@@ -42,4 +42,9 @@ for ((i = 1; i <= pairs; i++)); do
   old_nps+=("$o") new_nps+=("$n") ratios+=("$ratio")
 done
 median() { printf '%s\n' "$@" | sort -g | awk '{v[NR] = $1} END {print (NR % 2) ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2}'; }
-echo "median: old $(median "${old_nps[@]}") nps, new $(median "${new_nps[@]}") nps, ratio $(median "${ratios[@]}")"
+echo "median: old $(printf '%.0f' "$(median "${old_nps[@]}")") nps, new $(printf '%.0f' "$(median "${new_nps[@]}")") nps, ratio $(median "${ratios[@]}")"
+# Other work on the machine only ever slows a run down, so each side's fastest run is the figure
+# least disturbed by it.
+best() { printf '%s\n' "$@" | sort -g | tail -1; }
+best_old=$(best "${old_nps[@]}") best_new=$(best "${new_nps[@]}")
+echo "best: old $best_old nps, new $best_new nps, ratio $(awk -v n="$best_new" -v o="$best_old" 'BEGIN {printf "%.3f", n / o}')"
