@@ -7,6 +7,7 @@
 
 #include "board/attack.h"
 #include "board/exchange.h"
+#include "board/lines.h"
 #include "board/move.h"
 #include "eval/eval.h"
 #include "eval/king_safety.h"
@@ -31,28 +32,12 @@ bool has_bishop_on(const board *b, int c, int colour_of_square) {
     return false;
 }
 
-// Does a man of colour c attack t directly (as exchange_eval lists them)?
-bool attacks_directly(const board *b, int c, int t) {
-    const int pawn_from = t - pawn_step[c];
-    if (b->cell[pawn_from + 1] == pawn_code[c] || b->cell[pawn_from - 1] == pawn_code[c]) return true;
-    for (const int32_t *p = b->piece_list[c]; *p; p++) {
-        const int f = *p;
-        if (!(b->cell[f] & delta_mask_of(t - f))) continue;
-        const int step = delta_step_of(t - f);
-        int x = f + step;
-        while (x != t && b->cell[x] == EMPTY) x += step;
-        if (x == t) return true;
-    }
-    return false;
-}
-
 // Does a rook or queen of colour c stand first behind the pawn on s? exchange_eval lists it as an
 // attacker of t once the pawn has stepped there.
 bool rook_behind(const board *b, int c, int s, int t) {
     // kind12 6 + c and 8 + c: colour c's rooks and queens.
     if (b->kind_count[6 + c] + b->kind_count[8 + c] == 0) return false;
-    int q = s - (t - s);
-    while (b->cell[q] == EMPTY) q -= t - s;
+    const int q = board_line_stop(b, s, s - t);
     return (b->cell[q] & FLAG_STRAIGHT) && (b->cell[q] & (c + 1));
 }
 
@@ -72,7 +57,7 @@ bool may_take_on(const board *b, int c, int t) {
 // take back (worth minus the pawn); the rest is left to the exchange.
 bool push_safe(const board *b, int c, int s, int t) {
     const int e = c ^ 1;
-    if (!attacks_directly(b, e, t) && !rook_behind(b, e, s, t)) return true;
+    if (!square_attacked_by(b, t, e) && !rook_behind(b, e, s, t)) return true;
     if (!may_take_on(b, c, t)) return false;
     return exchange_eval(move_make(s, t), b) >= 0;
 }
