@@ -64,14 +64,18 @@ void find_king_checkers(checkers *r, const board *b);
 // For the king's steps and castling: the men of `colour` (its piece list; pawns are read from the
 // board) that may attack some square near `square`, followed by a 0; at most every man but pawns.
 void near_attackers(int32_t men[CHECKERS_CAPACITY + 1], const board *b, int square, int colour);
-// square_attacked_by for a square near the one near_attackers was given, reading only its men.
+// square_attacked_by for a square near the one near_attackers was given, reading only its men. The
+// men are near, so the walks are short: cheaper here than reading the lines' stops.
 inline bool square_attacked_by_near(const board *b, int s, int c, const int32_t *men) {
     int pawn_from = s - pawn_step[c];
     if (b->cell[pawn_from + 1] == pawn_code[c] || b->cell[pawn_from - 1] == pawn_code[c]) return true;
     for (const int32_t *p = men; *p; p++) {
         int f = *p;
         if (!(b->cell[f] & delta_mask[s - f + DELTA_OFFSET])) continue;
-        if (board_line_open(b, f, s, delta_step[s - f + DELTA_OFFSET])) return true;
+        const int step = delta_step[s - f + DELTA_OFFSET];
+        int t = f + step;
+        while (t != s && b->cell[t] == EMPTY) t += step;
+        if (t == s) return true;
     }
     return false;
 }

@@ -66,6 +66,7 @@ bool en_passant_is_legal(const board *b, int from, int to) {
 
 // One pass over the enemy men: from the king towards each slider on its line, the first man met
 // is a checker when it is that slider, and pinned when it is ours and the next one is that slider.
+// The walks stay (rather than the lines' stops): in the legal generator perft is faster with them.
 void legality_checks_and_pins(checkers *r, pin_record *pins, const board *b) {
     const int c = b->side_to_move, o = c ^ 1, own = c + 1;
     const int k = b->piece_list[c][0];
@@ -83,13 +84,16 @@ void legality_checks_and_pins(checkers *r, pin_record *pins, const board *b) {
             continue;
         }
         const int step = delta_line_step[f - k + DELTA_OFFSET];
-        const int q = board_line_stop(b, k, step);
+        int q = k + step;
+        while (cell[q] == EMPTY) q += step;
         if (q == f) {
             r->square[n] = f, r->step[n++] = step;
             continue;
         }
         if (!(cell[q] & own)) continue;
-        if (board_line_stop(b, q, step) == f) pinned |= uint64_t{1} << square_to_64[q];
+        int u = q + step;
+        while (cell[u] == EMPTY) u += step;
+        if (u == f) pinned |= uint64_t{1} << square_to_64[q];
     }
     r->count = n;
     r->square[n] = 0;
