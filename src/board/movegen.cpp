@@ -288,14 +288,19 @@ template <gen_kind KIND, int... STEPS>
     return n;
 }
 
-// The moves of a knight or king on from, one per step onto an empty or enemy square.
+// The moves of a knight or king on from, one per step onto an empty or enemy square; captures are
+// written and counted as in slides.
 template <gen_kind KIND, int... STEPS>
 [[gnu::always_inline]] inline int jumps(move *out, int n, const int32_t *cell, int from, int from_bits,
                                         int enemy) {
     const auto jump = [&](int step) {
         const int x = cell[from + step];
-        if ((KIND != GEN_CAPTURES && x == EMPTY) || (KIND != GEN_QUIETS && (x & enemy)))
+        if constexpr (KIND == GEN_CAPTURES) {
+            out[n] = static_cast<move>(from_bits | square_to_64[from + step]);
+            n += (x & enemy) != 0;
+        } else if ((KIND != GEN_CAPTURES && x == EMPTY) || (KIND != GEN_QUIETS && (x & enemy))) {
             out[n++] = static_cast<move>(from_bits | square_to_64[from + step]);
+        }
     };
     (jump(STEPS), ...);
     return n;
