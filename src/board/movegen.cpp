@@ -298,7 +298,7 @@ template <gen_kind KIND, int... STEPS>
         if constexpr (KIND == GEN_CAPTURES) {
             out[n] = static_cast<move>(from_bits | square_to_64[from + step]);
             n += (x & enemy) != 0;
-        } else if ((KIND != GEN_CAPTURES && x == EMPTY) || (KIND != GEN_QUIETS && (x & enemy))) {
+        } else if (x == EMPTY || (KIND != GEN_QUIETS && (x & enemy))) {
             out[n++] = static_cast<move>(from_bits | square_to_64[from + step]);
         }
     };
@@ -523,32 +523,22 @@ template <int I>
     return n;
 }
 
+// slider_checks along the steps LINE_STEPS[I...] in turn.
+template <int... I>
+[[gnu::always_inline]] inline int slider_checks_along(move *out, int n, const board *b, int k, int from,
+                                                      int x) {
+    ((n = slider_checks<I>(out, n, b, k, from, x)), ...);
+    return n;
+}
+
 // Direct checks by the piece on from (not a candidate), its steps in piece_steps' order.
 inline int add_direct_checks(move *out, int n, const board *b, int k, int from) {
     const int32_t *cell = b->cell;
     const int x = cell[from];
-    if ((x & FLAG_SLIDER) == FLAG_SLIDER) {
-        n = slider_checks<0>(out, n, b, k, from, x);
-        n = slider_checks<1>(out, n, b, k, from, x);
-        n = slider_checks<2>(out, n, b, k, from, x);
-        n = slider_checks<3>(out, n, b, k, from, x);
-        n = slider_checks<4>(out, n, b, k, from, x);
-        n = slider_checks<5>(out, n, b, k, from, x);
-        n = slider_checks<6>(out, n, b, k, from, x);
-        return slider_checks<7>(out, n, b, k, from, x);
-    }
-    if (x & FLAG_DIAGONAL) {
-        n = slider_checks<0>(out, n, b, k, from, x);
-        n = slider_checks<2>(out, n, b, k, from, x);
-        n = slider_checks<5>(out, n, b, k, from, x);
-        return slider_checks<7>(out, n, b, k, from, x);
-    }
-    if (x & FLAG_STRAIGHT) {
-        n = slider_checks<1>(out, n, b, k, from, x);
-        n = slider_checks<3>(out, n, b, k, from, x);
-        n = slider_checks<4>(out, n, b, k, from, x);
-        return slider_checks<6>(out, n, b, k, from, x);
-    }
+    if ((x & FLAG_SLIDER) == FLAG_SLIDER)
+        return slider_checks_along<0, 1, 2, 3, 4, 5, 6, 7>(out, n, b, k, from, x);
+    if (x & FLAG_DIAGONAL) return slider_checks_along<0, 2, 5, 7>(out, n, b, k, from, x);
+    if (x & FLAG_STRAIGHT) return slider_checks_along<1, 3, 4, 6>(out, n, b, k, from, x);
     for (const int32_t *st = piece_steps[x]; *st; st++) {
         int t = from + *st;
         if (cell[t] == EMPTY && (delta_mask[k - t + DELTA_OFFSET] & FLAG_KNIGHT)) out[n++] = plain(from, t);
