@@ -82,9 +82,12 @@ tsan:
 test-asan: asan
 	@cd $(BUILD_DIR)/asan && ctest --output-on-failure -j $(JOBS)
 
+# The stress session, and many threads probing the endgame tables from a cold start.
 test-tsan: tsan
 	@TSAN_OPTIONS=halt_on_error=1:exitcode=88:second_deadlock_stack=1 \
 	  python3 tests/uci/test_stress.py --build $(BUILD_DIR)/tsan --data tests/data
+	@TSAN_OPTIONS=halt_on_error=1:exitcode=88:second_deadlock_stack=1 \
+	  python3 tests/uci/test_tablebase_load.py --build $(BUILD_DIR)/tsan --data tests/data ThreadsFromCold
 
 fuzz-build:
 	@cmake -S . -B $(FUZZ_DIR) -DCMAKE_CXX_COMPILER=clang++ $(SANITIZED_FLAGS) -DVEXA_FUZZ=ON \

@@ -33,7 +33,17 @@ void fatal_error(const char *format, ...) {
     process_end(1);
 }
 
+namespace {
+void (*end_hooks[8])() = {};
+int end_hook_count = 0;
+} // namespace
+
+void process_on_end(void (*hook)()) {
+    if (end_hook_count < 8) end_hooks[end_hook_count++] = hook;
+}
+
 void process_end(int status) {
+    for (int i = 0; i < end_hook_count; i++) end_hooks[i]();
     std::fflush(stdout);
     std::fflush(stderr);
     std::_Exit(status);

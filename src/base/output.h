@@ -29,6 +29,10 @@ void emit_line_redirect(emit_line_sink sink);
 // Writes the formatted message to standard error and ends the process with status 1.
 [[noreturn]] void fatal_error(const char *format, ...) VEXA_PRINTF_FORMAT(1, 2);
 
+// Adds a function that process_end calls before the process ends (at most eight: for what must not
+// outlive the process, such as temporary files). Only from the command thread.
+void process_on_end(void (*hook)());
+
 // Ends the process with the given status without running static destructors: extra search
 // threads may still be running, and tearing down objects they use would race with them.
 [[noreturn]] void process_end(int status);

@@ -6,22 +6,36 @@
 #include <tbprobe.h>
 
 #include <fcntl.h>
+#include <signal.h>
+#include <sys/mman.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <atomic>
+#include <cerrno>
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
 #include <filesystem>
-#include <set>
+#include <map>
 #include <string>
 #include <system_error>
+#include <vector>
+
+#include "base/output.h"
+#include "search/tablebase_file.h"
 
 namespace {
 
 // Men of the largest table loaded: the library's TB_LARGEST, copied at each load so that the
-// search reads a value of its own.
-int largest_loaded = 0;
-// The path the library last loaded, and what it found there.
+// search reads a value of its own. Written only while no search runs.
+std::atomic<int> largest_loaded{0};
+// The path the library last loaded, what it found there, and the folder of links to the accepted
+// files handed to the library in its place when some file was refused (empty when none).
 std::string loaded_path;
-tablebase_census loaded_census{0, 0, 0};
+tablebase_census loaded_census{};
+std::string staging_folder;
 
 constexpr char PATH_SEPARATOR =
 #ifdef _WIN32
@@ -29,40 +43,195 @@ constexpr char PATH_SEPARATOR =
 #else
     ':';
 #endif
+constexpr const char *SUFFIXES[2] = {".rtbw", ".rtbz"};
+constexpr const char *STAGING_PREFIX = "vexa-tables-";
 
-// A table file's name without its suffix: K, then the stronger side's men, v, K and the other
-// side's men (at most seven in all).
-bool table_name_valid(const std::string &name) {
-    const size_t v = name.find('v');
-    if (name.size() < 4 || name.size() > 8 || name[0] != 'K' || v == std::string::npos ||
-        v + 1 >= name.size() || name[v + 1] != 'K')
-        return false;
-    for (size_t i = 1; i < name.size(); i++)
-        if (i != v && i != v + 1 && std::string("QRBNP").find(name[i]) == std::string::npos) return false;
-    return true;
+// Why the file cannot be handed to the library, or nullptr. Opened without blocking, so that a
+// FIFO or a device named like a table answers at once.
+const char *file_fault(const std::string &file, const tablebase_material &material, bool dtz) {
+    const int fd = open(file.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) return "it cannot be opened";
+    struct stat status;
+    const char *fault = nullptr;
+    if (fstat(fd, &status) != 0 || !S_ISREG(status.st_mode)) {
+        fault = "it is not a regular file";
+    } else if (status.st_size < 64) {
+        fault = "it is too short to be a table file";
+    } else {
+        const size_t size = static_cast<size_t>(status.st_size);
+        void *data = mmap(nullptr, size, PROT_READ, MAP_PRIVATE, fd, 0);
+        if (data == MAP_FAILED) {
+            fault = "it cannot be read";
+        } else {
+            fault = tablebase_file_fault(static_cast<const uint8_t *>(data), size, material, dtz);
+            munmap(data, size);
+        }
+    }
+    close(fd);
+    return fault;
 }
 
-// The distinct table names with that suffix in the path's directories.
-int count_tables(const std::string &path, const char *suffix) {
-    std::set<std::string> names;
+// What the path's folders offer: for each table and kind, the first sound file in path order, and
+// every file refused on the way (in path order, each folder's files by name).
+struct table_scan {
+    std::map<std::string, std::string> accepted[2]; // table name -> file, for each suffix
+    std::vector<tablebase_refusal> refused;
+};
+
+table_scan scan_tables(const std::string &path) {
+    table_scan scan;
     size_t start = 0;
     while (start <= path.size()) {
         size_t end = path.find(PATH_SEPARATOR, start);
         if (end == std::string::npos) end = path.size();
-        const std::string directory = path.substr(start, end - start);
+        const std::string folder = path.substr(start, end - start);
+        start = end + 1;
+        if (folder.empty()) continue;
+        std::vector<std::filesystem::path> files;
         std::error_code error;
-        if (!directory.empty()) {
-            for (std::filesystem::directory_iterator it(directory, error), last; !error && it != last;
-                 it.increment(error)) {
-                const std::filesystem::path file = it->path();
-                if (file.extension() != suffix) continue;
-                const std::string stem = file.stem().string();
-                if (table_name_valid(stem)) names.insert(stem);
+        for (std::filesystem::directory_iterator it(folder, error), last; !error && it != last;
+             it.increment(error))
+            files.push_back(it->path());
+        std::sort(files.begin(), files.end());
+        for (const std::filesystem::path &file : files) {
+            tablebase_material material;
+            const std::string suffix = file.extension().string();
+            const int kind = suffix == SUFFIXES[0] ? 0 : suffix == SUFFIXES[1] ? 1 : -1;
+            if (kind < 0 || !tablebase_name_parse(file.stem().string(), &material)) continue;
+            if (scan.accepted[kind].count(file.stem().string()) != 0) continue;
+            if (const char *fault = file_fault(file.string(), material, kind == 1))
+                scan.refused.push_back({file.string(), fault});
+            else
+                scan.accepted[kind][file.stem().string()] = std::filesystem::absolute(file, error).string();
+        }
+    }
+    return scan;
+}
+
+// Removes a folder of links made by this module.
+void remove_staging(const std::string &folder) {
+    std::error_code error;
+    if (!folder.empty()) std::filesystem::remove_all(folder, error);
+}
+
+// Folders of links left by engines that ended without removing theirs (the process id follows the
+// prefix): removed when that process is gone.
+void sweep_stale_staging(const std::filesystem::path &temporary) {
+    std::error_code error;
+    for (std::filesystem::directory_iterator it(temporary, error), last; !error && it != last;
+         it.increment(error)) {
+        const std::string name = it->path().filename().string();
+        if (name.rfind(STAGING_PREFIX, 0) != 0) continue;
+        const long pid = std::strtol(name.c_str() + std::strlen(STAGING_PREFIX), nullptr, 10);
+        if (pid > 0 && kill(static_cast<pid_t>(pid), 0) != 0 && errno == ESRCH)
+            remove_staging(it->path().string());
+    }
+}
+
+// A new folder holding a link to each accepted file, for the library to read in place of the
+// path's folders; empty when it cannot be made.
+std::string make_staging(const table_scan &scan) {
+    std::error_code error;
+    const std::filesystem::path temporary = std::filesystem::temp_directory_path(error);
+    if (error) return "";
+    sweep_stale_staging(temporary);
+    std::string pattern =
+        (temporary / (STAGING_PREFIX + std::to_string(static_cast<long>(getpid())) + "-XXXXXX")).string();
+    if (mkdtemp(pattern.data()) == nullptr) return "";
+    for (int kind = 0; kind < 2; kind++)
+        for (const auto &[name, file] : scan.accepted[kind]) {
+            std::filesystem::create_symlink(file, std::filesystem::path(pattern) / (name + SUFFIXES[kind]),
+                                            error);
+            if (error) {
+                remove_staging(pattern);
+                return "";
             }
         }
-        start = end + 1;
+    return pattern;
+}
+
+void remove_staging_at_end() {
+    remove_staging(staging_folder);
+}
+
+// Squares 0..63 (a1 = 0) on one line with nothing of `occupied` between them.
+bool line_is_open(int from, int to, uint64_t occupied) {
+    const int file_step = (to % 8 > from % 8) - (to % 8 < from % 8);
+    const int rank_step = (to / 8 > from / 8) - (to / 8 < from / 8);
+    for (int sq = from + file_step + 8 * rank_step; sq != to; sq += file_step + 8 * rank_step)
+        if (occupied & (uint64_t{1} << sq)) return false;
+    return true;
+}
+
+// Whether a man of kind (0 pawn .. 5 king) of the first side (else the second) on `from` attacks
+// `to`.
+bool man_attacks(int kind, bool first_side, int from, int to, uint64_t occupied) {
+    const int files = std::abs(to % 8 - from % 8), ranks = std::abs(to / 8 - from / 8);
+    switch (kind) {
+    case 0:
+        return files == 1 && to / 8 - from / 8 == (first_side ? 1 : -1);
+    case 1:
+        return files * ranks == 2;
+    case 2:
+        return files == ranks && line_is_open(from, to, occupied);
+    case 3:
+        return (files == 0 || ranks == 0) && line_is_open(from, to, occupied);
+    case 4:
+        return (files == ranks || files == 0 || ranks == 0) && line_is_open(from, to, occupied);
+    default:
+        return std::max(files, ranks) == 1;
     }
-    return static_cast<int>(names.size());
+}
+
+// Probes a position of the table's material with each side to move and the sides swapped, so that
+// the library sets up the table (and those its captures lead to) now. The library built without
+// locks sets a table up at its first probe, and two threads doing that at once corrupt it; here
+// every table is set up while no search runs, and the search's probes only read.
+void set_up_table(const tablebase_material &material) {
+    struct man {
+        int side, kind;
+    };
+    man men[8];
+    int count = 0;
+    for (int side = 0; side < 2; side++) men[count++] = {side, 5};
+    for (int side = 0; side < 2; side++)
+        for (int kind = 4; kind >= 0; kind--)
+            for (int i = 0; i < material.count[side][kind]; i++) men[count++] = {side, kind};
+    // Each man on the first free square from which it attacks no king and is attacked by none;
+    // pawns on ranks 2 to 7.
+    int square[8];
+    uint64_t occupied = 0;
+    for (int i = 0; i < count; i++) {
+        for (int sq = 0; sq < 64; sq++) {
+            if (occupied & (uint64_t{1} << sq)) continue;
+            if (men[i].kind == 0 && (sq < 8 || sq >= 56)) continue;
+            bool safe = true;
+            for (int j = 0; j < i && safe; j++) {
+                if (men[j].side == men[i].side) continue;
+                const uint64_t with = occupied | (uint64_t{1} << sq);
+                if (men[j].kind == 5 && man_attacks(men[i].kind, men[i].side == 0, sq, square[j], with))
+                    safe = false;
+                if (men[i].kind == 5 && man_attacks(men[j].kind, men[j].side == 0, square[j], sq, with))
+                    safe = false;
+            }
+            if (!safe) continue;
+            square[i] = sq;
+            occupied |= uint64_t{1} << sq;
+            break;
+        }
+    }
+    // The sides swapped: the mirror image, colours exchanged.
+    for (int swapped = 0; swapped < 2; swapped++) {
+        uint64_t side_men[2] = {0, 0}, kind_men[6] = {};
+        for (int i = 0; i < count; i++) {
+            const uint64_t bit = uint64_t{1} << (swapped ? square[i] ^ 56 : square[i]);
+            side_men[men[i].side ^ swapped] |= bit;
+            kind_men[men[i].kind] |= bit;
+        }
+        for (const bool white : {true, false})
+            tb_probe_wdl(side_men[0], side_men[1], kind_men[5], kind_men[4], kind_men[3], kind_men[2],
+                         kind_men[1], kind_men[0], 0, 0, 0, white);
+    }
 }
 
 // The library's result code as TABLEBASE_*.
@@ -111,19 +280,27 @@ move find_move(const move_list *list, unsigned from, unsigned to, unsigned promo
 } // namespace
 
 tablebase_census tablebase_load(const char *path) {
-    largest_loaded = 0;
+    largest_loaded.store(0, std::memory_order_relaxed);
     const std::string text = path != nullptr ? path : "";
+    if (text.empty()) return {};
+    // The same path again keeps the tables it loaded.
+    if (text == loaded_path) {
+        largest_loaded.store(loaded_census.largest, std::memory_order_relaxed);
+        return loaded_census;
+    }
+    table_scan scan = scan_tables(text);
     // The library's tb_free, and tb_init of an empty path (which frees), end the process once tables
     // were loaded; and after a tb_init that found no tables, the next one unmaps what it has
     // unmapped before. tb_init of a path with tables replaces the tables before safely. So the
     // library is only given paths that hold table files: any other path only stops the probes, and
     // the tables stay mapped until a path with tables replaces them.
-    const int wdl_files = text.empty() ? 0 : count_tables(text, ".rtbw");
-    if (wdl_files == 0) return {0, 0, 0};
-    // The same path again keeps the tables it loaded.
-    if (text == loaded_path) {
-        largest_loaded = loaded_census.largest;
-        return loaded_census;
+    if (scan.accepted[0].empty()) return {0, 0, 0, scan.refused};
+    // The library opens every file of the path's folders that is named like a table: when some file
+    // was refused, it is given a folder of links to the accepted ones instead.
+    const std::string staging = scan.refused.empty() ? "" : make_staging(scan);
+    if (!scan.refused.empty() && staging.empty()) {
+        scan.refused.push_back({text, "the sound tables could not be set apart from the refused ones"});
+        return {0, 0, 0, scan.refused};
     }
     // Replacing tables after a DTZ probe, the library reports failed unmappings of its DTZ tables
     // on standard error (the new tables load and answer all the same): that error stream is not
@@ -132,23 +309,35 @@ tablebase_census tablebase_load(const char *path) {
     const int saved_stderr = loaded_path.empty() ? -1 : dup(STDERR_FILENO);
     const int null_device = saved_stderr >= 0 ? open("/dev/null", O_WRONLY) : -1;
     if (null_device >= 0) dup2(null_device, STDERR_FILENO);
-    const bool loaded = tb_init(text.c_str()) && TB_LARGEST > 0;
+    const bool loaded = tb_init((staging.empty() ? text : staging).c_str()) && TB_LARGEST > 0;
+    if (loaded)
+        for (const auto &entry : scan.accepted[0]) {
+            tablebase_material material;
+            if (tablebase_name_parse(entry.first, &material)) set_up_table(material);
+        }
     if (null_device >= 0) {
         std::fflush(stderr);
         dup2(saved_stderr, STDERR_FILENO);
         close(null_device);
     }
     if (saved_stderr >= 0) close(saved_stderr);
+    // The folder the library read before is no longer in use.
+    remove_staging(staging_folder);
+    staging_folder = staging;
+    static const bool removal_registered = (process_on_end(remove_staging_at_end), true);
+    (void)removal_registered;
     loaded_path = text;
-    loaded_census = {0, 0, 0};
+    loaded_census = {0, 0, 0, scan.refused};
     if (!loaded) return loaded_census;
-    largest_loaded = static_cast<int>(TB_LARGEST);
-    loaded_census = {wdl_files, count_tables(text, ".rtbz"), largest_loaded};
+    largest_loaded.store(static_cast<int>(TB_LARGEST), std::memory_order_relaxed);
+    loaded_census.wdl_tables = static_cast<int>(scan.accepted[0].size());
+    loaded_census.dtz_tables = static_cast<int>(scan.accepted[1].size());
+    loaded_census.largest = static_cast<int>(TB_LARGEST);
     return loaded_census;
 }
 
 int tablebase_largest() {
-    return largest_loaded;
+    return largest_loaded.load(std::memory_order_relaxed);
 }
 
 tablebase_bitboards tablebase_bitboards_of(const board *b) {
@@ -177,7 +366,9 @@ tablebase_bitboards tablebase_bitboards_of(const board *b) {
 }
 
 bool tablebase_probe_wdl(const board *b, int *wdl) {
-    if (b->men_count > largest_loaded || b->castling != 0 || b->halfmove_clock != 0) return false;
+    if (b->men_count > largest_loaded.load(std::memory_order_relaxed) || b->castling != 0 ||
+        b->halfmove_clock != 0)
+        return false;
     const tablebase_bitboards s = tablebase_bitboards_of(b);
     const unsigned code = tb_probe_wdl(s.white, s.black, s.kings, s.queens, s.rooks, s.bishops, s.knights,
                                        s.pawns, 0, 0, s.en_passant, b->side_to_move == WHITE);
@@ -188,7 +379,8 @@ bool tablebase_probe_wdl(const board *b, int *wdl) {
 
 bool tablebase_restrict_root(const board *b, bool rule50, move_list *list, tablebase_root_verdict *verdict) {
     verdict->size = 0;
-    if (list->size == 0 || b->men_count > largest_loaded || b->castling != 0) return false;
+    if (list->size == 0 || b->men_count > largest_loaded.load(std::memory_order_relaxed) || b->castling != 0)
+        return false;
     const tablebase_bitboards s = tablebase_bitboards_of(b);
     const bool white = b->side_to_move == WHITE;
     const unsigned clock = static_cast<unsigned>(b->halfmove_clock);

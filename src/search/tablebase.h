@@ -6,6 +6,8 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
+#include <vector>
 
 #include "board/board.h"
 #include "board/movegen.h"
@@ -16,16 +18,26 @@ constexpr bool TABLEBASE_BUILT = true;
 constexpr bool TABLEBASE_BUILT = false;
 #endif
 
-// What a load found: tables of each kind, and the men of the largest table (0: no tables).
+// A file named like a table that a load refused, and why.
+struct tablebase_refusal {
+    std::string file;
+    std::string reason;
+};
+
+// What a load found: tables of each kind, the men of the largest table (0: no tables), and the
+// files it refused.
 struct tablebase_census {
-    int wdl_tables;
-    int dtz_tables;
-    int largest;
+    int wdl_tables = 0;
+    int dtz_tables = 0;
+    int largest = 0;
+    std::vector<tablebase_refusal> refused;
 };
 
 // Frees the tables loaded before and loads those of path: directories separated by ':' (';' on
-// Windows); empty for none. A directory that does not exist holds no tables. Only while no search
-// runs.
+// Windows); empty for none. A directory that does not exist holds no tables. Only regular files
+// whose header is sound and matches their size are loaded (the first such file of each name in
+// path order); every table is set up before the call returns, so that the probes of several
+// threads only read. Only while no search runs.
 tablebase_census tablebase_load(const char *path);
 // Men of the largest table loaded; 0 when none is.
 int tablebase_largest();

@@ -2,7 +2,7 @@
 #include "search/tablebase.h"
 
 tablebase_census tablebase_load(const char *) {
-    return {0, 0, 0};
+    return {};
 }
 
 int tablebase_largest() {

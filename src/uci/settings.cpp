@@ -100,6 +100,8 @@ void settings_load_tablebases() {
     const char *path =
         text_equal(option_text(OPT_SYZYGY_PATH), "<empty>") ? "" : option_text(OPT_SYZYGY_PATH);
     const tablebase_census found = tablebase_load(path);
+    for (const tablebase_refusal &refusal : found.refused)
+        emit_line("info string endgame table %s refused: %s", refusal.file.c_str(), refusal.reason.c_str());
     if (path[0] == '\0')
         emit_line("info string no endgame tables: SyzygyPath is empty");
     else if (found.largest == 0)
