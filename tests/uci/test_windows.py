@@ -7,7 +7,8 @@ arrives. Searches that must run undisturbed therefore go through windows-pipe-re
 starts the engine with a real Windows pipe as its standard input. Both ways are exercised where the
 behaviour is the same.
 
-Skips (with a message, exit status 0) when wine, the Windows build or the Linux build is missing.
+Skips as a whole (with a message; CTest lists it as skipped) when wine, the Windows build or the
+Linux build is missing.
 """
 
 import os
@@ -59,11 +60,6 @@ def write_launcher(path, words):
     os.chmod(path, 0o755)
 
 
-def skip(message):
-    print(f"test_windows: skipped: {message}")
-    raise unittest.SkipTest(message)
-
-
 def setUpModule():
     global DIRECT, RELAYED, NATIVE
     build = uci_engine.BUILD_DIR
@@ -72,12 +68,12 @@ def setUpModule():
     NATIVE = uci_engine.program_path("engine64")
     wine = find_wine()
     if wine is None:
-        skip("wine is not installed (Debian: apt-get install wine64)")
+        raise unittest.SkipTest("wine is not installed (Debian: apt-get install wine64)")
     for path, what in ((exe, "engine64.exe"), (relay, "windows-pipe-relay.exe")):
         if not os.path.exists(path):
-            skip(f"{what} not built (make windows): {path}")
+            raise unittest.SkipTest(f"{what} not built (make windows): {path}")
     if NATIVE is None:
-        skip(f"engine64 not built in {build}")
+        raise unittest.SkipTest(f"engine64 not built in {build}")
 
     # A prefix of our own, set up quietly and without questions: no display, no offers to install
     # Mono or Gecko, no debugging output.

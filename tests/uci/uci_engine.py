@@ -18,7 +18,10 @@ Use from a test file next to this one:
         uci_engine.run_tests()
 
 The test is started as `python3 FILE --build BUILD_DIR --data TESTS_DATA_DIR`; run_tests() reads
-those arguments into BUILD_DIR and DATA_DIR and then runs the file's unittest cases.
+those arguments into BUILD_DIR and DATA_DIR and then runs the file's unittest cases. Its exit status
+is 0 when they pass, 1 when one fails, and SKIP_STATUS when every case was skipped as a whole (for
+example by a SkipTest of setUpModule when what the file tests is not built): CTest then lists the
+test as skipped. A case that only skips some of its subtests counts as run.
 """
 
 import argparse
@@ -31,6 +34,10 @@ import unittest
 
 BUILD_DIR = None
 DATA_DIR = None
+
+# The exit status of a test file that skipped everything: CMakeLists.txt gives it to CTest as the
+# tests' SKIP_RETURN_CODE.
+SKIP_STATUS = 77
 
 # Seconds to wait for an expected line or for the process to end. Generous: these are not timings,
 # only a guard against a test hanging forever on a broken engine.
@@ -216,7 +223,27 @@ def parse_args(argv=None):
     return rest
 
 
+def skipped_whole(result):
+    """The reasons when every case of a unittest run was skipped as a whole (a skipped module or
+    class fixture, or each case skipped itself), and None when a case ran or failed. A skipped
+    subtest leaves its case counted as run."""
+    if not result.wasSuccessful() or not result.skipped:
+        return None
+    cases = [test for test, _ in result.skipped
+             if isinstance(test, unittest.TestCase) and not isinstance(test, unittest.case._SubTest)]
+    if len(cases) != result.testsRun:
+        return None
+    return sorted({reason for _, reason in result.skipped})
+
+
 def run_tests():
-    """Reads --build and --data, then runs the unittest cases of the calling module."""
+    """Reads --build and --data, then runs the unittest cases of the calling module; exits with 0,
+    1, or SKIP_STATUS when everything was skipped."""
     rest = parse_args()
-    unittest.main(module="__main__", argv=[sys.argv[0]] + rest, verbosity=1)
+    program = unittest.main(module="__main__", argv=[sys.argv[0]] + rest, verbosity=1, exit=False)
+    reasons = skipped_whole(program.result)
+    if reasons is not None:
+        for reason in reasons:
+            print(f"skipped: {reason}", flush=True)
+        sys.exit(SKIP_STATUS)
+    sys.exit(0 if program.result.wasSuccessful() else 1)
