@@ -11,6 +11,7 @@
 #include "uci/book.h"
 #include "uci/go.h"
 #include "uci/input.h"
+#include "uci/inspect.h"
 #include "uci/option.h"
 #include "uci/position.h"
 #include "uci/settings.h"
@@ -81,6 +82,11 @@ void command_execute(char *line) {
         emit_line("uciok");
     } else if (text_equal(line, "ucinewgame")) {
         if (!busy && command_state.init_done) tt_clear();
+    } else if (text_equal(line, "d")) {
+        // Like isready and uci, answered during a search too: the search works on its own copy.
+        inspect_board(&current_board);
+    } else if (text_equal(line, "eval")) {
+        inspect_eval(&current_board);
     }
 }
 

@@ -140,7 +140,8 @@ class FatalTest(unittest.TestCase):
 
     def test_missing_argument_of_go(self):
         cases = ["go wtime", "go btime", "go winc", "go binc", "go movestogo", "go movetime", "go depth",
-                 "go mate", "go nodes", "go infinite depth 3 nodes", "go depth   ", "go searchmoves e2e4 movetime"]
+                 "go mate", "go nodes", "go infinite depth 3 nodes", "go depth   ", "go searchmoves e2e4 movetime",
+                 "go perft", "go depth 3 perft  "]
         for program in uci_engine.programs():
             for line in cases:
                 with self.subTest(program=program, line=line):
