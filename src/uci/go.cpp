@@ -154,6 +154,7 @@ void parse_go(char *line) {
     go_perft_request perft{false, 0};
     limits_request request = go_read_words(line, &current_board, &only, &perft);
     if (perft.given) {
+        // Read before anything of the search is touched, so that the next search is as without it.
         inspect_perft(&current_board, perft.depth);
         return;
     }
