@@ -16,7 +16,7 @@ namespace {
 
 bool needs_argument(const std::string &word) {
     static const char *const KEYWORDS[] = {"binc",     "btime", "depth", "mate", "movestogo",
-                                           "movetime", "nodes", "winc",  "wtime"};
+                                           "movetime", "nodes", "perft", "winc", "wtime"};
     for (const char *keyword : KEYWORDS)
         if (word == keyword) return true;
     return false;

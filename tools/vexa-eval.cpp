@@ -17,8 +17,7 @@
 
 #include "board/board.h"
 #include "eval/eval.h"
-#include "eval/material.h"
-#include "eval/pawn.h"
+#include "eval/report.h"
 #include "tool_args.h"
 
 namespace {
@@ -28,28 +27,11 @@ const char USAGE[] =
     "  POSITION  startpos [moves M...] | FEN [moves M...]   (FEN quoted or in words)\n"
     "  --option  an engine option, stored as setoption stores it, before the evaluation is set up\n";
 
-std::string files_text(int files) {
-    std::string s;
-    for (int f = 0; f < 8; f++)
-        if (files & (1 << f)) s += static_cast<char>('a' + f);
-    return s.empty() ? "-" : s;
-}
-
-std::string square_text(int sq) {
-    if (!square_is_playing(sq)) return "-";
-    return std::string(1, static_cast<char>('a' + (sq & 15) - 4)) + static_cast<char>('1' + (sq >> 4) - 4);
-}
-
-void print_pair(const char *label, const int32_t pair[2]) {
-    std::printf("%-16s opening %6d  endgame %6d\n", label, pair[0], pair[1]);
-}
-
 // The report of one position, already set up on *b.
 void print_position(const tool_position &p, board *b) {
     std::string given = p.fen;
     if (!p.moves.empty()) given += " moves";
     for (const std::string &m : p.moves) given += " " + m;
-    const char *fen_text = given.c_str();
 
     // One search thread's caches, as the search would probe them.
     static eval_cache cache = [] {
@@ -57,49 +39,10 @@ void print_position(const tool_position &p, board *b) {
         eval_cache_alloc(&fresh);
         return fresh;
     }();
-    material_entry me;
-    material_probe(&me, b, cache.materials);
-    pawn_entry pe;
-    pawn_probe(&pe, b, cache.pawns);
-    eval_trace t;
-    const int32_t value = eval_position_traced(b, -30000, 30000, cache, &t);
-
-    std::printf("position %s\n", fen_text);
-    std::printf("side to move     %s\n", b->side_to_move == WHITE ? "white" : "black");
-    std::printf("material kind %d, flags %d, side flags %d %d, scales %d %d, phase %d\n", me.endgame_kind,
-                me.material_flags, me.side_flags[WHITE], me.side_flags[BLACK], me.draw_scale[WHITE],
-                me.draw_scale[BLACK], me.phase);
-    std::printf("pawns passed files %s %s, second rank %d %d, single file square %s %s\n",
-                files_text(pe.passed_files[WHITE]).c_str(), files_text(pe.passed_files[BLACK]).c_str(),
-                pe.second_rank_flags[WHITE], pe.second_rank_flags[BLACK],
-                square_text(pe.single_file_square[WHITE]).c_str(),
-                square_text(pe.single_file_square[BLACK]).c_str());
-    print_pair("material", t.material);
-    print_pair("piece-square", t.piece_square);
-    if (t.exit == EVAL_EXIT_DRAWN) {
-        std::printf("draw scales      white %d  black %d: both 0\n", t.scale[WHITE], t.scale[BLACK]);
-    } else {
-        print_pair("tempo", t.tempo);
-        print_pair("patterns", t.patterns);
-        if (t.exit != EVAL_EXIT_LAZY) {
-            print_pair("pawn structure", t.pawns);
-            std::printf("%-16s opening %6d\n", "king safety", t.king_safety);
-            std::printf("%-16s opening %6d  endgame %6d  (white %d %d, black %d %d)\n", "passed pawns",
-                        t.passed[0], t.passed[1], t.passed_sum[WHITE][0], t.passed_sum[WHITE][1],
-                        t.passed_sum[BLACK][0], t.passed_sum[BLACK][1]);
-            if (t.exit != EVAL_EXIT_LAZY_MOB) print_pair("piece activity", t.pieces);
-        }
-        if (t.exit == EVAL_EXIT_FULL) {
-            std::printf("phase            %d\n", t.phase);
-            std::printf("blended          %d\n", t.blended);
-            std::printf("draw scales      white %d  black %d  (material table %d %d)\n", t.scale[WHITE],
-                        t.scale[BLACK], t.entry_scale[WHITE], t.entry_scale[BLACK]);
-            std::printf("scaled           %d\n", t.scaled);
-        } else {
-            std::printf("lazy exit        %s\n", t.exit == EVAL_EXIT_LAZY ? "first" : "second");
-        }
-    }
-    std::printf("eval %d\n", value);
+    static eval_report report;
+    eval_report_terms(b, cache, &report);
+    std::printf("position %s\n", given.c_str());
+    for (int i = 0; i < report.count; i++) std::printf("%s\n", report.line[i]);
 }
 
 board work; // large (the key history), so not on the stack

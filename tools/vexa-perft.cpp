@@ -13,9 +13,9 @@
 #include <vector>
 
 #include "board/board.h"
-#include "board/make_move.h"
 #include "board/move.h"
 #include "board/movegen.h"
+#include "board/perft.h"
 #include "tool_args.h"
 
 namespace {
@@ -28,21 +28,6 @@ const char USAGE[] = "usage: vexa-perft [--divide] [--chess960] DEPTH POSITION\n
                      "  --divide  each legal move with its count, then \"total N\"\n"
                      "  --chess960  the position by chess960's rules: castling fields like HAha or\n"
                      "            KQkq, castling written as the king taking its rook (e1h1)\n";
-
-// The last ply is counted from the size of the legal list without playing it.
-uint64_t perft(board *b, int depth) {
-    move_list list;
-    collect_legal_moves(&list, b);
-    if (depth == 1) return static_cast<uint64_t>(list.size);
-    uint64_t total = 0;
-    for (int i = 0; i < list.size; i++) {
-        undo_info undo;
-        board_play_move(b, list.move[i], &undo);
-        total += perft(b, depth - 1);
-        board_take_back(b, list.move[i], &undo);
-    }
-    return total;
-}
 
 board root;
 
@@ -76,24 +61,16 @@ int main(int argc, char **argv) {
     if (!tool_set_position(position, &root, &refusal)) tool_fail(refusal.message);
 
     if (!divide) {
-        std::printf("%llu\n", static_cast<unsigned long long>(depth == 0 ? 1 : perft(&root, depth)));
+        std::printf("%llu\n", static_cast<unsigned long long>(perft_count(&root, depth)));
         return 0;
     }
-    move_list list;
-    collect_legal_moves(&list, &root);
-    uint64_t total = 0;
+    static move_list list;
+    static uint64_t counts[MOVE_LIST_CAPACITY];
+    const uint64_t total = perft_divide(&root, depth, &list, counts);
     for (int i = 0; i < list.size; i++) {
-        uint64_t count = 1;
-        if (depth > 1) {
-            undo_info undo;
-            board_play_move(&root, list.move[i], &undo);
-            count = perft(&root, depth - 1);
-            board_take_back(&root, list.move[i], &undo);
-        }
         char text[8];
         move_write_text(list.move[i], text, sizeof text);
-        std::printf("%s %llu\n", text, static_cast<unsigned long long>(count));
-        total += count;
+        std::printf("%s %llu\n", text, static_cast<unsigned long long>(counts[i]));
     }
     std::printf("total %llu\n", static_cast<unsigned long long>(total));
     return 0;

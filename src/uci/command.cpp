@@ -11,6 +11,7 @@
 #include "uci/book.h"
 #include "uci/go.h"
 #include "uci/input.h"
+#include "uci/inspect.h"
 #include "uci/option.h"
 #include "uci/position.h"
 #include "uci/settings.h"
@@ -39,12 +40,15 @@ static void command_release_bestmove() {
 
 void command_execute(char *line) {
     bool busy = command_state.search_running || command_state.bestmove_pending;
+    // The commands that take words may have blanks before the first, as between the others; a
+    // command of one word is the whole line.
+    char *words = line + std::strspn(line, " ");
 
     if (text_starts_with(line, "debug ")) return;
-    if (text_starts_with(line, "go ") || text_equal(line, "go")) {
+    if (text_starts_with(words, "go ") || text_equal(words, "go")) {
         if (busy) return;
         engine_init_once();
-        parse_go(line);
+        parse_go(words);
     } else if (text_equal(line, "isready")) {
         if (!busy) engine_init_once();
         emit_line("readyok");
@@ -56,17 +60,17 @@ void command_execute(char *line) {
         } else if (command_state.bestmove_pending) {
             command_release_bestmove();
         }
-    } else if (text_starts_with(line, "position ")) {
+    } else if (text_starts_with(words, "position ")) {
         if (busy) return;
         engine_init_once();
-        handle_position(line);
+        handle_position(words);
     } else if (text_equal(line, "quit")) {
         // The extra threads are told to end but not waited for; the process exit ends them.
         threads_release();
         process_end(0);
-    } else if (text_starts_with(line, "setoption ")) {
+    } else if (text_starts_with(words, "setoption ")) {
         if (busy) return;
-        handle_setoption(line);
+        handle_setoption(words);
     } else if (text_equal(line, "stop")) {
         if (command_state.search_running) {
             search_request_stop();
@@ -81,6 +85,11 @@ void command_execute(char *line) {
         emit_line("uciok");
     } else if (text_equal(line, "ucinewgame")) {
         if (!busy && command_state.init_done) tt_clear();
+    } else if (text_equal(line, "d")) {
+        // Like isready and uci, answered during a search too: the search works on its own copy.
+        inspect_board(&current_board);
+    } else if (text_equal(line, "eval")) {
+        inspect_eval(&current_board);
     }
 }
 

@@ -18,6 +18,7 @@
 #include "search/tt.h"
 #include "uci/book.h"
 #include "uci/command.h"
+#include "uci/inspect.h"
 #include "uci/option.h"
 #include "uci/position.h"
 #include "uci/settings.h"
@@ -100,7 +101,7 @@ static void go_choose_strength_move(const strength_plan &plan, const strength_se
                   strength_line.value, search_total_nodes(), pv_text);
 }
 
-limits_request go_read_words(char *line, const board *b, move_list *only) {
+limits_request go_read_words(char *line, const board *b, move_list *only, go_perft_request *perft) {
     limits_request params{-1.0, -1.0, -1.0, -1.0, -1, -1.0, -1, -1, 0, false, false};
     if (only != nullptr) only->size = 0;
     bool in_search_moves = false; // the words since "searchmoves" are moves, up to the next keyword
@@ -125,6 +126,9 @@ limits_request go_read_words(char *line, const board *b, move_list *only) {
             params.movetime = text_to_int(argument_word(&cursor)) / 1000.0;
         } else if (std::strcmp(word, "nodes") == 0) {
             params.nodes = text_to_int64(argument_word(&cursor));
+        } else if (std::strcmp(word, "perft") == 0) {
+            const int depth = text_to_int(argument_word(&cursor));
+            if (perft != nullptr) *perft = go_perft_request{true, depth};
         } else if (std::strcmp(word, "ponder") == 0) {
             params.ponder = true;
         } else if (std::strcmp(word, "winc") == 0) {
@@ -146,8 +150,16 @@ limits_request go_read_words(char *line, const board *b, move_list *only) {
 void parse_go(char *line) {
     // A bare go analyses until stop, as go infinite.
     const bool bare = text_equal(line, "go");
+    static move_list only;
+    go_perft_request perft{false, 0};
+    limits_request request = go_read_words(line, &current_board, &only, &perft);
+    if (perft.given) {
+        // Read before anything of the search is touched, so that the next search is as without it.
+        inspect_perft(&current_board, perft.depth);
+        return;
+    }
     search_clear();
-    limits_request request = go_read_words(line, &current_board, &search_input.only_moves);
+    move_list_copy(&search_input.only_moves, &only);
     if (bare) request.infinite = true;
     board_copy(&search_input.board, &current_board);
     search_input.limits = limits_compute(request, search_input.board.side_to_move, settings_limits_options());

@@ -19,8 +19,10 @@ namespace {
 // move or not a legal move of the position stops the reading: the later moves
 // were made from a position the engine does not have, so the board keeps the
 // last position of the list that is known to be right. A last word of fewer
-// than four characters ends the list.
+// than four characters ends the list. Blanks before the first move separate it
+// from "moves", as those between the moves do.
 void play_move_list(board *b, const char *p) {
+    while (*p == ' ') p++;
     while (*p) {
         if (!p[0] || !p[1] || !p[2] || !p[3]) return;
         char text[6] = {p[0], p[1], p[2], p[3], 0, 0};
@@ -38,15 +40,16 @@ void play_move_list(board *b, const char *p) {
     }
 }
 
-// The FEN text as board_from_fen takes it: every run of blanks becomes one blank, and a FEN of
-// only four fields (as EPD files write it) gets the clocks 0 and 1. A blank before the first field
-// or after the last stays, so that a text refused for it is refused at the same place.
+// The FEN text as board_from_fen takes it: the blanks before the first field are dropped (they
+// separate the FEN from "fen"), every other run of blanks becomes one blank, and a FEN of only four
+// fields (as EPD files write it) gets the clocks 0 and 1. A blank after the last field stays, so
+// that a text refused for ending there is refused at the same place.
 std::string position_normal_fen(const char *text) {
     std::string fen;
     int fields = 0;
     for (const char *p = text; *p != '\0'; p++) {
         if (*p == ' ') {
-            if (fen.empty() || fen.back() != ' ') fen += ' ';
+            if (!fen.empty() && fen.back() != ' ') fen += ' ';
             continue;
         }
         if (fen.empty() || fen.back() == ' ') fields++;

@@ -59,9 +59,12 @@ class FatalTest(unittest.TestCase):
             (START + " w QK - 0 1", len(START) + 4),  # letters out of order
             (START + " x KQkq - 0 1", len(START) + 1),
             (START + "  moves e2e4", len(START) + 1),  # the blank before "moves " ends the text
-            # Runs of blanks and tabs are one blank between fields, but not before the first one.
-            ("  " + START + " w KQkq - 0 1", 0),
-            ("\t" + START + " w KQkq - 0 1", 0),
+            # Runs of blanks and tabs are one blank between fields; those before the first field are
+            # no part of the FEN, so the index counts from its first character, and a FEN of blanks
+            # alone is empty.
+            ("  9/8/8/8/8/8/8/8 w - - 0 1", 0),
+            ("\t " + START + " x KQkq - 0 1", len(START) + 1),
+            ("  ", 0),
             (START + "\tx\t\tKQkq - 0 1", len(START) + 1),
             ("rnbqkbnr/pppp pppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1", 13),
             (START + " w  KQkq", len(START) + 7),  # three fields
@@ -140,7 +143,8 @@ class FatalTest(unittest.TestCase):
 
     def test_missing_argument_of_go(self):
         cases = ["go wtime", "go btime", "go winc", "go binc", "go movestogo", "go movetime", "go depth",
-                 "go mate", "go nodes", "go infinite depth 3 nodes", "go depth   ", "go searchmoves e2e4 movetime"]
+                 "go mate", "go nodes", "go infinite depth 3 nodes", "go depth   ", "go searchmoves e2e4 movetime",
+                 "go perft", "go depth 3 perft  "]
         for program in uci_engine.programs():
             for line in cases:
                 with self.subTest(program=program, line=line):

@@ -1,7 +1,8 @@
 """The position command seen from outside, in both engines: long move lists, moves that are
-not legal, and the fatal errors of a bad FEN."""
+not legal, runs of blanks and tabs around its words, and the fatal errors of a bad FEN."""
 
 import os
+import re
 import subprocess
 import sys
 import unittest
@@ -10,6 +11,50 @@ sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import uci_engine  # noqa: E402
 
 KNIGHT_DANCE = " g1f3 g8f6 f3g1 f6g8" * 2500  # 10000 plies, 50000 characters
+CLOCK_FIELDS = re.compile(r" (time|nps|cpuload) \d+")
+
+# The position after 1. e4, as a FEN with its en-passant field.
+AFTER_E4 = "rnbqkbnr/pppppppp/8/8/4P3/8/PPPP1PPP/RNBQKBNR b KQkq e3 0 1"
+# (the plain line, the FEN the engine must hold after it, lines with other blanks and tabs that must
+# give the same position)
+SPACINGS = [
+    (f"position fen {AFTER_E4}", "rnbqkbnr/pppppppp/8/8/4P3/8/PPPP1PPP/RNBQKBNR b KQkq - 0 1", [
+        f"position fen  {AFTER_E4}",
+        f"position  fen  {AFTER_E4}",
+        f"position fen \t {AFTER_E4}  ",
+        f"  position fen {AFTER_E4}",
+    ]),
+    (f"position fen {AFTER_E4} moves e7e5 g1f3",
+     "rnbqkbnr/pppp1ppp/8/4p3/4P3/5N2/PPPP1PPP/RNBQKB1R b KQkq - 1 1", [
+         f"position fen  {AFTER_E4} moves e7e5 g1f3",
+         f"position  fen  {AFTER_E4}  moves  e7e5  g1f3",
+         f"position fen {AFTER_E4}   moves   e7e5   g1f3   ",
+         "position\tfen\t\t" + AFTER_E4.replace(" ", " \t ") + "\tmoves\t e7e5\tg1f3\t",
+         f"\t position fen {AFTER_E4} moves e7e5 g1f3",
+     ]),
+    ("position startpos moves e2e4 e7e5 g1f3", "rnbqkbnr/pppp1ppp/8/4p3/4P3/5N2/PPPP1PPP/RNBQKB1R b KQkq - 1 1", [
+        "position  startpos  moves  e2e4  e7e5  g1f3  ",
+        "\t position \tstartpos\tmoves\t\te2e4 e7e5\t g1f3",
+        "   position startpos moves e2e4 e7e5 g1f3",
+    ]),
+]
+
+
+def held_position(program, line):
+    """Sends line (raw, so that tabs stay tabs), then d and a fixed-depth search; returns the FEN
+    that d shows and the search's lines without their clock fields."""
+    with uci_engine.Engine(program) as engine:
+        engine.read_line()  # the banner
+        engine.send("setoption name OwnBook value false")
+        engine.send_raw(line + "\n")
+        engine.send("d")
+        shown = engine.read_until(lambda text: text.startswith("Checkers:"))
+        engine.send("go depth 4")
+        searched = engine.read_until(lambda text: text.startswith("bestmove"))
+        if engine.quit() != 0 or engine.stderr() != "":
+            raise AssertionError(f"{program}: unclean end: {engine.stderr()!r}")
+    fens = [text[len("Fen: "):] for text in shown if text.startswith("Fen: ")]
+    return fens, [CLOCK_FIELDS.sub("", text) for text in searched if not text.startswith("info currmove ")]
 
 
 class Position(unittest.TestCase):
@@ -29,6 +74,16 @@ class Position(unittest.TestCase):
             self.assertEqual(out[1:], ["readyok"], program)
             self.assertEqual(err, "", program)
             self.assertEqual(status, 0, program)
+
+    def test_runs_of_blanks_give_the_same_position(self):
+        for program in uci_engine.programs():
+            for plain, fen, variants in SPACINGS:
+                reference = held_position(program, plain)
+                self.assertEqual(reference[0], [fen], (program, plain))
+                self.assertTrue(reference[1][-1].startswith("bestmove "), reference[1])
+                for line in variants:
+                    with self.subTest(program=program, line=line):
+                        self.assertEqual(held_position(program, line), reference)
 
     def test_bad_positions_end_the_program(self):
         cases = [

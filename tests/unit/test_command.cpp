@@ -6,6 +6,7 @@
 #include "search/tablebase.h"
 #include "uci/command.h"
 #include "uci/option.h"
+#include "uci/position.h"
 
 namespace {
 
@@ -57,6 +58,22 @@ TEST(CommandTest, BusyStates) {
         EXPECT_STREQ(option_text(OPT_HASH), "64") << c.line;
     }
     command_state.search_running = command_state.bestmove_pending = command_state.hold_bestmove = false;
+}
+
+// The commands that take words may have blanks before the first one; a one-word command must be
+// the whole line.
+TEST(CommandTest, BlanksBeforeTheCommandWord) {
+    option_defaults();
+    EXPECT_EQ(execute("   setoption name Hash value 5"), "");
+    EXPECT_STREQ(option_text(OPT_HASH), "5");
+    option_defaults();
+    EXPECT_EQ(execute(" position  startpos  moves e2e4"), "");
+    char fen[FEN_BUFFER_MIN];
+    board_write_fen(&current_board, fen, sizeof fen);
+    EXPECT_STREQ(fen, "rnbqkbnr/pppppppp/8/8/4P3/8/PPPP1PPP/RNBQKBNR b KQkq - 0 1");
+    EXPECT_EQ(execute(" isready"), "");
+    EXPECT_EQ(execute("  uci"), "");
+    EXPECT_EQ(execute("isready "), "");
 }
 
 TEST(CommandTest, UciIsAnsweredDuringASearch) {

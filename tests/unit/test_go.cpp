@@ -63,8 +63,37 @@ TEST(GoTest, WordRules) {
     }
 }
 
+// perft takes its number as the other keywords do, and leaves the limits alone.
+TEST(GoTest, PerftWord) {
+    struct Case {
+        const char *line;
+        bool given;
+        int depth;
+        int limit_depth; // the request's depth
+    };
+    const Case cases[] = {
+        {"go perft 5", true, 5, -1},
+        {"go   perft   3  ", true, 3, -1},
+        {"go perft 2 perft 4 depth 6", true, 4, 6},
+        {"go perft depth 6", true, 0, -1}, // the word after perft is its number, whatever it is
+        {"go perft -7", true, -7, -1},
+        {"go perft 99999999999", true, 2147483647, -1},
+        {"go depth 6", false, 0, 6},
+        {"go Perft 5 perfts 4", false, 0, -1},
+    };
+    for (const Case &c : cases) {
+        std::string copy = c.line;
+        go_perft_request perft{false, 0};
+        const limits_request p = go_read_words(copy.data(), nullptr, nullptr, &perft);
+        EXPECT_EQ(perft.given, c.given) << c.line;
+        EXPECT_EQ(perft.depth, c.depth) << c.line;
+        EXPECT_EQ(p.depth, c.limit_depth) << c.line;
+    }
+}
+
 TEST(GoDeathTest, MissingArgument) {
-    for (const char *line : {"go depth", "go wtime 1000 btime", "go nodes", "go movetime   "}) {
+    for (const char *line :
+         {"go depth", "go wtime 1000 btime", "go nodes", "go movetime   ", "go perft", "go depth 3 perft "}) {
         EXPECT_EXIT(read_words(line), ::testing::ExitedWithCode(1), "^parse_go\\(\\): missing argument\n$")
             << line;
     }

@@ -53,6 +53,13 @@ TEST(Position, Lines) {
         {"position fen 8/P6k/8/8/8/8/8/K7 w -  -   7   1 moves a1b1", "8/P6k/8/8/8/8/8/1K6 b - - 8 1"},
         {"position fen 8/P6k/8/8/8/8/8/K7 w - -  moves a1b1", "8/P6k/8/8/8/8/8/1K6 b - - 1 1"},
         {"position fen 8/P6k/8/8/8/8/8/K7 w - -", "8/P6k/8/8/8/8/8/K7 w - - 0 1"},
+        // Runs of blanks around the words: those before the FEN and before the first move separate
+        // them from "fen" and "moves", as the blanks between fields and moves do.
+        {std::string("position fen  ") + kiwi, kiwi},
+        {std::string("position  fen   ") + kiwi + "   moves  e1g1   e8c8  ", played(kiwi, "e1g1 e8c8")},
+        {"position fen    8/P6k/8/8/8/8/8/K7  w  -  -   moves   a1b1 ", "8/P6k/8/8/8/8/8/1K6 b - - 1 1"},
+        {"position  startpos  moves  e2e4  e7e5", played(START_FEN, "e2e4 e7e5")},
+        {"position startpos moves   e2e4", played(START_FEN, "e2e4")},
         {"position startpos moves e2e4 a7a6 e4e5 d7d5 e5d6", played(START_FEN, "e2e4 a7a6 e4e5 d7d5 e5d6")},
         // A word that is not a legal move ends the list: the moves after it are not played.
         {"position startpos moves e2e5 e7e5", START_FEN},
@@ -84,6 +91,11 @@ TEST(PositionDeathTest, BadFenEndsTheProgram) {
                 "board_from_fen\\(\\): bad FEN \\(pos=0\\)");
     // Nothing between "fen " and "moves ": an empty FEN text.
     EXPECT_EXIT(after("position fen moves e2e4"), ::testing::ExitedWithCode(1), "bad FEN \\(pos=0\\)");
+    // Blanks alone are an empty FEN too; after blanks, positions count from the FEN's first character.
+    EXPECT_EXIT(after("position fen    "), ::testing::ExitedWithCode(1), "bad FEN \\(pos=0\\)");
+    EXPECT_EXIT(after("position fen    moves e2e4"), ::testing::ExitedWithCode(1), "bad FEN \\(pos=0\\)");
+    EXPECT_EXIT(after("position fen   8/8/8/8/8/8/8/8 x"), ::testing::ExitedWithCode(1),
+                "bad FEN \\(pos=16\\)");
 }
 
 // Ten thousand plies of knight moves: longer than the key history.
