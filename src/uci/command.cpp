@@ -40,15 +40,12 @@ static void command_release_bestmove() {
 
 void command_execute(char *line) {
     bool busy = command_state.search_running || command_state.bestmove_pending;
-    // The commands that take words may have blanks before the first, as between the others; a
-    // command of one word is the whole line.
-    char *words = line + std::strspn(line, " ");
 
     if (text_starts_with(line, "debug ")) return;
-    if (text_starts_with(words, "go ") || text_equal(words, "go")) {
+    if (text_starts_with(line, "go ") || text_equal(line, "go")) {
         if (busy) return;
         engine_init_once();
-        parse_go(words);
+        parse_go(line);
     } else if (text_equal(line, "isready")) {
         if (!busy) engine_init_once();
         emit_line("readyok");
@@ -60,17 +57,17 @@ void command_execute(char *line) {
         } else if (command_state.bestmove_pending) {
             command_release_bestmove();
         }
-    } else if (text_starts_with(words, "position ")) {
+    } else if (text_starts_with(line, "position ")) {
         if (busy) return;
         engine_init_once();
-        handle_position(words);
+        handle_position(line);
     } else if (text_equal(line, "quit")) {
         // The extra threads are told to end but not waited for; the process exit ends them.
         threads_release();
         process_end(0);
-    } else if (text_starts_with(words, "setoption ")) {
+    } else if (text_starts_with(line, "setoption ")) {
         if (busy) return;
-        handle_setoption(words);
+        handle_setoption(line);
     } else if (text_equal(line, "stop")) {
         if (command_state.search_running) {
             search_request_stop();

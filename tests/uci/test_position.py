@@ -22,7 +22,6 @@ SPACINGS = [
         f"position fen  {AFTER_E4}",
         f"position  fen  {AFTER_E4}",
         f"position fen \t {AFTER_E4}  ",
-        f"  position fen {AFTER_E4}",
     ]),
     (f"position fen {AFTER_E4} moves e7e5 g1f3",
      "rnbqkbnr/pppp1ppp/8/4p3/4P3/5N2/PPPP1PPP/RNBQKB1R b KQkq - 1 1", [
@@ -30,12 +29,10 @@ SPACINGS = [
          f"position  fen  {AFTER_E4}  moves  e7e5  g1f3",
          f"position fen {AFTER_E4}   moves   e7e5   g1f3   ",
          "position\tfen\t\t" + AFTER_E4.replace(" ", " \t ") + "\tmoves\t e7e5\tg1f3\t",
-         f"\t position fen {AFTER_E4} moves e7e5 g1f3",
      ]),
     ("position startpos moves e2e4 e7e5 g1f3", "rnbqkbnr/pppp1ppp/8/4p3/4P3/5N2/PPPP1PPP/RNBQKB1R b KQkq - 1 1", [
         "position  startpos  moves  e2e4  e7e5  g1f3  ",
-        "\t position \tstartpos\tmoves\t\te2e4 e7e5\t g1f3",
-        "   position startpos moves e2e4 e7e5 g1f3",
+        "position \tstartpos\tmoves\t\te2e4 e7e5\t g1f3",
     ]),
 ]
 

@@ -60,15 +60,17 @@ TEST(CommandTest, BusyStates) {
     command_state.search_running = command_state.bestmove_pending = command_state.hold_bestmove = false;
 }
 
-// The commands that take words may have blanks before the first one; a one-word command must be
-// the whole line.
+// A command is recognised by its first characters: a line with blanks before the command word is
+// no command, whatever follows; blanks after the word are the position command's own concern.
 TEST(CommandTest, BlanksBeforeTheCommandWord) {
     option_defaults();
     EXPECT_EQ(execute("   setoption name Hash value 5"), "");
-    EXPECT_STREQ(option_text(OPT_HASH), "5");
-    option_defaults();
-    EXPECT_EQ(execute(" position  startpos  moves e2e4"), "");
+    EXPECT_STREQ(option_text(OPT_HASH), "64");
+    EXPECT_EQ(execute("position  startpos  moves  e2e4"), "");
     char fen[FEN_BUFFER_MIN];
+    board_write_fen(&current_board, fen, sizeof fen);
+    EXPECT_STREQ(fen, "rnbqkbnr/pppppppp/8/8/4P3/8/PPPP1PPP/RNBQKBNR b KQkq - 0 1");
+    EXPECT_EQ(execute(" position startpos"), "");
     board_write_fen(&current_board, fen, sizeof fen);
     EXPECT_STREQ(fen, "rnbqkbnr/pppppppp/8/8/4P3/8/PPPP1PPP/RNBQKBNR b KQkq - 0 1");
     EXPECT_EQ(execute(" isready"), "");
