@@ -93,7 +93,7 @@ void command_execute(char *line) {
 // Reads the next command line, or ends the process at the end of input. Tabs become blanks here, so
 // that every command takes them as the blanks between its words.
 static void command_read_line(char *line, int size) {
-    if (!my_file_read_line(stdin, line, size)) process_end(0);
+    if (!input_read_line(line, size)) process_end(0);
     for (char *p = line; *p != '\0'; p++)
         if (*p == '\t') *p = ' ';
 }

@@ -1,6 +1,16 @@
-// Non-blocking test for waiting input (Windows and Linux forms) and the poll that serves it.
+// The sources of command lines (standard input, with its non-blocking test in Windows and Linux
+// forms; the queue of posted lines), the choice between them, and the poll that serves waiting
+// lines during a search.
 #include "uci/input.h"
 
+#include <condition_variable>
+#include <cstdio>
+#include <cstring>
+#include <deque>
+#include <mutex>
+#include <string>
+
+#include "base/util.h"
 #include "search/thread.h"
 #include "uci/command.h"
 
@@ -47,9 +57,95 @@ bool stdin_has_input() {
 }
 #endif
 
+namespace {
+
+bool stdin_read_line(char *line, int size) {
+    return my_file_read_line(stdin, line, size);
+}
+
+// The posted lines, the end of their input, and a waiter's wake-up.
+struct line_queue {
+    std::mutex lock;
+    std::condition_variable posted;
+    std::deque<std::string> lines;
+    bool closed = false;
+};
+line_queue queue;
+
+bool queue_has_line() {
+    const std::lock_guard<std::mutex> hold(queue.lock);
+    return !queue.lines.empty() || queue.closed;
+}
+
+// A posted line longer than the buffer is read in pieces, as a long line of standard input is.
+bool queue_read_line(char *line, int size) {
+    std::unique_lock<std::mutex> hold(queue.lock);
+    queue.posted.wait(hold, [] { return !queue.lines.empty() || queue.closed; });
+    if (queue.lines.empty()) return false;
+    std::string &next = queue.lines.front();
+    const size_t taken = std::min(next.size(), static_cast<size_t>(size - 1));
+    std::memcpy(line, next.data(), taken);
+    line[taken] = '\0';
+    if (taken == next.size())
+        queue.lines.pop_front();
+    else
+        next.erase(0, taken);
+    return true;
+}
+
+const input_source *current_source = &INPUT_STANDARD;
+
+} // namespace
+
+const input_source INPUT_STANDARD = {stdin_has_input, stdin_read_line};
+const input_source INPUT_QUEUE = {queue_has_line, queue_read_line};
+
+void input_use(const input_source &source) {
+    current_source = &source;
+}
+
+bool input_has_line() {
+    return current_source->has_line();
+}
+
+bool input_read_line(char *line, int size) {
+    return current_source->read_line(line, size);
+}
+
+void input_queue_post(const char *text) {
+    {
+        const std::lock_guard<std::mutex> hold(queue.lock);
+        const char *start = text;
+        for (;;) {
+            const char *end = std::strchr(start, '\n');
+            std::string line(start, end != nullptr ? static_cast<size_t>(end - start) : std::strlen(start));
+            if (!line.empty() && line.back() == '\r') line.pop_back();
+            if (end == nullptr && line.empty() && start != text) break; // the text ended in a line feed
+            queue.lines.push_back(std::move(line));
+            if (end == nullptr) break;
+            start = end + 1;
+        }
+    }
+    queue.posted.notify_one();
+}
+
+void input_queue_close() {
+    {
+        const std::lock_guard<std::mutex> hold(queue.lock);
+        queue.closed = true;
+    }
+    queue.posted.notify_one();
+}
+
+void input_queue_reset() {
+    const std::lock_guard<std::mutex> hold(queue.lock);
+    queue.lines.clear();
+    queue.closed = false;
+}
+
 void poll_input() {
     if (search_stop_requested()) return;
-    while (stdin_has_input()) {
+    while (input_has_line()) {
         command_step();
         if (search_stop_requested()) return;
     }

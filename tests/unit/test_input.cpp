@@ -1,17 +1,26 @@
-// Readiness of standard input and the poll that serves waiting commands.
+// The sources of command lines: the readiness of standard input, the queue of posted lines (its
+// lines, its end, a reader woken by a post from another thread), and the poll that serves waiting
+// commands from whichever source is in use.
 #include <gtest/gtest.h>
+
+#include <chrono>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "search/thread.h"
+#include "uci/command.h"
+#include "uci/input.h"
 
 #ifndef _WIN32
 #include <cstdio>
 #include <cstring>
-#include <string>
 #include <unistd.h>
-
-#include "uci/command.h"
-#include "search/thread.h"
-#include "uci/input.h"
+#endif
 
 namespace {
+
+#ifndef _WIN32
 
 // Puts the read end of a fresh pipe in place of standard input for the life of the object.
 class StdinPipe {
@@ -71,5 +80,63 @@ TEST(InputTest, PollServesEveryWaitingLine) {
     EXPECT_FALSE(stdin_has_input());
 }
 
-} // namespace
 #endif
+
+// Chooses the queue, empty and open, for the life of the object.
+class QueueInput {
+  public:
+    QueueInput() {
+        input_queue_reset();
+        input_use(INPUT_QUEUE);
+    }
+    ~QueueInput() {
+        input_use(INPUT_STANDARD);
+        input_queue_reset();
+    }
+};
+
+TEST(InputTest, QueueLinesAndTheirEnd) {
+    QueueInput queue;
+    EXPECT_FALSE(input_has_line());
+    input_queue_post("uci\r\nposition startpos\n\nisready");
+    input_queue_post("0123456789");
+    char line[6];
+    std::vector<std::string> read;
+    while (input_has_line()) {
+        ASSERT_TRUE(input_read_line(line, sizeof line));
+        read.push_back(line);
+    }
+    // CR LF ends a line as LF does; a line longer than the buffer comes in pieces.
+    EXPECT_EQ(read, (std::vector<std::string>{"uci", "posit", "ion s", "tartp", "os", "", "isrea", "dy",
+                                              "01234", "56789"}));
+    input_queue_close();
+    EXPECT_TRUE(input_has_line()); // the end of input counts, so that the reader meets it
+    EXPECT_FALSE(input_read_line(line, sizeof line));
+}
+
+TEST(InputTest, QueueReaderWaitsForAPostFromAnotherThread) {
+    QueueInput queue;
+    std::thread poster([] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        input_queue_post("isready");
+    });
+    char line[16];
+    ASSERT_TRUE(input_read_line(line, sizeof line));
+    EXPECT_STREQ(line, "isready");
+    poster.join();
+}
+
+TEST(InputTest, PollServesEveryPostedLine) {
+    QueueInput queue;
+    input_queue_post("isready\ndebug on\nno command\nisready\n");
+    search_clear();
+    command_state.search_running = true;
+    ::testing::internal::CaptureStdout();
+    poll_input();
+    std::string out = ::testing::internal::GetCapturedStdout();
+    command_state.search_running = false;
+    EXPECT_EQ(out, "readyok\nreadyok\n");
+    EXPECT_FALSE(input_has_line());
+}
+
+} // namespace
