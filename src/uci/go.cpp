@@ -184,9 +184,11 @@ void report_best_move() {
               1000.0 * main_thread.cpu_load.load());
     tt_report_fullness();
 
-    // The last line shown begins with the move played, also when another thread found it.
+    // The last lines shown begin with the move played, also when another thread found it (with
+    // one thread they stay as the search left them).
     const search_thread &chosen = search_best_thread();
-    if (!strength_played && chosen.id != 0) report_thread_line(chosen);
+    if (!strength_played && threads_count() > 1)
+        report_played_set(chosen.best[0], chosen.seldepth, chosen.id != 0);
     const best_line &record = strength_played ? strength_line : chosen.best[0];
     char best_text[8], ponder_text[8];
     move_write_text(record.move, best_text, sizeof best_text);
