@@ -24,6 +24,11 @@ namespace {
 // The shown variations, in display order; thread 0's alone.
 pv_report_line pv_report[PV_SLOTS];
 
+// Thread 0's variations at the end of the deepest iteration that completed all of them, so that
+// a choice among them compares lines of one depth (none until one has).
+best_line complete_set[PV_SLOTS];
+int complete_set_count = 0;
+
 // What thread 0 calls at each periodic check to serve waiting commands; none by default.
 void (*poll_hook)() = nullptr;
 
@@ -33,8 +38,14 @@ void search_set_poll_hook(void (*poll)()) {
     poll_hook = poll;
 }
 
+int search_complete_set(const best_line **lines) {
+    *lines = complete_set;
+    return complete_set_count;
+}
+
 void pv_report_clear() {
     for (pv_report_line &line : pv_report) line = pv_report_line{};
+    complete_set_count = 0;
 }
 
 void search_update_stats(search_thread &t) {
@@ -91,6 +102,23 @@ double search_total_nps() {
     return total;
 }
 
+// The shown form of a variation's result; the statistics are the caller's.
+static pv_report_line report_line_of(const best_line &record, int seldepth, double time_ms, int64_t nodes,
+                                     int64_t tbhits) {
+    pv_report_line line{};
+    line.move = record.move;
+    line.bound = record.bound;
+    line.value = search_shown_value(record.move, record.value, &line.table_verdict);
+    line.mate = score_mate_moves(line.value);
+    line.depth = record.depth;
+    line.seldepth = seldepth;
+    line.time_ms = time_ms;
+    line.nodes = nodes;
+    line.tbhits = tbhits;
+    pv_format(record.pv, line.pv_text, sizeof line.pv_text);
+    return line;
+}
+
 static void emit_pv_line(int number, const pv_report_line &line, int bound) {
     // The tables' verdict is no bound of the search.
     const char *bound_word = line.table_verdict        ? ""
@@ -108,18 +136,49 @@ static void emit_pv_line(int number, const pv_report_line &line, int bound) {
                   line.pv_text);
 }
 
-void report_thread_line(const search_thread &t) {
-    const best_line &record = t.best[0];
-    pv_report_line line{};
-    line.value = search_shown_value(record.move, record.value, &line.table_verdict);
-    line.mate = score_mate_moves(line.value);
-    line.depth = record.depth;
-    line.seldepth = t.seldepth;
-    line.time_ms = 1000.0 * search_threads[0].time;
-    line.nodes = search_total_nodes();
-    line.tbhits = search_total_tbhits();
-    pv_format(record.pv, line.pv_text, sizeof line.pv_text);
-    emit_pv_line(1, line, record.bound);
+void report_played_set(const best_line &record, int seldepth, bool deeper) {
+    const search_thread &main_thread = search_threads[0];
+    const double time_ms = 1000.0 * main_thread.time;
+    // The candidates: the shown lines in their order, then thread 0's variations and those of its
+    // last complete iteration, which fill in for a shown line that repeats a move (shown lines are
+    // kept in place as they come, and a variation reported twice in one iteration can push out
+    // another's line, whose move may be left only in the complete iteration).
+    const int size = std::clamp(search_input.last_shown_index + 1, 0, PV_SLOTS);
+    const int variations = std::clamp(search_input.last_pv_index + 1, 0, PV_SLOTS);
+    const best_line *found[2 * PV_SLOTS];
+    int found_count = 0;
+    for (int k = 0; k < variations; k++) found[found_count++] = &main_thread.best[k];
+    for (int k = 0; k < complete_set_count; k++) found[found_count++] = &complete_set[k];
+    move moves[3 * PV_SLOTS];
+    int count = 0;
+    for (int i = 0; i < size; i++) moves[count++] = pv_report[i].move;
+    for (int i = 0; i < found_count; i++) moves[count++] = found[i]->move;
+    int order[PV_SLOTS];
+    const int filled = pv_set_order(moves, count, size, record.move, order);
+
+    const pv_report_line played =
+        report_line_of(record, seldepth, time_ms, search_total_nodes(), search_total_tbhits());
+    // The shown lines already form the set when the first begins with the move played and no
+    // other repeats a move: then only a deeper line of that move is worth sending.
+    bool shown_intact = size > 0 && moves[0] == record.move;
+    for (int i = 1; i < size && shown_intact; i++) {
+        if (!move_valid(moves[i])) continue; // a line never found, never shown
+        for (int j = 0; j < i; j++) shown_intact = shown_intact && moves[j] != moves[i];
+    }
+    if (shown_intact) {
+        if (deeper) emit_pv_line(1, played, record.bound);
+        return;
+    }
+    for (int s = 0; s < filled; s++) {
+        const int i = order[s];
+        const pv_report_line line = i == PV_SET_PLAYED ? played
+                                    : i < size
+                                        ? pv_report[i]
+                                        : report_line_of(*found[i - size], main_thread.seldepth, time_ms,
+                                                         main_thread.nodes.load(std::memory_order_relaxed),
+                                                         main_thread.tbhits.load(std::memory_order_relaxed));
+        emit_pv_line(s + 1, line, line.bound);
+    }
 }
 
 void report_pv(search_thread &t) {
@@ -131,15 +190,9 @@ void report_pv(search_thread &t) {
     const int last_pv_index = search_input.last_pv_index;
     const best_line &record = t.best[k];
 
-    pv_report_line fresh{};
-    fresh.value = search_shown_value(record.move, record.value, &fresh.table_verdict);
-    fresh.mate = score_mate_moves(fresh.value);
-    fresh.depth = record.depth;
-    fresh.seldepth = t.seldepth;
-    fresh.time_ms = 1000.0 * t.time;
-    fresh.nodes = t.nodes.load(std::memory_order_relaxed);
-    fresh.tbhits = t.tbhits.load(std::memory_order_relaxed);
-    pv_format(record.pv, fresh.pv_text, sizeof fresh.pv_text);
+    const pv_report_line fresh =
+        report_line_of(record, t.seldepth, 1000.0 * t.time, t.nodes.load(std::memory_order_relaxed),
+                       t.tbhits.load(std::memory_order_relaxed));
 
     // Later variations are slotted in before the first shown line they beat.
     int slot = k;
@@ -367,10 +420,13 @@ static void iterate_main(search_thread &t) {
             search_aspiration(t, depth, alpha, beta, delta, previous_best);
 
             search_update_stats(t);
-            if (k == last_pv_index)
+            if (k == last_pv_index) {
+                std::copy(t.best, t.best + last_pv_index + 1, complete_set);
+                complete_set_count = last_pv_index + 1;
                 emit_line("info depth %d seldepth %d time %.0f nodes %" PRId64 "%s nps %.0f", depth,
                           t.seldepth, 1000.0 * t.time, search_total_nodes(),
                           search_tbhits_text(search_total_tbhits()), search_total_nps());
+            }
             t.can_stop = true;
             const move_list &list = root.list;
             if (depth == 1 && list.size >= 2 && list.value[0] >= list.value[1] + 150) root.easy = true;

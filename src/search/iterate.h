@@ -16,7 +16,9 @@ constexpr int MAX_ITERATION_DEPTH = 63;
 
 // One shown variation, kept sorted for display by thread 0.
 struct pv_report_line {
-    int mate; // score_mate_moves of value; 0 when not a mate score
+    ::move move; // the line's first move; MOVE_NONE for a line not found yet
+    int bound;   // the TT_BOUND_* code of its value
+    int mate;    // score_mate_moves of value; 0 when not a mate score
     int depth;
     int seldepth;
     int value;
@@ -35,9 +37,12 @@ int root_search(search_thread &t, move_list *list, board *b, int alpha, int beta
                 bool first_iteration);
 void report_pv(search_thread &t);
 void report_currmove(search_thread &t);
-// The first variation of thread t as an info line, with the search's time and nodes (shown when
-// the move played comes from a thread other than thread 0).
-void report_thread_line(const search_thread &t);
+// The lines that make the last shown set one set that begins with record, the variation played,
+// when the shown lines are not that already: record as line 1 (with the search's time and nodes),
+// then the shown lines in their order without its move or a repeated one, renumbered, and thread
+// 0's other variations where those fall short (see pv_set_order). When the shown lines are that
+// set, record is sent as line 1 only when it is `deeper` (another thread's).
+void report_played_set(const best_line &record, int seldepth, bool deeper);
 // The periodic check, called every poll_interval nodes; may abandon the search
 // by throwing search_abandoned.
 void search_poll(search_thread &t);
@@ -50,8 +55,13 @@ inline void search_poll_countdown(search_thread &t) {
     }
 }
 void search_update_stats(search_thread &t);
-// Empties the table of shown variations.
+// Empties the table of shown variations and forgets the last complete iteration (at the start of
+// every search).
 void pv_report_clear();
+// Thread 0's variations of the last search at the end of the deepest iteration that completed
+// all of them, in search order (the first is that iteration's best); returns their number, 0
+// when no iteration did.
+int search_complete_set(const best_line **lines);
 // Sums over the threads of the search.
 int64_t search_total_nodes();
 int64_t search_total_tbhits();

@@ -1,5 +1,6 @@
 // Principal-variation lines: building a node's line from its best move and
-// its child's line, and writing a line as text for the reports.
+// its child's line, writing a line as text for the reports, and ordering the
+// closing set of shown lines around the line played.
 #include "search/pv.h"
 
 #include <cstring>
@@ -31,4 +32,18 @@ bool pv_format(const move *line, char *text, size_t size) {
     }
     text[p] = '\0';
     return true;
+}
+
+int pv_set_order(const move *candidates, int candidate_count, int size, move played, int *order) {
+    if (size < 1) return 0;
+    int filled = 0;
+    order[filled++] = PV_SET_PLAYED;
+    for (int i = 0; i < candidate_count && filled < size; i++) {
+        const move m = candidates[i];
+        if (!move_valid(m) || m == played) continue;
+        bool repeat = false;
+        for (int j = 1; j < filled && !repeat; j++) repeat = candidates[order[j]] == m;
+        if (!repeat) order[filled++] = i;
+    }
+    return filled;
 }

@@ -62,8 +62,10 @@ static void add_search_move(const char *text, const board *b, move_list *only) {
     if (move_list_contains(&legal, m)) only->move[only->size++] = m;
 }
 
-// The variation chosen at a limited strength, played instead of the best one (thread 0's lines).
+// The variation played at a limited strength, and whether a message announced it (then its line
+// was sent with the message).
 static bool strength_played = false;
+static bool strength_announced = false;
 static best_line strength_line;
 
 // Sets the limits of a search at a limited strength: its node budget within the request's, and
@@ -77,19 +79,26 @@ static void go_limit_strength(const strength_plan &plan) {
     params.multi_pv = std::max(params.multi_pv, std::min(plan.variations, PV_SLOTS));
 }
 
-// Picks the variation played and says which move that is when it is not the first shown one.
+// Picks the variation played among those of the deepest iteration that completed them all (a
+// budget mostly ends the search inside an iteration, whose lines are then of two depths). When the
+// choice is that iteration's first move or the search's own move, the search's own move is
+// played; else a message names both moves of that iteration, followed by the played move's line
+// of it, so that the last line shown begins with the move played.
 static void go_choose_strength_move(const strength_plan &plan, const strength_settings &settings) {
-    const search_thread &t = search_threads[0];
-    const int k = strength_choose(t.best, search_input.last_pv_index + 1, plan,
-                                  search_input.board.position_key, strength_salt(settings));
-    strength_line = t.best[k];
+    const best_line *lines = nullptr;
+    const int count = search_complete_set(&lines);
+    const int k =
+        strength_choose(lines, count, plan, search_input.board.position_key, strength_salt(settings));
     strength_played = true;
-    if (k == 0) return;
+    strength_announced = false;
+    strength_line = search_threads[0].best[0];
+    if (k == 0 || lines[k].move == strength_line.move) return;
+    strength_line = lines[k];
+    strength_announced = true;
     char played[8], best[8];
     move_write_text(strength_line.move, played, sizeof played);
-    move_write_text(t.best[0].move, best, sizeof best);
+    move_write_text(lines[0].move, best, sizeof best);
     emit_line("info string UCI_Elo %d plays %s instead of %s", settings.elo, played, best);
-    // The played move's own variation last, so that the last line shown begins with it.
     char pv_text[PV_TEXT_MIN];
     pv_format(strength_line.pv, pv_text, sizeof pv_text);
     const int mate = score_mate_moves(strength_line.value);
@@ -166,7 +175,7 @@ void parse_go(char *line) {
     search_input.params = settings_search_params();
     const strength_settings strength = settings_strength();
     const strength_plan plan = strength_plan_for(strength);
-    strength_played = false;
+    strength_played = strength_announced = false;
     if (plan.active) go_limit_strength(plan);
 
     command_state.hold_bestmove = request.infinite || request.ponder;
@@ -196,10 +205,14 @@ void report_best_move() {
               1000.0 * main_thread.cpu_load.load());
     tt_report_fullness();
 
-    // The last line shown begins with the move played, also when another thread found it.
+    // The last lines shown begin with the move played, also when another thread found it (with
+    // one thread and the full strength they stay as the search left them).
     const search_thread &chosen = search_best_thread();
-    if (!strength_played && chosen.id != 0) report_thread_line(chosen);
     const best_line &record = strength_played ? strength_line : chosen.best[0];
+    if (strength_played && !strength_announced)
+        report_played_set(record, search_threads[0].seldepth, false);
+    else if (!strength_played && threads_count() > 1)
+        report_played_set(record, chosen.seldepth, chosen.id != 0);
     char best_text[8], ponder_text[8];
     move_write_text(record.move, best_text, sizeof best_text);
     if (record.pv[0] != MOVE_NONE && record.pv[0] == record.move && move_valid(record.pv[1])) {

@@ -347,6 +347,34 @@ class Threads(unittest.TestCase):
                 self.assertTrue(BESTMOVE.match(engine.read_until(is_bestmove)[-1]))
                 self.assertEqual(engine.quit(), 0)
 
+    def test_last_lines_of_several_variations_form_one_set(self):
+        # The last line of each number, as a GUI keeps them: distinct moves, the first beginning
+        # with the move played and giving the ponder move, whichever thread went deepest.
+        positions = ["position fen r1bqkbnr/pppp1ppp/2n5/4p3/2B1P3/5N2/PPPP1PPP/RNBQK2R b KQkq - 3 3", MIDDLEGAME,
+                     "position fen rnbqk2r/ppp1bppp/4pn2/3p4/2PP4/2N2N2/PP2PPPP/R1BQKB1R w KQkq - 2 5"]
+        for program in uci_engine.programs():
+            with uci_engine.Engine(program) as engine:
+                engine.send(*SETUP, "setoption name Hash value 32", "setoption name MultiPV value 3")
+                for threads in (2, 4):
+                    engine.send(f"setoption name Number of Threads value {threads}")
+                    for attempt in range(12):
+                        position = positions[attempt % len(positions)]
+                        go = "go depth 9" if attempt % 2 == 0 else "go nodes 40000"
+                        engine.send("ucinewgame", position, go)
+                        out = engine.read_until(is_bestmove)
+                        last = {}
+                        for m in pv_lines(out):
+                            last[int(m.group(1))] = m.group(9).split()
+                        shown = [last[number] for number in sorted(last)]
+                        what = f"{threads} threads, {position}, {go}: {[line[0] for line in shown]}, {out[-1]}"
+                        self.assertEqual(sorted(last), [1, 2, 3], what)
+                        self.assertEqual(len({line[0] for line in shown}), 3, what)
+                        best = BESTMOVE.match(out[-1])
+                        self.assertEqual(shown[0][0], best.group(1), what)
+                        if best.group(3):
+                            self.assertEqual(shown[0][1], best.group(3), what)
+                self.assertEqual(engine.quit(), 0)
+
 
 if __name__ == "__main__":
     uci_engine.run_tests()

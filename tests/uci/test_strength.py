@@ -1,6 +1,6 @@
 """The limited strength seen from outside: the options' declarations, mates and recaptures found
 at the lowest level, weaker moves at a lower level by the engine's own full-strength judgement,
-truthful info lines, and searches with the limit off that equal the unlimited ones."""
+truthful info lines and messages, and searches with the limit off that equal the unlimited ones."""
 
 import os
 import re
@@ -59,6 +59,39 @@ def last_cp(lines):
         if m:
             return int(m.group(2)) if m.group(1) == "cp" else (100000 if int(m.group(2)) > 0 else -100000)
     raise AssertionError("no score")
+
+
+ANNOUNCED = re.compile(rf"^info string UCI_Elo \d+ plays ({MOVE}) instead of ({MOVE})$")
+PV_DEPTH = re.compile(r"^info (?:multipv \d+ )?depth (\d+) .* pv (.*)$")
+ITERATION_DONE = re.compile(r"^info depth (\d+) seldepth ")
+
+
+def closing_faults(lines):
+    """What is wrong with the end of one limited search: the message names two moves of one
+    iteration, the deepest that completed, and the move played; the last line shown is that
+    iteration's line of the move played; without a message it is a line of the move played."""
+    best = BESTMOVE.match(lines[-1]).group(1)
+    pvs = [(int(m.group(1)), m.group(2).split(), line) for m, line in ((PV_DEPTH.match(l), l) for l in lines) if m]
+    depth, moves, last = pvs[-1]
+    faults = []
+    if moves[0] != best:
+        faults.append(f"last line {last!r} does not begin with {best}")
+    ponder = lines[-1].split()[3:4]
+    if ponder and moves[1:2] != ponder:
+        faults.append(f"ponder {ponder} is not the second move of {last!r}")
+    said = [m for m in (ANNOUNCED.match(l) for l in lines) if m]
+    if said:
+        played, replaced = said[0].groups()
+        completed = max(int(m.group(1)) for m in (ITERATION_DONE.match(l) for l in lines) if m)
+        if played == replaced:
+            faults.append(f"{said[0].group(0)!r} names one move twice")
+        if played != best:
+            faults.append(f"{said[0].group(0)!r} but bestmove {best}")
+        if depth != completed:
+            faults.append(f"last line of depth {depth}, the deepest iteration done is {completed}")
+        if not any(d == depth and m[0] == replaced and l.startswith("info multipv 1 ") for d, m, l in pvs[:-1]):
+            faults.append(f"{replaced} was not shown first at depth {depth}")
+    return faults
 
 
 class StrengthTest(unittest.TestCase):
@@ -128,6 +161,24 @@ class StrengthTest(unittest.TestCase):
             self.assertEqual(numbers, {1})
             pvs = [line for line in lines if " pv " in line]
             self.assertTrue(pvs[-1].split(" pv ")[1].startswith(played(lines)))
+
+    def test_the_message_and_the_last_line_agree_with_the_move_played(self):
+        program = uci_engine.programs()[0]
+        said = 0
+        # A budget that ends the search inside its second iteration, whose lines are of two depths.
+        for seed in range(1, 9):
+            lines = session(program, ["position startpos moves e2e4 e7e5 g1f3", "go wtime 60000 btime 60000"],
+                            levels=1000, seed=seed)[0]
+            self.assertEqual(closing_faults(lines), [], f"seed {seed}")
+            said += any(ANNOUNCED.match(line) for line in lines)
+        for level in (1400, 1700):
+            commands = []
+            for fen in POSITIONS:
+                commands += [f"position fen {fen}", CLOCKS]
+            for fen, lines in zip(POSITIONS, session(program, commands, levels=level, seed=2)):
+                self.assertEqual(closing_faults(lines), [], f"{level}: {fen}")
+                said += any(ANNOUNCED.match(line) for line in lines)
+        self.assertGreater(said, 3)
 
     def test_limit_off_or_at_the_top_searches_as_unlimited(self):
         def fixed(lines):

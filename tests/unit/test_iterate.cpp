@@ -151,4 +151,135 @@ TEST_F(ReportTest, BestMoveComesFromTheDeepestThreadAndPondersOnlyOnARealMove) {
     EXPECT_EQ(captured_lines(report_best_move).back(), "bestmove a1a1");
 }
 
+TEST_F(ReportTest, TheLastSetShownBeginsWithTheLinePlayed) {
+    // Thread 0 shows e2e4 30, d2d4 20, g1f3 10 at depth 5 (the first `shown` of them). Either
+    // thread 1 went to depth 6 and plays its line, or thread 0 plays a first variation at depth 5
+    // that a later one outscored.
+    struct Case {
+        const char *what;
+        int shown;
+        int threads;
+        int player; // the thread whose line is played
+        std::vector<const char *> played;
+        std::vector<std::string> expected;
+    };
+    const std::string e2e4 = "depth 5 seldepth 7 score cp 30 nodes 40 pv e2e4 e7e5";
+    const std::string d2d4 = "depth 5 seldepth 7 score cp 20 nodes 40 pv d2d4";
+    const std::string g1f3 = "depth 5 seldepth 7 score cp 10 nodes 40 pv g1f3";
+    const std::string deeper = "info multipv 1 depth 6 seldepth 9 score cp 25 nodes 100 pv ";
+    const Case cases[] = {
+        {"the deeper line of the first move shown replaces it alone",
+         3,
+         3,
+         1,
+         {"e2e4", "c7c5"},
+         {deeper + "e2e4 c7c5"}},
+        {"the second move shown comes first, the others follow renumbered",
+         3,
+         3,
+         1,
+         {"d2d4", "d7d5"},
+         {deeper + "d2d4 d7d5", "info multipv 2 " + e2e4, "info multipv 3 " + g1f3}},
+        {"a move not shown pushes the last line out",
+         3,
+         3,
+         1,
+         {"c2c4", "e7e5"},
+         {deeper + "c2c4 e7e5", "info multipv 2 " + e2e4, "info multipv 3 " + d2d4}},
+        {"one line shown", 1, 3, 1, {"d2d4", "d7d5"}, {deeper + "d2d4 d7d5"}},
+        {"thread 0 plays the move shown second",
+         3,
+         3,
+         0,
+         {"d2d4", "d7d5"},
+         {"info multipv 1 depth 5 seldepth 7 score cp 20 nodes 100 pv d2d4 d7d5", "info multipv 2 " + e2e4,
+          "info multipv 3 " + g1f3}},
+        {"one thread: the lines stay as the search left them", 3, 1, 0, {"d2d4", "d7d5"}, {}},
+    };
+    const std::vector<std::vector<const char *>> variations = {{"e2e4", "e7e5"}, {"d2d4"}, {"g1f3"}};
+    for (const Case &c : cases) {
+        threads_resize(c.threads); // every thread's counters and first line cleared
+        ASSERT_EQ(threads_count(), c.threads);
+        search_input.thread_count = c.threads;
+        pv_report_clear();
+        search_input.last_pv_index = search_input.last_shown_index = c.shown - 1;
+        search_thread &t0 = test_thread();
+        t0.seldepth = 7;
+        t0.nodes = 40;
+        for (int k = 0; k < c.shown; k++) {
+            t0.pv_index = k;
+            set_line(t0.best[k], start.b, 30 - 10 * k, 3, 5, variations[k]);
+            captured_lines([] { report_pv(test_thread()); });
+        }
+        if (c.threads > 1) {
+            search_threads[1].seldepth = 9;
+            search_threads[1].nodes = 60;
+        }
+        if (c.player == 1)
+            set_line(search_threads[1].best[0], start.b, 25, 3, 6, c.played);
+        else
+            set_line(t0.best[0], start.b, 20, 3, 5, c.played);
+        const std::vector<std::string> out = captured_lines(report_best_move);
+        std::vector<std::string> lines;
+        for (const std::string &line : out)
+            if (line.rfind("info multipv", 0) == 0) lines.push_back(line);
+        EXPECT_EQ(lines, c.expected) << c.what;
+        EXPECT_EQ(out.back().substr(0, 13), std::string("bestmove ") + c.played[0]) << c.what;
+    }
+}
+
+TEST_F(ReportTest, TheLastSetShownFillsInForALineShownTwice) {
+    // The shown lines e2e4, d2d4, g1f3 of depth 5; at depth 6 variation 1 is reported twice, as
+    // d2d4 and then g1f3, and the second report pushes out variation 0's e2e4: g1f3 shows twice.
+    struct report {
+        int k;
+        int value;
+        int depth;
+        const char *move;
+    };
+    const report reports[] = {{0, 30, 5, "e2e4"}, {1, 20, 5, "d2d4"}, {2, 10, 5, "g1f3"},
+                              {0, 30, 6, "e2e4"}, {1, 50, 6, "d2d4"}, {1, 60, 6, "g1f3"}};
+    struct Case {
+        const char *what;
+        int threads;
+        int played_depth; // thread 1's line of g1f3; 0: thread 0 plays
+        std::vector<std::string> expected;
+    };
+    const Case cases[] = {
+        {"thread 0 plays the line pushed out",
+         2,
+         0,
+         {"info multipv 1 depth 6 seldepth 7 score cp 30 nodes 40 pv e2e4",
+          "info multipv 2 depth 6 seldepth 7 score cp 60 nodes 40 pv g1f3",
+          "info multipv 3 depth 6 seldepth 7 score cp 50 nodes 40 pv d2d4"}},
+        {"another thread plays the move shown twice",
+         2,
+         7,
+         {"info multipv 1 depth 7 seldepth 0 score cp 70 nodes 40 pv g1f3",
+          "info multipv 2 depth 6 seldepth 7 score cp 50 nodes 40 pv d2d4",
+          "info multipv 3 depth 6 seldepth 7 score cp 30 nodes 40 pv e2e4"}},
+        {"one thread: the lines stay as the search left them", 1, 0, {}},
+    };
+    for (const Case &c : cases) {
+        threads_resize(c.threads);
+        ASSERT_EQ(threads_count(), c.threads);
+        search_input.thread_count = c.threads;
+        pv_report_clear();
+        search_input.last_pv_index = search_input.last_shown_index = 2;
+        search_thread &t0 = test_thread();
+        t0.seldepth = 7;
+        t0.nodes = 40;
+        for (const report &r : reports) {
+            t0.pv_index = r.k;
+            set_line(t0.best[r.k], start.b, r.value, 3, r.depth, {r.move});
+            captured_lines([] { report_pv(test_thread()); });
+        }
+        if (c.played_depth > 0) set_line(search_threads[1].best[0], start.b, 70, 3, c.played_depth, {"g1f3"});
+        std::vector<std::string> lines;
+        for (const std::string &line : captured_lines(report_best_move))
+            if (line.rfind("info multipv", 0) == 0) lines.push_back(line);
+        EXPECT_EQ(lines, c.expected) << c.what;
+    }
+}
+
 } // namespace

@@ -1,6 +1,8 @@
-// Principal-variation lines: prepending a move and writing a line as text.
+// Principal-variation lines: prepending a move, writing a line as text, and the order of the
+// closing set of shown lines around the line played.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -15,6 +17,8 @@ constexpr uint16_t G1F3 = 6 << 6 | 21;
 constexpr uint16_t E7E8Q = 0xB000 | 52 << 6 | 60;
 constexpr uint16_t B2A1N = 0x8000 | 9 << 6 | 0;
 constexpr uint16_t NULL_MOVE = 11;
+constexpr uint16_t D2D4 = 11 << 6 | 27;
+constexpr uint16_t C2C4 = 10 << 6 | 26;
 
 void set_line(pv_line line, const std::vector<uint16_t> &moves) {
     for (size_t i = 0; i < moves.size(); ++i) line[i] = moves[i];
@@ -88,6 +92,40 @@ TEST(PvPrepend, FullSourceStaysInsideTheLine) {
     EXPECT_EQ(destination[0], E2E4);
     EXPECT_EQ(destination[PV_LINE_SIZE - 2], E7E5);
     EXPECT_EQ(destination[PV_LINE_SIZE - 1], 0);
+}
+
+TEST(PvSetOrder, PlayedLineFirstThenTheOthersOnce) {
+    constexpr int P = PV_SET_PLAYED;
+    struct row {
+        const char *what;
+        std::vector<uint16_t> candidates; // first moves, in order of preference
+        int size;
+        uint16_t played;
+        std::vector<int> order;
+    };
+    const std::vector<row> rows = {
+        {"the played move is the first candidate", {E2E4, D2D4, G1F3}, 3, E2E4, {P, 1, 2}},
+        {"it is the second", {E2E4, D2D4, G1F3}, 3, D2D4, {P, 0, 2}},
+        {"it is the last", {E2E4, D2D4, G1F3}, 3, G1F3, {P, 0, 1}},
+        {"it is none of them: the last drops out", {E2E4, D2D4, G1F3}, 3, C2C4, {P, 0, 1}},
+        {"a set of one line", {E2E4}, 1, D2D4, {P}},
+        {"a repeated move comes once, a later candidate fills in",
+         {E2E4, E2E4, G1F3, D2D4},
+         3,
+         G1F3,
+         {P, 0, 3}},
+        {"lines never found are left out", {E2E4, 0, NULL_MOVE, D2D4}, 3, G1F3, {P, 0, 3}},
+        {"too few candidates", {E2E4, D2D4}, 4, D2D4, {P, 0}},
+        {"no line asked for", {E2E4}, 0, E2E4, {}},
+    };
+    for (const row &r : rows) {
+        int order[16];
+        std::fill(order, order + 16, 99);
+        const int filled =
+            pv_set_order(r.candidates.data(), static_cast<int>(r.candidates.size()), r.size, r.played, order);
+        EXPECT_EQ(std::vector<int>(order, order + filled), r.order) << r.what;
+        EXPECT_EQ(order[filled], 99) << r.what; // nothing written beyond the set
+    }
 }
 
 } // namespace
