@@ -426,6 +426,19 @@ bool tablebase_restrict_root(const board *b, bool rule50, move_list *list, table
         }
     }
     if (all.size == 0) return false;
+    // The DTZ tables also order the moves within a result by their DTZ (plies from the root to the
+    // next capture, pawn move or mate; 1 for such a move itself): of wins the nearest conversion
+    // ranks highest, of losses the farthest, so a won root is converted, and a lost one resisted,
+    // as fast and as long as the tables allow. A smaller DTZ is never a worse result under the
+    // 50-move rule, so rule50 changes nothing here; and as a DTZ may be one ply short, a move that
+    // reaches the clock's limit is kept only when none is nearer. Draws all rank alike.
+    if (root != TB_RESULT_FAILED) {
+        constexpr int SPAN = 1 << 12; // above every DTZ (the library's 12-bit field)
+        for (int i = 0; i < all.size; i++)
+            rank[i] = rank[i] > 0   ? rank[i] * SPAN + (SPAN - 1 - all.dtz[i])
+                      : rank[i] < 0 ? rank[i] * SPAN + all.dtz[i]
+                                    : 0;
+    }
 
     int best = rank[0];
     for (int i = 1; i < all.size; i++) best = rank[i] > best ? rank[i] : best;

@@ -63,9 +63,10 @@ bool tablebase_probe_wdl(const board *b, int *wdl);
 
 // The root: keeps in *list the moves whose table result is the best one among them (by the DTZ
 // tables, which judge a win by the moves the half-move clock leaves when rule50 is set; by the WDL
-// tables when a DTZ table is missing), and writes each kept move's result (TABLEBASE_*) and its
-// distance to the next capture or pawn move in plies (0 when the WDL tables judged). False, the
-// list unchanged, when the root cannot be probed. Only while no search runs.
+// tables when a DTZ table is missing), and of those, by the DTZ tables, a win's nearest to the next
+// capture, pawn move or mate and a loss's farthest from it; writes each kept move's result
+// (TABLEBASE_*) and that distance in plies (0 when the WDL tables judged). False, the list
+// unchanged, when the root cannot be probed. Only while no search runs.
 struct tablebase_root_verdict {
     int size;
     ::move move[MOVE_LIST_CAPACITY];

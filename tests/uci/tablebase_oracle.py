@@ -85,3 +85,38 @@ def probe(tables, fen):
 
 # The results as one scale for the side to move, with the 50-move rule.
 WDL_RANK = {"Loss": -2, "BlessedLoss": -1, "Draw": 0, "CursedWin": 1, "Win": 2}
+
+
+def legal_moves(perft, fen):
+    """The legal moves of a position in coordinate text, as the perft tool's `--divide 1` lists
+    them."""
+    done = subprocess.run([perft, "--divide", "1", fen], capture_output=True, text=True, timeout=60)
+    if done.returncode != 0:
+        raise AssertionError(f"{perft} cannot read {fen}: {done.stderr}")
+    return [line.split()[0] for line in done.stdout.splitlines() if line and not line.startswith("total")]
+
+
+def move_verdicts(tables, perft, fen):
+    """Each legal move of the position with the prober's result of it for the side to move
+    (WDL_RANK) and its distance in plies to the next capture, pawn move or mate (1 for such a
+    move itself, else the DTZ of the position after it plus one)."""
+    position = Position(fen)
+    verdicts = {}
+    for move in legal_moves(perft, fen):
+        after = position.play(move)
+        tags = probe(tables, after.fen())
+        mated = tags["Result"] != "1/2-1/2" and not (tags["WinningMoves"] + tags["DrawingMoves"] +
+                                                      tags["LosingMoves"])
+        distance = 1 if after.clock == 0 or mated else int(tags["DTZ"]) + 1
+        verdicts[move] = (-WDL_RANK[tags["WDL"]], distance)
+    return verdicts
+
+
+def nearest_moves(verdicts):
+    """The moves of the best result among the verdicts and, of a win, the nearest to its
+    conversion; of a loss, the farthest from it."""
+    best = max(result for result, _ in verdicts.values())
+    distances = [distance for result, distance in verdicts.values() if result == best]
+    wanted = min(distances) if best > 0 else max(distances) if best < 0 else None
+    return sorted(move for move, (result, distance) in verdicts.items()
+                  if result == best and (wanted is None or distance == wanted))

@@ -1,7 +1,9 @@
 """The endgame tables seen from outside, judged by the library's own prober (`fathom`) on the
-tables of tests/data/syzygy (the five three-man endings): the options and who lists them, loading,
-games the engine plays against itself from table positions, the root's choice under the 50-move
-rule, probes in the search and their count, and that without tables nothing changes."""
+tables of tests/data/syzygy (the five three-man endings), and with those of tests/data/syzygy4
+(the four-man endings) beside them where the class says so: the options and who lists them,
+loading, games the engine plays against itself from table positions, the root's choice under the
+50-move rule and by the distance to the next conversion, probes in the search and their count, and
+that without tables nothing changes."""
 
 import os
 import re
@@ -33,6 +35,11 @@ KPK_MISJUDGED = "8/8/8/8/1k3P2/8/8/4K3 w - - 0 1"
 
 def tables_dir():
     return os.path.join(uci_engine.DATA_DIR, "syzygy")
+
+
+def all_tables_dir():
+    """The three-man and the four-man tables."""
+    return f"{tables_dir()}:{os.path.join(uci_engine.DATA_DIR, 'syzygy4')}"
 
 
 def score_of(line):
@@ -337,6 +344,85 @@ class Games(unittest.TestCase):
                     KRK.format(clock=0), "8/8/8/8/8/2k5/8/K6R b - - 0 1"):
             with self.subTest(fen=fen):
                 self.assertGreater(self.play_out(fen), 0)
+
+
+class Conversion(unittest.TestCase):
+    """With the three- and four-man tables: a won root keeps only the moves nearest to the next
+    capture, pawn move or mate, a lost one those farthest from it, so that self-play converts
+    every win as the tables say it can be, within the 50-move rule."""
+
+    # Positions won for the side to move at the clock given, with the rule on (True) or off; the DTZ
+    # is the prober's.
+    GAMES = [
+        ("8/8/B5K1/8/5B2/8/8/3k4 w - - 0 1", True),  # KBBvK, DTZ 20
+        ("8/8/8/8/K7/B7/N7/6k1 w - - 0 1", True),  # KBNvK, DTZ 56
+        ("8/8/2BN4/8/8/6K1/k7/8 w - - 0 1", True),  # KBNvK, DTZ 52
+        ("3B4/1k6/8/8/4K3/4N3/8/8 w - - 0 1", True),  # KBNvK, DTZ 48
+        ("8/8/8/8/K7/B7/N7/6k1 w - - 40 1", True),  # DTZ 56 at clock 40: the mate at clock 97
+        ("5K2/8/1k6/8/1B6/8/8/7N w - - 43 1", True),  # DTZ 56 at clock 43: no ply to spare
+        ("8/8/K7/8/4r3/5k2/8/6Q1 w - - 0 1", True),  # KQvKR, DTZ 47: the rook falls first
+        ("8/8/1K6/8/n2k4/8/4Q3/8 w - - 0 1", True),  # KQvKN, DTZ 23
+        ("8/8/8/8/K7/B7/N7/6k1 w - - 60 1", False),  # a cursed win: mated all the same
+    ]
+    GO = "go depth 6"
+
+    def play_out(self, fen, rule50):
+        """The engine plays both sides from fen; the game is adjudicated here: three times the same
+        position, or the clock at 100 without mate with the rule on, is a draw. Every move keeps
+        the prober's verdict, and from every position where the clock is reset (and the first) the
+        next reset or the mate comes within the DTZ the prober gives there, plus the one ply by
+        which the tables may round it. Returns the number of plies."""
+        position = oracle.Position(fen)
+        winner, moves, seen, deadline = position.side, [], {}, None
+        with Session([f"setoption name Syzygy50MoveRule value {str(rule50).lower()}"],
+                     path=all_tables_dir()) as session:
+            for _ in range(300):
+                key = position.fen().rsplit(" ", 2)[0]
+                seen[key] = seen.get(key, 0) + 1
+                self.assertLess(seen[key], 3, f"drawn by repetition: {' '.join(moves)}")
+                verdict = oracle.probe(all_tables_dir(), position.fen())
+                if deadline is None or position.clock == 0:
+                    deadline = position.clock + int(verdict["DTZ"]) + 1
+                self.assertLessEqual(position.clock, deadline, f"no progress: {' '.join(moves)}")
+                move = bestmove(session.search(fen, self.GO, moves))
+                if move == "a1a1":  # no legal move: the side that lost is mated, not stalemated
+                    self.assertNotEqual(position.side, winner, position.fen())
+                    self.assertNotEqual(verdict["Result"], "1/2-1/2", position.fen())
+                    session.close()
+                    return len(moves)
+                if rule50:
+                    self.assertLess(position.clock, 100, f"drawn by the 50-move rule: {' '.join(moves)}")
+                expected = ("Win", "CursedWin") if position.side == winner else ("Loss", "BlessedLoss")
+                self.assertIn(verdict["WDL"], expected[:1] if rule50 else expected, position.fen())
+                moves.append(move)
+                position = position.play(move)
+        self.fail(f"no mate from {fen}: {' '.join(moves)}")
+
+    def test_self_play_mates_within_the_rule(self):
+        for fen, rule50 in self.GAMES:
+            with self.subTest(fen=fen, rule50=rule50):
+                self.assertGreater(self.play_out(fen, rule50), 0)
+
+    def test_root_keeps_the_nearest_conversion(self):
+        positions = [
+            "8/8/B5K1/8/5B2/8/8/3k4 w - - 0 1",  # won: only Bd3 is as near as DTZ 20 (the others 24 to 30)
+            "8/8/8/8/K7/B7/N7/6k1 w - - 0 1",  # six moves to DTZ 56 (the others 58)
+            "8/8/8/8/K7/B7/N7/6k1 b - - 0 1",  # lost: the king's moves that hold out longest
+            "8/8/8/3r4/8/2k5/8/K2Q4 w - - 0 1",  # Qxd5 zeroes the clock
+            "8/8/8/4k3/8/8/8/R3K3 w - - 80 1",  # a cursed win
+            "8/8/8/8/8/2k5/8/K6R b - - 75 1",  # a blessed loss for the moves that hold out, else lost
+            "8/8/8/8/8/k7/4P3/4K3 w - - 0 1",  # e3 wins and zeroes the clock (e4 draws)
+        ]
+        perft = uci_engine.program_path("vexa-perft")
+        with Session(["setoption name MultiPV value 10"], path=all_tables_dir()) as session:
+            for fen in positions:
+                with self.subTest(fen=fen):
+                    wanted = oracle.nearest_moves(oracle.move_verdicts(all_tables_dir(), perft, fen))
+                    self.assertLessEqual(len(wanted), 10)  # every kept move is shown
+                    lines = pv_lines(session.search(fen, "go depth 1"))
+                    kept = sorted({line.split(" pv ")[1].split()[0] for line in lines})
+                    self.assertEqual(kept, wanted)
+            session.close()
 
 
 if __name__ == "__main__":

@@ -122,21 +122,23 @@ TEST_F(TablebaseTest, RootKeepsTheMovesOfTheBestResult) {
         bool rule50;
         std::vector<std::string> kept;
     };
+    // The moves' results and DTZ as fathom gives them.
     const std::vector<row> rows = {
         // Only the capture draws.
         {"8/8/8/8/8/8/1kR5/7K b - - 0 1", true, {"b2c2"}},
-        // At clock 70 the rook's moves to b1 and c1 spoil the win by the 50-move rule (fathom: drawing
-        // moves Rb1, Rc1); without the rule every move wins.
-        {"8/8/8/4k3/8/8/8/R3K3 w - - 70 1",
-         true,
-         {"a1a2", "a1a3", "a1a4", "a1a5", "a1a6", "a1a7", "a1a8", "a1d1", "e1d1", "e1d2", "e1e2", "e1f1",
-          "e1f2"}},
-        {"8/8/8/4k3/8/8/8/R3K3 w - - 70 1",
-         false,
-         {"a1a2", "a1a3", "a1a4", "a1a5", "a1a6", "a1a7", "a1a8", "a1b1", "a1c1", "a1d1", "e1d1", "e1d2",
-          "e1e2", "e1f1", "e1f2"}},
-        // A promotion to a queen or a rook wins; to a bishop or a knight it draws.
-        {"8/1P6/8/7k/8/8/8/K7 w - - 0 1", true, {"a1a2", "a1b1", "a1b2", "b7b8q", "b7b8r"}},
+        // At clock 70 the rook's moves to b1 and c1 spoil the win by the 50-move rule (DTZ 31); of the
+        // moves that win, Ra5 and Ke2 come nearest to the mate (DTZ 27, the others 29), with the
+        // rule or without it; at clock 80 every move is a cursed win, the nearest still kept.
+        {"8/8/8/4k3/8/8/8/R3K3 w - - 70 1", true, {"a1a5", "e1e2"}},
+        {"8/8/8/4k3/8/8/8/R3K3 w - - 70 1", false, {"a1a5", "e1e2"}},
+        {"8/8/8/4k3/8/8/8/R3K3 w - - 80 1", true, {"a1a5", "e1e2"}},
+        // Lost: Kd4 holds out longest (DTZ 30, the others 20 to 28); at clock 90 it is a blessed loss
+        // as every move is.
+        {"8/8/8/8/8/2k5/8/K6R b - - 0 1", true, {"c3d4"}},
+        {"8/8/8/8/8/2k5/8/K6R b - - 90 1", true, {"c3d4"}},
+        // A promotion to a queen or a rook wins and zeroes the clock (DTZ 1; the king's moves 3); to
+        // a bishop or a knight it draws.
+        {"8/1P6/8/7k/8/8/8/K7 w - - 0 1", true, {"b7b8q", "b7b8r"}},
     };
     for (const row &r : rows) {
         bool probed = false;
