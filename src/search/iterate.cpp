@@ -280,8 +280,9 @@ int root_search(search_thread &t, move_list *list, board *b, int alpha, int beta
     const int alpha0 = alpha;
 
     search_count_node(t);
-    t.in_verification = false;
-    t.null_allowed = true;
+    t.ply[0].null_allowed = true;
+    t.ply[0].capture_extended = false;
+    t.ply[0].in_verification = false;
     t.poll_countdown -= 1;
 
     if (k == 0)
@@ -308,23 +309,20 @@ int root_search(search_thread &t, move_list *list, board *b, int alpha, int beta
         bool child_flag = false;
         const int new_depth = root_new_depth(b, m, depth, single_reply, &child_flag);
 
-        pv_line child;
-        child[0] = MOVE_NONE;
         undo_info undo;
         board_play_move(b, m, &undo);
-        t.last_move = m;
+        const move *child = search_enter_child(t, 0, m, child_flag).pv;
         int v;
         if (first_iteration || best == SCORE_UNKNOWN) {
-            v = -node_search(t, b, -beta, -alpha, new_depth, 1, child, NODE_PV, child_flag);
+            v = -node_search(t, -beta, -alpha, new_depth, 1, NODE_PV);
         } else {
-            v = -node_search(t, b, -alpha - 1, -alpha, new_depth, 1, child, NODE_CUT, child_flag);
+            v = -node_search(t, -alpha - 1, -alpha, new_depth, 1, NODE_CUT);
             if (v > alpha) {
                 root.changed = true;
                 root.easy = false;
                 root.time_up = false;
                 report_currmove(t);
-                t.last_move = m;
-                v = -node_search(t, b, -beta, -alpha, new_depth, 1, child, NODE_PV, child_flag);
+                v = -node_search(t, -beta, -alpha, new_depth, 1, NODE_PV);
             }
         }
         board_take_back(b, m, &undo);

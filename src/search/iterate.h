@@ -43,17 +43,6 @@ void report_currmove(search_thread &t);
 // 0's other variations where those fall short (see pv_set_order). When the shown lines are that
 // set, record is sent as line 1 only when it is `deeper` (another thread's).
 void report_played_set(const best_line &record, int seldepth, bool deeper);
-// The periodic check, called every poll_interval nodes; may abandon the search
-// by throwing search_abandoned.
-void search_poll(search_thread &t);
-
-// Counts one node of the full-width or quiescence search down to the next periodic check.
-inline void search_poll_countdown(search_thread &t) {
-    if (--t.poll_countdown <= 0) {
-        t.poll_countdown += t.poll_interval;
-        search_poll(t);
-    }
-}
 void search_update_stats(search_thread &t);
 // Empties the table of shown variations and forgets the last complete iteration (at the start of
 // every search).

@@ -1,6 +1,8 @@
-// node_search: the principal-variation search below the root, with table cut-offs, endgame-table
-// verdicts, forward pruning, extensions, late-move reductions and the quiescence search at the
-// horizon.
+// node_search: the principal-variation search below the root, read top to bottom in one numbered
+// outline: table cut-offs, endgame-table verdicts, forward pruning, the moves with their extensions
+// and reductions, and the quiescence search at the horizon. Every step that searches again (the
+// hash-pruning verification, the null move, razoring's quiescence search, internal iterative
+// deepening and the moves) is here; what each step decides comes from pruning.h.
 #include "search/node.h"
 
 #include <algorithm>
@@ -9,9 +11,9 @@
 #include "board/exchange.h"
 #include "board/legality.h"
 #include "board/make_move.h"
+#include "board/predicates.h"
 #include "eval/eval.h"
 #include "search/draw.h"
-#include "search/iterate.h"
 #include "search/ordering.h"
 #include "search/pruning.h"
 #include "search/quiescence.h"
@@ -27,102 +29,38 @@ inline bool counts_are(const board *b, int small) {
     return (a == small && c == small + 1) || (a == small + 1 && c == small);
 }
 
-} // namespace
-
-void search_thread_begin(search_thread &t) {
-    t.qs_check_limit = 1 - search_input.params.qs_check_plies;
-
-    move_list *root_list = &t.root.list;
-    move_list_rank_by_move(root_list);
-    move_list_sort(root_list);
-    t.last_move = MOVE_NONE;
-    tt_hit hit;
-    const move table_move = tt_probe(t.board.position_key, &hit) ? hit.move : MOVE_NONE;
-    root_order(root_list, &t.board, table_move, t.ordering);
-    move_list_sort(root_list);
-}
-
-bool move_is_passed_pawn_push(move m, const board *b) {
-    int from = move_from(m);
-    if (!piece_is_pawn(b->cell[from])) return false;
-    int to = move_to(m);
-    int c = b->side_to_move, o = c ^ 1;
-    int column = to & 15;
-    int rank = ((to >> 4) ^ rank_flip[c]) - 4; // 0..7 from the mover's side
-    // Ranks strictly beyond the target, in the mover's terms and in the opponent's (bit k <-> 7 - k).
-    int ahead_own = (0xFF << (rank + 1)) & 0xFF;
-    int ahead_enemy = (1 << (7 - rank)) - 1;
-    if (b->pawn_rank_bits[c][column] & ahead_own) return false;
-    for (int col = column - 1; col <= column + 1; col++)
-        if (b->pawn_rank_bits[o][col] & ahead_enemy) return false;
-    return true;
-}
-
-int node_new_depth(board *b, move m, int depth, int kind, bool capture_extended, bool single_reply,
-                   bool *child_flag) {
-    *child_flag = false;
-    bool pv = kind == NODE_PV;
-    int captured = move_kind(m) == MOVE_CASTLE ? EMPTY : b->cell[move_to(m)]; // empty for en passant
-    // 1. A PV capture of a piece that leaves few pieces.
-    if (pv && captured != EMPTY && !piece_is_pawn(captured) && (counts_are(b, 1) || counts_are(b, 2)))
-        return depth;
-    // 2. The only reply to check.
-    if (single_reply) return depth;
-    // 3. A check: always in a PV node, elsewhere when it does not lose material.
-    bool gives_check = move_checks_king(m, b);
-    if (gives_check && (pv || exchange_eval(m, b) >= -100)) return depth;
-    // 4. A PV pawn move that leaves a passed pawn.
-    if (pv && !gives_check && move_is_passed_pawn_push(m, b)) return depth;
-    if (!move_takes(m, b)) return depth - 1;
-    // 5. A PV capture that does not lose material, unless the move here was itself such a capture.
-    if (pv && !capture_extended && exchange_eval(m, b) >= -100) {
-        *child_flag = true;
-        return depth;
-    }
-    // 6. A capture of a piece that leaves three pieces in all.
-    if (captured != EMPTY && !piece_is_pawn(captured) && (move_kind(m) & MOVE_PROMOTION) == 0 &&
-        b->piece_count[WHITE] + b->piece_count[BLACK] == 3)
-        return depth;
-    return depth - 1;
-}
-
-namespace {
-
-// Step 5: the table entry of the node into n.entry and n.table_move. True, with *cut, when the
-// entry decides a non-PV node (deep enough, or by hash pruning).
-bool node_probe_table(search_thread &t, node_context &n, int *cut) {
+// The table entry of the node into n.entry and n.table_move.
+void node_read_entry(node_context &n) {
     node_entry &entry = n.entry;
     tt_hit hit;
     entry.found = tt_probe(n.b->position_key, &hit);
-    if (!entry.found) return false;
+    if (!entry.found) return;
     entry.move = hit.move;
     entry.depth = hit.depth;
     entry.bound = hit.bound;
     entry.value = score_from_tt(hit.value, n.height);
     n.table_move = entry.move;
-    if (n.kind == NODE_PV) return false;
-
-    int v = entry.value;
-    int d = entry.depth, bound = entry.bound;
-    // A mate score from a shallower search still holds when its bound points the same way.
-    if (d < n.depth && score_is_mate(v) &&
-        ((v < 0 && (bound & TT_BOUND_UPPER)) || (v > 0 && (bound & TT_BOUND_LOWER)))) {
-        d = n.depth;
-        bound = v < 0 ? TT_BOUND_UPPER : TT_BOUND_LOWER;
-    }
-    if (d < n.depth) return prune_by_hash(t, n, cut);
-    if (bound == TT_BOUND_EXACT || ((bound & TT_BOUND_LOWER) && v >= n.beta) ||
-        ((bound & TT_BOUND_UPPER) && v <= n.alpha)) {
-        *cut = v;
-        return true;
-    }
-    return false;
 }
 
-// Step 5b: the endgame tables' verdict at a node with few enough men, no castling rights, a
-// half-move clock of 0 and depth enough. True, with *cut, when it decides the node (stored in the
-// table); otherwise a win raises *floor (and alpha) and a loss lowers *ceiling, which the node's
-// result then keeps to.
+// A search of the node's own position at its height (a verification, or a shallower search for a
+// move to try first), without the capture-extension flag; its line is left in the node's record
+// for the caller, whose own line stays empty.
+int node_search_again(search_thread &t, const node_context &n, int alpha, int beta, int depth, node_kind kind,
+                      move *first) {
+    ply_state &ply = t.ply[n.height];
+    const bool capture_extended = ply.capture_extended;
+    ply.capture_extended = false;
+    const int v = node_search(t, alpha, beta, depth, n.height, kind);
+    ply.capture_extended = capture_extended;
+    *first = ply.pv[0];
+    ply.pv[0] = MOVE_NONE;
+    return v;
+}
+
+// The endgame tables' verdict at a node with few enough men, no castling rights, a half-move clock
+// of 0 and depth enough. True, with *cut, when it decides the node (stored in the table);
+// otherwise a win raises *floor (and alpha) and a loss lowers *ceiling, which the node's result
+// then keeps to.
 bool node_probe_tablebase(search_thread &t, node_context &n, int *cut, int *floor, int *ceiling) {
     const search_params &p = search_input.params;
     const board *b = n.b;
@@ -154,7 +92,7 @@ bool node_probe_tablebase(search_thread &t, node_context &n, int *cut, int *floo
     return false;
 }
 
-// Step 12: the ordering memory learns from the node's best move.
+// The ordering memory learns from the node's best move.
 void node_remember(search_thread &t, const node_context &n, move best_move, int best_value,
                    const move *searched, int searched_count) {
     if (best_move == MOVE_NONE) return;
@@ -170,97 +108,62 @@ void node_remember(search_thread &t, const node_context &n, move best_move, int 
     }
 }
 
-// Steps 9 to 12: the moves of the node, in the picker's order, each searched with its extension or
-// reduction. Returns the best value (SCORE_UNKNOWN without a legal move) and sets *best_move to the
-// move that raised alpha, if any.
-int node_search_moves(search_thread &t, node_context &n, const checkers &chk, pv_line pv,
-                      bool capture_extended, move *best_move) {
-    board *b = n.b;
-    int alpha = n.alpha;
-    const int beta = n.beta, depth = n.depth, height = n.height;
-    int kind = n.kind;
-
-    // 9. The move picker.
-    move_picker picker;
-    picker_init(&picker, t.ordering, b, &chk, depth, height, n.table_move, n.prev_move);
-    const bool single_reply = n.in_check && picker.list.size == 1;
-
-    // 10. The moves.
-    move searched[MOVE_LIST_CAPACITY];
-    int searched_count = 0;
-    reduction_state rs{true, 0};
-    pv_line child_pv;
-    int best_value = SCORE_UNKNOWN;
-    move m;
-    while ((m = picker_next(&picker)) != MOVE_NONE) {
-        search_prefetch(t, board_key_after(b, m));
-        bool child_flag;
-        const int new_depth = node_new_depth(b, m, depth, kind, capture_extended, single_reply, &child_flag);
-
-        int r = 0;
-        if (!n.in_check && new_depth != depth) {
-            n.kind = kind;
-            const move_facts facts{searched_count, move_is_forcing(m, b), move_is_passed_pawn_push(m, b),
-                                   picker.success_ratio};
-            if (prune_history(n, facts)) continue;
-            if (prune_move_count(t, n, facts, &rs)) continue;
-            r = late_move_reduction(n, facts, new_depth, &rs);
-        }
-
-        undo_info undo;
-        board_play_move(b, m, &undo);
-        t.last_move = m;
-        int v;
-        if (kind != NODE_PV || best_value == SCORE_UNKNOWN) {
-            v = -node_search(t, b, -beta, -alpha, new_depth - r, height + 1, child_pv, -kind, child_flag);
-            if (r > 0 && v >= beta) {
-                t.last_move = m;
-                v = -node_search(t, b, -beta, -alpha, new_depth, height + 1, child_pv, -kind, child_flag);
-            }
-        } else {
-            v = -node_search(t, b, -alpha - 1, -alpha, new_depth - r, height + 1, child_pv, NODE_CUT,
-                             child_flag);
-            if (v > alpha) {
-                t.last_move = m;
-                v = -node_search(t, b, -beta, -alpha, new_depth - r, height + 1, child_pv, NODE_PV,
-                                 child_flag);
-                if (r > 0 && v >= beta) {
-                    t.last_move = m;
-                    v = -node_search(t, b, -beta, -alpha, new_depth, height + 1, child_pv, NODE_PV,
-                                     child_flag);
-                }
-            }
-        }
-        board_take_back(b, m, &undo);
-        searched[searched_count++] = m;
-
-        if (v > best_value) {
-            best_value = v;
-            pv_prepend(pv, child_pv, m);
-            if (v > alpha) {
-                alpha = v;
-                *best_move = m;
-                if (v >= beta) break;
-            }
-        }
-        if (kind == NODE_CUT) kind = NODE_ALL;
-    }
-
-    // 11. No legal move: nothing to learn.
-    if (best_value != SCORE_UNKNOWN) node_remember(t, n, *best_move, best_value, searched, searched_count);
-    return best_value;
+node_kind child_kind(node_kind kind) {
+    return static_cast<node_kind>(-kind);
 }
 
 } // namespace
 
-int node_search(search_thread &t, board *b, int alpha, int beta, int depth, int height, pv_line pv, int kind,
-                bool capture_extended) {
-    const int qs_check_plies = search_input.params.qs_check_plies;
+void search_thread_begin(search_thread &t) {
+    t.qs_check_limit = 1 - search_input.params.qs_check_plies;
+
+    move_list *root_list = &t.root.list;
+    move_list_rank_by_move(root_list);
+    move_list_sort(root_list);
+    t.ply[0].move = MOVE_NONE;
+    tt_hit hit;
+    const move table_move = tt_probe(t.board.position_key, &hit) ? hit.move : MOVE_NONE;
+    root_order(root_list, &t.board, table_move, t.ordering);
+    move_list_sort(root_list);
+}
+
+int node_new_depth(board *b, move m, int depth, node_kind kind, bool capture_extended, bool single_reply,
+                   bool *child_flag) {
+    *child_flag = false;
+    bool pv = kind == NODE_PV;
+    int captured = move_kind(m) == MOVE_CASTLE ? EMPTY : b->cell[move_to(m)]; // empty for en passant
+    // 1. A PV capture of a piece that leaves few pieces.
+    if (pv && captured != EMPTY && !piece_is_pawn(captured) && (counts_are(b, 1) || counts_are(b, 2)))
+        return depth;
+    // 2. The only reply to check.
+    if (single_reply) return depth;
+    // 3. A check: always in a PV node, elsewhere when it does not lose material.
+    bool gives_check = move_checks_king(m, b);
+    if (gives_check && (pv || exchange_eval(m, b) >= -100)) return depth;
+    // 4. A PV pawn move that leaves a passed pawn.
+    if (pv && !gives_check && move_is_passed_pawn_push(m, b)) return depth;
+    if (!move_takes(m, b)) return depth - 1;
+    // 5. A PV capture that does not lose material, unless the move here was itself such a capture.
+    if (pv && !capture_extended && exchange_eval(m, b) >= -100) {
+        *child_flag = true;
+        return depth;
+    }
+    // 6. A capture of a piece that leaves three pieces in all.
+    if (captured != EMPTY && !piece_is_pawn(captured) && (move_kind(m) & MOVE_PROMOTION) == 0 &&
+        b->piece_count[WHITE] + b->piece_count[BLACK] == 3)
+        return depth;
+    return depth - 1;
+}
+
+int node_search(search_thread &t, int alpha, int beta, int depth, int height, node_kind kind) {
+    const search_params &p = search_input.params;
+    board *b = &t.board;
+    ply_state &ply = t.ply[height];
 
     // 1. The horizon.
     if (depth <= 0) {
-        t.qs_check_limit = kind == NODE_PV ? -qs_check_plies : 1 - qs_check_plies;
-        return quiescence_search(t, b, alpha, beta, 0, height, pv);
+        t.qs_check_limit = kind == NODE_PV ? -p.qs_check_plies : 1 - p.qs_check_plies;
+        return quiescence_search(t, alpha, beta, 0, height);
     }
 
     // 2. Statistics and the periodic check.
@@ -269,10 +172,10 @@ int node_search(search_thread &t, board *b, int alpha, int beta, int depth, int 
     n.depth = depth;
     n.height = height;
     n.kind = kind;
-    n.prev_move = t.last_move;
+    n.prev_move = ply.move;
     t.seldepth = std::max(t.seldepth, height);
     search_count_node(t);
-    pv[0] = MOVE_NONE;
+    ply.pv[0] = MOVE_NONE;
     search_poll_countdown(t);
 
     // 3. Draws.
@@ -283,39 +186,163 @@ int node_search(search_thread &t, board *b, int alpha, int beta, int depth, int 
     n.alpha = alpha;
     n.beta = beta;
 
-    // 5. The transposition table.
-    if (int cut; node_probe_table(t, n, &cut)) return cut;
-    // 5b. The endgame tables.
+    // 5. The transposition table: an entry deep enough decides a non-PV node; one a little short
+    // may, by hash pruning, at once or after a verification search of the node at less depth.
+    node_read_entry(n);
+    if (n.entry.found && kind != NODE_PV) {
+        int cut;
+        switch (table_entry_verdict(p, search_input.thread_count, ply.in_verification, n, &cut)) {
+        case TABLE_GOES_ON:
+            break;
+        case TABLE_CUTS:
+            return cut;
+        case TABLE_VERIFY: {
+            ply.in_verification = true;
+            move first;
+            const int w =
+                node_search_again(t, n, n.alpha, n.beta, depth - p.hash_pruning_depth, kind, &first);
+            ply.in_verification = false;
+            if ((kind == NODE_CUT && w >= n.beta) || (kind == NODE_ALL && w <= n.alpha)) return w;
+            n.table_move = first;
+            break;
+        }
+        }
+    }
+
+    // 6. The endgame tables.
     int floor = -SCORE_MATE, ceiling = SCORE_MATE;
     if (int cut; node_probe_tablebase(t, n, &cut, &floor, &ceiling)) return cut;
 
-    // 6. The height limit.
+    // 7. The height limit.
     if (height >= HEIGHT_LIMIT) return eval_position(b, alpha, beta, t.eval);
 
-    // 7. Check.
+    // 8. Check.
     checkers chk;
     find_king_checkers(&chk, b);
     n.in_check = chk.count > 0;
 
-    // 8. Forward pruning; a null move that fails high is stored as the node's result.
-    int best_value;
-    move best_move = MOVE_NONE;
-    if (int score; prune_by_eval(t, n, &score)) return score;
-    if (int score; prune_by_null_move(t, n, &score)) {
-        best_value = score;
-    } else {
-        if (prune_by_razor(t, n, pv, &score)) return score;
-        n.table_move = iid_table_move(t, n);
-        // 9 to 12. The moves.
-        best_value = node_search_moves(t, n, chk, pv, capture_extended, &best_move);
-        // 11. No legal move: mated or stalemate, not stored.
-        if (best_value == SCORE_UNKNOWN) return n.in_check ? height - SCORE_MATE : 0;
+    // 9. The static cut-off: the evaluation clears beta by the depth's margin.
+    if (eval_prune_applies(p, n)) {
+        const int threshold = eval_prune_threshold(n);
+        const int s = eval_position(b, threshold - 1, threshold, t.eval);
+        if (threshold <= s && s < SCORE_MATE_BOUND) return s;
     }
 
-    // The endgame tables' bound holds whatever the moves showed.
-    best_value = std::clamp(best_value, floor, ceiling);
+    int best_value = SCORE_UNKNOWN;
+    move best_move = MOVE_NONE;
+    // 10. The null move; one that fails high is stored as the node's result. The node right after
+    // a null move does not try one (and a search of its own position then may).
+    bool null_failed_high = false;
+    if (!ply.null_allowed) {
+        ply.null_allowed = true;
+    } else if (null_move_applies(p, n)) {
+        search_prefetch(t, board_key_after_null(b)); // while the evaluation below is computed
+        if (!null_move_asks_eval(p, n) || eval_position(b, n.alpha, n.beta, t.eval) >= n.beta) {
+            undo_info undo;
+            board_play_null(b, &undo);
+            search_enter_child(t, height, MOVE_NONE, false);
+            const int v =
+                -node_search(t, -n.beta, -n.beta + 1, null_move_depth(p, n), height + 1, child_kind(kind));
+            board_take_back_null(b, &undo);
+            if (v >= n.beta) {
+                best_value = std::min(v, SCORE_MATE_BOUND); // never a mate score from a null move
+                null_failed_high = true;
+            }
+        }
+    }
 
-    // 13. The table.
+    if (!null_failed_high) {
+        // 11. Razoring: far below alpha, a quiescence search that confirms it ends the node.
+        if (razor_applies(p, n)) {
+            const int threshold = razor_threshold(p, n);
+            if (eval_position(b, threshold - 1, threshold, t.eval) < threshold) {
+                // The quiescence search keeps the thread's current quiet-check limit.
+                const int q = quiescence_search(t, threshold - 1, threshold, 0, height);
+                if (q < threshold) return q;
+            }
+        }
+
+        // 12. Internal iterative deepening: a PV node without a table move searches itself less
+        // deep for one (again with the full window below alpha when that fails low).
+        if (iid_applies(n)) {
+            const int d = iid_depth(n);
+            move first;
+            const int w = node_search_again(t, n, n.alpha, n.beta, d, NODE_PV, &first);
+            if (w <= n.alpha) node_search_again(t, n, -SCORE_MATE, n.beta, d, NODE_PV, &first);
+            n.table_move = first;
+        }
+
+        // 13. The moves, in the picker's order, each searched with its extension or reduction;
+        // a reduced move that fails high, and a move that beats alpha in a null window, are
+        // searched again.
+        move_picker picker;
+        picker_init(&picker, t.ordering, b, &chk, depth, height, n.table_move, n.prev_move);
+        const bool single_reply = n.in_check && picker.list.size == 1;
+        move searched[MOVE_LIST_CAPACITY];
+        int searched_count = 0;
+        reduction_state rs{true, 0};
+        int node_alpha = n.alpha;
+        node_kind move_kind_now = kind;
+        move m;
+        while ((m = picker_next(&picker)) != MOVE_NONE) {
+            search_prefetch(t, board_key_after(b, m));
+            bool child_flag;
+            const int new_depth =
+                node_new_depth(b, m, depth, move_kind_now, ply.capture_extended, single_reply, &child_flag);
+
+            int r = 0;
+            if (!n.in_check && new_depth != depth) {
+                n.kind = move_kind_now;
+                const move_facts facts{searched_count, move_is_forcing(m, b), move_is_passed_pawn_push(m, b),
+                                       picker.success_ratio};
+                if (prune_history(n, facts)) continue;
+                if (prune_move_count(t, n, facts, &rs)) continue;
+                r = late_move_reduction(n, facts, new_depth, &rs);
+            }
+
+            undo_info undo;
+            board_play_move(b, m, &undo);
+            const ply_state &child = search_enter_child(t, height, m, child_flag);
+            const int child_alpha = -n.beta, child_beta = -node_alpha;
+            int v;
+            if (move_kind_now != NODE_PV || best_value == SCORE_UNKNOWN) {
+                v = -node_search(t, child_alpha, child_beta, new_depth - r, height + 1,
+                                 child_kind(move_kind_now));
+                if (r > 0 && v >= n.beta)
+                    v = -node_search(t, child_alpha, child_beta, new_depth, height + 1,
+                                     child_kind(move_kind_now));
+            } else {
+                v = -node_search(t, child_beta - 1, child_beta, new_depth - r, height + 1, NODE_CUT);
+                if (v > node_alpha) {
+                    v = -node_search(t, child_alpha, child_beta, new_depth - r, height + 1, NODE_PV);
+                    if (r > 0 && v >= n.beta)
+                        v = -node_search(t, child_alpha, child_beta, new_depth, height + 1, NODE_PV);
+                }
+            }
+            board_take_back(b, m, &undo);
+            searched[searched_count++] = m;
+
+            if (v > best_value) {
+                best_value = v;
+                pv_prepend(ply.pv, child.pv, m);
+                if (v > node_alpha) {
+                    node_alpha = v;
+                    best_move = m;
+                    if (v >= n.beta) break;
+                }
+            }
+            if (move_kind_now == NODE_CUT) move_kind_now = NODE_ALL;
+        }
+
+        // 14. No legal move: mated or stalemate, not stored.
+        if (best_value == SCORE_UNKNOWN) return n.in_check ? height - SCORE_MATE : 0;
+
+        // 15. The ordering memory learns from the best move.
+        node_remember(t, n, best_move, best_value, searched, searched_count);
+    }
+
+    // 16. The endgame tables' bound holds whatever the moves showed; the result is stored.
+    best_value = std::clamp(best_value, floor, ceiling);
     tt_store(b->position_key, best_move, depth,
              (best_value > alpha ? TT_BOUND_LOWER : 0) | (best_value < beta ? TT_BOUND_UPPER : 0),
              score_to_tt(best_value, height));

@@ -1,14 +1,7 @@
-// Forward pruning and reductions of node_search, each governed by the search parameters.
+// The decisions of node_search's pruning and reductions, each governed by the search parameters.
 #include "search/pruning.h"
 
 #include <algorithm>
-
-#include "board/make_move.h"
-#include "eval/eval.h"
-#include "search/iterate.h"
-#include "search/node.h"
-#include "search/quiescence.h"
-#include "search/thread.h"
 
 const int eval_prune_margin[EVAL_PRUNE_MAX_DEPTH + 1] = {0, 130, 250, 360, 460, 550, 630};
 const int move_count_limit[MOVE_COUNT_MAX_DEPTH + 1] = {0, 4, 7, 12, 19, 28};
@@ -23,102 +16,80 @@ bool entry_beyond_margin(const node_entry &entry, int alpha, int beta, int margi
 
 } // namespace
 
-bool prune_by_hash(search_thread &t, node_context &n, int *score) {
-    const search_params &p = search_input.params;
-    if (!p.hash_pruning || search_input.thread_count != 1 || t.in_verification) return false;
+table_verdict table_entry_verdict(const search_params &p, int thread_count, bool in_verification,
+                                  const node_context &n, int *cut) {
     const node_entry &entry = n.entry;
+    const int v = entry.value;
+    int d = entry.depth, bound = entry.bound;
+    // A mate score from a shallower search still holds when its bound points the same way.
+    if (d < n.depth && score_is_mate(v) &&
+        ((v < 0 && (bound & TT_BOUND_UPPER)) || (v > 0 && (bound & TT_BOUND_LOWER)))) {
+        d = n.depth;
+        bound = v < 0 ? TT_BOUND_UPPER : TT_BOUND_LOWER;
+    }
+    if (d >= n.depth) {
+        if (bound == TT_BOUND_EXACT || ((bound & TT_BOUND_LOWER) && v >= n.beta) ||
+            ((bound & TT_BOUND_UPPER) && v <= n.alpha)) {
+            *cut = v;
+            return TABLE_CUTS;
+        }
+        return TABLE_GOES_ON;
+    }
+    // Hash pruning, by the entry's own depth.
+    if (!p.hash_pruning || thread_count != 1 || in_verification) return TABLE_GOES_ON;
     const int e = entry.depth, D = p.hash_pruning_depth, M = p.hash_pruning_margin;
     if (e + D >= n.depth) {
-        if (!entry_beyond_margin(entry, n.alpha, n.beta, M, n.depth - e)) return false;
-        *score = entry.value;
-        return true;
+        if (!entry_beyond_margin(entry, n.alpha, n.beta, M, n.depth - e)) return TABLE_GOES_ON;
+        *cut = entry.value;
+        return TABLE_CUTS;
     }
-    if (e + D + 1 < n.depth || !entry_beyond_margin(entry, n.alpha, n.beta, M, n.depth - e - 1)) return false;
     // One ply short of trusting the entry: verify with a shallower search of this node.
-    pv_line local_pv;
-    t.in_verification = true;
-    t.last_move = n.prev_move;
-    int w = node_search(t, n.b, n.alpha, n.beta, n.depth - D, n.height, local_pv, n.kind, false);
-    t.in_verification = false;
-    if ((n.kind == NODE_CUT && w >= n.beta) || (n.kind == NODE_ALL && w <= n.alpha)) {
-        *score = w;
-        return true;
-    }
-    n.table_move = local_pv[0];
-    return false;
+    if (e + D + 1 < n.depth || !entry_beyond_margin(entry, n.alpha, n.beta, M, n.depth - e - 1))
+        return TABLE_GOES_ON;
+    return TABLE_VERIFY;
 }
 
-bool prune_by_eval(search_thread &t, const node_context &n, int *score) {
-    const search_params &p = search_input.params;
+bool eval_prune_applies(const search_params &p, const node_context &n) {
     if (!p.eval_pruning || n.kind == NODE_PV || n.in_check || n.depth > p.eval_pruning_depth) return false;
-    if (n.table_move != MOVE_NONE && !(n.entry.bound & TT_BOUND_LOWER) && n.entry.value < n.beta)
-        return false;
-    const int threshold = n.beta + eval_prune_margin[std::clamp(n.depth, 0, EVAL_PRUNE_MAX_DEPTH)];
-    const int s = eval_position(n.b, threshold - 1, threshold, t.eval);
-    if (threshold <= s && s < SCORE_MATE_BOUND) {
-        *score = s;
-        return true;
-    }
-    return false;
+    return n.table_move == MOVE_NONE || (n.entry.bound & TT_BOUND_LOWER) || n.entry.value >= n.beta;
 }
 
-bool prune_by_null_move(search_thread &t, const node_context &n, int *score) {
-    if (!t.null_allowed) {
-        t.null_allowed = true; // the node below a null move does not pass again, its children may
-        return false;
-    }
-    const search_params &p = search_input.params;
+int eval_prune_threshold(const node_context &n) {
+    return n.beta + eval_prune_margin[std::clamp(n.depth, 0, EVAL_PRUNE_MAX_DEPTH)];
+}
+
+bool null_move_applies(const search_params &p, const node_context &n) {
     if (!p.null_move || n.depth < 2 || n.kind == NODE_PV) return false;
-    const int R = p.null_reduction;
-    board *b = n.b;
     // The table says the null move would fail.
     if (n.table_move != MOVE_NONE && (n.entry.bound & TT_BOUND_UPPER) &&
-        n.depth - R - n.depth / 4 <= n.entry.depth && n.entry.value < n.beta)
+        n.depth - p.null_reduction - n.depth / 4 <= n.entry.depth && n.entry.value < n.beta)
         return false;
-    if (n.in_check || score_is_mate(n.beta) || b->piece_count[b->side_to_move] < 2) return false;
-    search_prefetch(t, board_key_after_null(b)); // while the evaluation below is computed
-    if (p.null_fail_high_only && n.depth > R + 1 && eval_position(b, n.alpha, n.beta, t.eval) < n.beta)
-        return false;
-
-    undo_info undo;
-    pv_line local_pv;
-    board_play_null(b, &undo);
-    t.last_move = MOVE_NONE;
-    t.null_allowed = false;
-    int v = -node_search(t, b, -n.beta, -n.beta + 1, n.depth - n.depth / 4 - R, n.height + 1, local_pv,
-                         -n.kind, false);
-    t.null_allowed = true;
-    board_take_back_null(b, &undo);
-    if (v < n.beta) return false;
-    *score = std::min(v, SCORE_MATE_BOUND); // never a mate score from a null move
-    return true;
+    return !n.in_check && !score_is_mate(n.beta) && n.b->piece_count[n.b->side_to_move] >= 2;
 }
 
-bool prune_by_razor(search_thread &t, const node_context &n, move *pv, int *score) {
-    const search_params &p = search_input.params;
-    if (n.kind == NODE_PV || !p.razoring || n.in_check || n.table_move != MOVE_NONE ||
-        n.depth > p.razor_depth)
-        return false;
-    const int threshold = n.alpha - p.razor_margin - 39 * (n.depth - 1);
-    if (eval_position(n.b, threshold - 1, threshold, t.eval) >= threshold) return false;
-    // The quiescence search keeps the thread's current quiet-check limit.
-    const int q = quiescence_search(t, n.b, threshold - 1, threshold, 0, n.height, pv);
-    if (q >= threshold) return false;
-    *score = q;
-    return true;
+bool null_move_asks_eval(const search_params &p, const node_context &n) {
+    return p.null_fail_high_only && n.depth > p.null_reduction + 1;
 }
 
-move iid_table_move(search_thread &t, const node_context &n) {
-    if (n.kind != NODE_PV || n.depth < 3 || n.table_move != MOVE_NONE) return n.table_move;
-    const int d = std::min(n.depth / 2, n.depth - 2);
-    pv_line local_pv;
-    t.last_move = n.prev_move;
-    int w = node_search(t, n.b, n.alpha, n.beta, d, n.height, local_pv, NODE_PV, false);
-    if (w <= n.alpha) {
-        t.last_move = n.prev_move;
-        node_search(t, n.b, -SCORE_MATE, n.beta, d, n.height, local_pv, NODE_PV, false);
-    }
-    return local_pv[0];
+int null_move_depth(const search_params &p, const node_context &n) {
+    return n.depth - n.depth / 4 - p.null_reduction;
+}
+
+bool razor_applies(const search_params &p, const node_context &n) {
+    return n.kind != NODE_PV && p.razoring && !n.in_check && n.table_move == MOVE_NONE &&
+           n.depth <= p.razor_depth;
+}
+
+int razor_threshold(const search_params &p, const node_context &n) {
+    return n.alpha - p.razor_margin - 39 * (n.depth - 1);
+}
+
+bool iid_applies(const node_context &n) {
+    return n.kind == NODE_PV && n.depth >= 3 && n.table_move == MOVE_NONE;
+}
+
+int iid_depth(const node_context &n) {
+    return std::min(n.depth / 2, n.depth - 2);
 }
 
 bool prune_history(const node_context &n, const move_facts &f) {

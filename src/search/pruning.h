@@ -1,6 +1,8 @@
-// Forward pruning and reductions of the full-width search: hash pruning, evaluation pruning, the null
-// move, razoring, internal iterative deepening, history and move-count pruning and late-move
-// reductions, with the constant tables they use.
+// The decisions of the full-width search, as pure functions of the node and the search
+// parameters: what the table entry decides (hash pruning among it), when the static cut-off, the
+// null move, razoring and internal iterative deepening apply and with which margins and depths,
+// history and move-count pruning and late-move reductions, with the constant tables they use. The
+// searches these decisions call for are made by node_search.
 #pragma once
 
 #include <cstdint>
@@ -8,9 +10,13 @@
 #include "board/board.h"
 #include "board/legality.h"
 #include "board/move.h"
-#include "search/node.h"
 #include "search/params.h"
+#include "search/score.h"
+#include "search/thread.h"
 #include "search/tt.h"
+
+// Node kinds: a child gets the negated kind of its parent.
+enum node_kind : int { NODE_ALL = -1, NODE_PV = 0, NODE_CUT = 1 };
 
 constexpr int REDUCTION_SIZE = 64;
 
@@ -104,28 +110,41 @@ struct node_context {
     int beta;
     int depth;
     int height;
-    int kind;
+    node_kind kind;
     bool in_check;
     node_entry entry;
     move table_move;
     move prev_move; // the move that led here; MOVE_NONE after a null move
 };
 
-// Hash pruning for a non-PV node whose entry is shallower than depth. Returns true when the node is
-// decided (*score set); a verification search may replace n.table_move instead.
-bool prune_by_hash(search_thread &t, node_context &n, int *score);
+// What the table entry of a non-PV node decides: nothing, the node's value (*cut), or a
+// verification search of the node at depth less the hash-pruning depth, which decides it when it
+// confirms the entry's bound. An entry deep enough (a mate score counts as deep enough when its
+// bound points the same way) cuts when its bound allows; one a little shallower may by hash
+// pruning, on one thread and outside a verification.
+enum table_verdict { TABLE_GOES_ON, TABLE_CUTS, TABLE_VERIFY };
+table_verdict table_entry_verdict(const search_params &p, int thread_count, bool in_verification,
+                                  const node_context &n, int *cut);
 
-// Static beta cut-off. Returns true with *score set when the node is cut off.
-bool prune_by_eval(search_thread &t, const node_context &n, int *score);
+// The static cut-off: whether it applies to the node, and the value its evaluation must reach.
+bool eval_prune_applies(const search_params &p, const node_context &n);
+int eval_prune_threshold(const node_context &n);
 
-// The null move. Returns true with *score (already capped below the mate range) when it fails high.
-bool prune_by_null_move(search_thread &t, const node_context &n, int *score);
+// The null move: whether the node may try one (it is not right after another), whether the
+// evaluation must reach beta first, and the depth of the search after it.
+bool null_move_applies(const search_params &p, const node_context &n);
+bool null_move_asks_eval(const search_params &p, const node_context &n);
+int null_move_depth(const search_params &p, const node_context &n);
 
-// Razoring. Returns true with *score set when the quiescence search confirms the node fails low.
-bool prune_by_razor(search_thread &t, const node_context &n, move *pv, int *score);
+// Razoring: whether it applies, and the value below which the evaluation and then the quiescence
+// search end the node.
+bool razor_applies(const search_params &p, const node_context &n);
+int razor_threshold(const search_params &p, const node_context &n);
 
-// Internal iterative deepening for a PV node without a table move: returns the move to try first.
-move iid_table_move(search_thread &t, const node_context &n);
+// Internal iterative deepening: whether a node searches itself less deep for a move to try first,
+// and how deep.
+bool iid_applies(const node_context &n);
+int iid_depth(const node_context &n);
 
 // Per-move state of late-move reductions at one node.
 struct reduction_state {

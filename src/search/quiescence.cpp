@@ -8,48 +8,15 @@
 #include "board/exchange.h"
 #include "board/legality.h"
 #include "board/make_move.h"
+#include "board/predicates.h"
 #include "eval/eval.h"
 #include "search/draw.h"
-#include "search/iterate.h"
-#include "search/node.h"
 #include "search/ordering.h"
 #include "search/pruning.h"
 #include "search/thread.h"
 #include "search/tt.h"
 
 namespace {
-
-constexpr int ROW_SEVENTH = 10; // rows seen from the mover's side: rank 1 is row 4
-constexpr int ROW_SECOND = 5;
-constexpr int CORNERS[4] = {SQ_A1, SQ_H1, SQ_A8, SQ_H8};
-
-// The side to move has a bare king in a corner and no king step to a square that is free (empty or
-// holding an enemy man) and not attacked: stalemate.
-bool cornered_lone_king(const board *b) {
-    int c = b->side_to_move, o = c ^ 1;
-    if (b->piece_count[c] != 1 || b->pawn_count[c] != 0) return false;
-    int king = b->piece_list[c][0];
-    if (std::find(std::begin(CORNERS), std::end(CORNERS), king) == std::end(CORNERS)) return false;
-    for (const int32_t *step = piece_steps[b->cell[king]]; *step != 0; step++) {
-        int to = king + *step;
-        int code = b->cell[to];
-        bool free = code == EMPTY || (code & (o + 1)) != 0;
-        if (free && !square_attacked_by(b, to, o)) return false;
-    }
-    return true;
-}
-
-// Delta pruning may skip this move (the other conditions are checked by the caller).
-bool delta_prunable(move m, board *b) {
-    int c = b->side_to_move;
-    int from = move_from(m), to = move_to(m);
-    if (piece_is_pawn(b->cell[from]) && square_relative_row(to, c) >= ROW_SEVENTH) return false;
-    int victim = move_victim(m, b);
-    if ((victim & ~3) == (WHITE_QUEEN & ~3)) return false;
-    if (move_kind(m) != MOVE_EN_PASSANT && piece_is_pawn(victim) && square_relative_row(to, c) <= ROW_SECOND)
-        return false;
-    return !move_checks_king(m, b);
-}
 
 inline int bound_of(int best, int old_alpha, int beta) {
     return (best > old_alpha ? TT_BOUND_LOWER : 0) | (best < beta ? TT_BOUND_UPPER : 0);
@@ -89,8 +56,10 @@ bool stand_pat(search_thread &t, board *b, int *alpha, int beta, int height, con
 
 } // namespace
 
-int quiescence_search(search_thread &t, board *b, int alpha, int beta, int qdepth, int height, pv_line pv) {
+int quiescence_search(search_thread &t, int alpha, int beta, int qdepth, int height) {
     const search_params &params = search_input.params;
+    board *b = &t.board;
+    move *pv = t.ply[height].pv;
 
     // 1. Statistics and the periodic check.
     pv[0] = MOVE_NONE;
@@ -128,7 +97,7 @@ int quiescence_search(search_thread &t, board *b, int alpha, int beta, int qdept
         qdepth++;
     } else {
         // 7. Stand pat.
-        if (cornered_lone_king(b)) return 0;
+        if (side_is_cornered_lone_king(b)) return 0;
         if (int cut; stand_pat(t, b, &alpha, beta, height, found ? &hit : nullptr, &best_value, &cut))
             return cut;
         if (params.delta_pruning) futility_base = best_value + params.delta_margin;
@@ -143,10 +112,10 @@ int quiescence_search(search_thread &t, board *b, int alpha, int beta, int qdept
 
     // 9. The moves.
     const bool delta_window = params.delta_pruning && beta == old_alpha + 1 && !in_check;
-    pv_line child_pv;
+    const move *child_pv = t.ply[height + 1].pv;
     move m;
     while ((m = qs_picker_next(&picker)) != MOVE_NONE) {
-        if (delta_window && delta_prunable(m, b)) {
+        if (delta_window && move_is_delta_prunable(m, b)) {
             const int value = delta_value(m, b, futility_base);
             if (value <= alpha) {
                 if (value > best_value) {
@@ -158,7 +127,7 @@ int quiescence_search(search_thread &t, board *b, int alpha, int beta, int qdept
         }
         undo_info undo;
         board_play_move(b, m, &undo);
-        int v = -quiescence_search(t, b, -beta, -alpha, qdepth - 1, height + 1, child_pv);
+        int v = -quiescence_search(t, -beta, -alpha, qdepth - 1, height + 1);
         board_take_back(b, m, &undo);
         if (v > best_value) {
             best_value = v;

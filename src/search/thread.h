@@ -52,6 +52,19 @@ struct best_line {
     pv_line pv;  // the principal variation, beginning with move
 };
 
+// What the search keeps for each node on the path from the root, indexed by height: written by
+// the parent for each move it searches (the root for its children), read and updated by the node.
+// A search the node makes of its own position (a verification or a shallower search for a move to
+// try first) runs at the same height, on the same record.
+struct ply_state {
+    ::move move;           // the move that led here; MOVE_NONE after a null move
+    bool null_allowed;     // the node may try a null move (not right after one)
+    bool capture_extended; // the move here was a capture the parent extended
+    bool in_verification;  // a hash-pruning verification search runs at or above this node
+    pv_line pv;            // the node's principal variation
+};
+constexpr int PLY_SLOTS = PV_LINE_SIZE + 1; // heights 0 .. HEIGHT_LIMIT, and the children of the last
+
 // One search thread. Aligned to a cache line, so that no two threads write one line; the
 // atomics are read by thread 0 while the owner searches (single writer, relaxed).
 struct alignas(64) search_thread {
@@ -67,14 +80,12 @@ struct alignas(64) search_thread {
     double last_report_time; // thread 0: elapsed time of the last periodic info time line
 
     // Search state.
-    ::board board;        // the working copy of the shared position
-    stopwatch timer;      // started when the thread's search starts
-    int seldepth;         // greatest height reached
-    int pv_index;         // principal variation being searched, 0-based
-    int qs_check_limit;   // quiescence depth down to which checks are generated
-    ::move last_move;     // move that led to the current node; MOVE_NONE after a null move
-    bool in_verification; // a hash-pruning verification search is running
-    bool null_allowed;    // the next node may try a null move
+    ::board board;      // the working copy of the shared position
+    stopwatch timer;    // started when the thread's search starts
+    int seldepth;       // greatest height reached
+    int pv_index;       // principal variation being searched, 0-based
+    int qs_check_limit; // quiescence depth down to which checks are generated
+    ply_state ply[PLY_SLOTS];
     std::atomic<int64_t> nodes;
     std::atomic<int64_t> tbhits;  // table probes that answered
     std::atomic<double> time;     // elapsed seconds, as last computed
@@ -118,6 +129,28 @@ inline void search_count_tbhit(search_thread &t) {
 inline void search_prefetch(const search_thread &t, hash_key key) {
     tt_prefetch(key);
     eval_key_cache_prefetch(t.eval.positions, key);
+}
+
+// The periodic check, called every poll_interval nodes; may abandon the search by throwing
+// search_abandoned.
+void search_poll(search_thread &t);
+
+// Counts one node of the full-width or quiescence search down to the next periodic check.
+inline void search_poll_countdown(search_thread &t) {
+    if (--t.poll_countdown <= 0) {
+        t.poll_countdown += t.poll_interval;
+        search_poll(t);
+    }
+}
+
+// The record of the child reached by m from the node at height: set up for the child's search.
+inline ply_state &search_enter_child(search_thread &t, int height, move m, bool capture_extended) {
+    ply_state &child = t.ply[height + 1];
+    child.move = m;
+    child.null_allowed = m != MOVE_NONE;
+    child.capture_extended = capture_extended;
+    child.in_verification = t.ply[height].in_verification;
+    return child;
 }
 
 // The number of search threads, 1 .. THREAD_SLOTS.

@@ -42,9 +42,7 @@ inline void search_tables_ready() {
     t.seldepth = 0;
     t.nodes = 0;
     t.qs_check_limit = 0;
-    t.last_move = MOVE_NONE;
-    t.in_verification = false;
-    t.null_allowed = true;
+    for (ply_state &ply : t.ply) ply = ply_state{MOVE_NONE, true, false, false, {MOVE_NONE}};
     t.poll_countdown = 1 << 30;
     t.poll_interval = 10000;
 }

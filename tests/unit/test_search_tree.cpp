@@ -32,25 +32,25 @@ void set_move_rules(bool history_pruning, int threshold_percent, int threads) {
 }
 
 // A node of that depth and kind as the per-move rules see it.
-node_context node_at(int depth, int kind) {
+node_context node_at(int depth, node_kind kind) {
     node_context n{};
     n.depth = depth;
     n.kind = kind;
     return n;
 }
 
-bool history_pruned(int depth, int kind, int searched, int success_ratio, bool passed_pawn_move) {
+bool history_pruned(int depth, node_kind kind, int searched, int success_ratio, bool passed_pawn_move) {
     return prune_history(node_at(depth, kind), move_facts{searched, false, passed_pawn_move, success_ratio});
 }
 
-bool move_count_pruned(int depth, int kind, bool forcing, bool passed_pawn_move, reduction_state *rs,
+bool move_count_pruned(int depth, node_kind kind, bool forcing, bool passed_pawn_move, reduction_state *rs,
                        int id) {
     search_thread &t = search_threads[id];
     t.id = id;
     return prune_move_count(t, node_at(depth, kind), move_facts{0, forcing, passed_pawn_move, 0}, rs);
 }
 
-int reduction(int depth, int new_depth, int kind, int searched, bool forcing, bool passed_pawn_move,
+int reduction(int depth, int new_depth, node_kind kind, int searched, bool forcing, bool passed_pawn_move,
               reduction_state *rs) {
     return late_move_reduction(node_at(depth, kind), move_facts{searched, forcing, passed_pawn_move, 0},
                                new_depth, rs);
@@ -83,7 +83,7 @@ TEST(SearchTreeHistoryPruning, ThresholdByDepth) {
 }
 
 // Number of quiet moves admitted at a node before move-count pruning skips the rest.
-int admitted_quiet_moves(int depth, int kind, int id) {
+int admitted_quiet_moves(int depth, node_kind kind, int id) {
     reduction_state rs{true, 0};
     int admitted = 0;
     while (admitted < 100 && !move_count_pruned(depth, kind, false, false, &rs, id)) admitted++;
@@ -165,13 +165,19 @@ struct SearchTreeTest : ::testing::Test {
     }
 
     int qs(board *b, int alpha, int beta, int height = 1) {
-        pv_line pv;
-        return quiescence_search(test_thread(), b, alpha, beta, 0, height, pv);
+        search_thread &t = test_thread();
+        board_copy(&t.board, b);
+        const int v = quiescence_search(t, alpha, beta, 0, height);
+        board_copy(b, &t.board);
+        return v;
     }
-    int search(board *b, int alpha, int beta, int depth, int kind, int height = 1) {
-        pv_line pv;
-        test_thread().last_move = MOVE_NONE;
-        return node_search(test_thread(), b, alpha, beta, depth, height, pv, kind, false);
+    int search(board *b, int alpha, int beta, int depth, node_kind kind, int height = 1) {
+        search_thread &t = test_thread();
+        board_copy(&t.board, b);
+        t.ply[height] = ply_state{MOVE_NONE, true, false, false, {MOVE_NONE}};
+        const int v = node_search(t, alpha, beta, depth, height, kind);
+        board_copy(b, &t.board);
+        return v;
     }
     static bool probe(const board *b, tt_hit *hit) { return tt_probe(b->position_key, hit); }
 };
@@ -253,7 +259,8 @@ TEST_F(SearchTreeTest, QuietChecksBelowTheHorizon) {
     test_board t("6k1/5ppp/8/8/8/8/8/R5K1 w - - 0 1");
     board *b = &t.b;
     const struct {
-        int plies, kind;
+        int plies;
+        node_kind kind;
         bool finds_mate;
     } cases[] = {{0, NODE_PV, true}, {0, NODE_CUT, false}, {1, NODE_CUT, true}, {1, NODE_ALL, true}};
     for (const auto &c : cases) {
@@ -278,7 +285,9 @@ TEST_F(SearchTreeTest, TableCutOffs) {
     test_board t("r1bqkbnr/pppp1ppp/2n5/4p3/4P3/5N2/PPPP1PPP/RNBQKB1R w KQkq - 2 3");
     board *b = &t.b;
     const struct {
-        int depth, bound, value, kind, beta;
+        int depth, bound, value;
+        node_kind kind;
+        int beta;
         bool cuts;
     } cases[] = {
         {6, 3, 40, NODE_CUT, 10, true},               // deep enough, exact
@@ -319,14 +328,14 @@ TEST_F(SearchTreeTest, HashPruningNeedsOneThread) {
         int v = search(b, 9, 10, 5, NODE_CUT);
         EXPECT_EQ(search_nodes() == 1, c.immediate) << c.threads << " " << c.depth_option;
         if (c.immediate) { EXPECT_EQ(v, 400); }
-        EXPECT_FALSE(test_thread().in_verification);
+        EXPECT_FALSE(test_thread().ply[1].in_verification);
     }
 }
 
 TEST_F(SearchTreeTest, ExtensionRules) {
     const struct {
         const char *fen, *text;
-        int kind;
+        node_kind kind;
         bool capture_extended, single_reply, extended, child_flag;
     } cases[] = {
         {"4k3/8/8/8/8/8/8/R3K3 w - - 0 1", "a1a8", NODE_CUT, false, false, true, false},     // safe check
@@ -388,13 +397,14 @@ TEST_F(SearchTreeTest, SearchIsReproducibleAndRestoresTheBoard) {
         search_tables_ready();
         test_board t(fen);
         board before = t.b;
-        pv_line pv;
-        values[run] = node_search(test_thread(), &t.b, -SCORE_MATE, SCORE_MATE, 6, 1, pv, NODE_PV, false);
+        values[run] = search(&t.b, -SCORE_MATE, SCORE_MATE, 6, NODE_PV);
         nodes[run] = search_nodes();
+        const move *pv = test_thread().ply[1].pv;
         for (int i = 0; pv[i] != MOVE_NONE; i++) lines[run] += move_text(pv[i]) + " ";
-        EXPECT_EQ(std::memcmp(t.b.cell, before.cell, sizeof before.cell), 0);
-        EXPECT_EQ(t.b.position_key, before.position_key);
-        EXPECT_EQ(t.b.history_len, before.history_len);
+        const board &after = test_thread().board;
+        EXPECT_EQ(std::memcmp(after.cell, before.cell, sizeof before.cell), 0);
+        EXPECT_EQ(after.position_key, before.position_key);
+        EXPECT_EQ(after.history_len, before.history_len);
     }
     EXPECT_EQ(values[0], values[1]);
     EXPECT_EQ(nodes[0], nodes[1]);
