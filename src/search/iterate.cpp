@@ -17,7 +17,6 @@
 #include "search/tablebase.h"
 #include "search/thread.h"
 #include "search/tt.h"
-#include "base/output.h"
 
 namespace {
 
@@ -69,13 +68,6 @@ int64_t search_total_tbhits() {
     return total;
 }
 
-const char *search_tbhits_text(int64_t tbhits) {
-    static char text[32];
-    if (tablebase_largest() == 0) return "";
-    std::snprintf(text, sizeof text, " tbhits %" PRId64, tbhits);
-    return text;
-}
-
 int search_shown_value(move m, int value, bool *from_tables) {
     *from_tables = false;
     const tablebase_root_verdict &verdict = search_input.root_verdict;
@@ -94,6 +86,12 @@ int search_shown_value(move m, int value, bool *from_tables) {
                                        : 0;
     }
     return value;
+}
+
+search_progress search_progress_now() {
+    const search_thread &main_thread = search_threads[0];
+    return {1000.0 * main_thread.time.load(std::memory_order_relaxed), search_total_nodes(),
+            search_total_tbhits(), search_total_nps(), main_thread.cpu_load.load(std::memory_order_relaxed)};
 }
 
 double search_total_nps() {
@@ -115,25 +113,12 @@ static pv_report_line report_line_of(const best_line &record, int seldepth, doub
     line.time_ms = time_ms;
     line.nodes = nodes;
     line.tbhits = tbhits;
-    pv_format(record.pv, line.pv_text, sizeof line.pv_text);
+    std::copy(record.pv, record.pv + PV_LINE_SIZE, line.pv);
     return line;
 }
 
 static void emit_pv_line(int number, const pv_report_line &line, int bound) {
-    // The tables' verdict is no bound of the search.
-    const char *bound_word = line.table_verdict        ? ""
-                             : bound == TT_BOUND_LOWER ? " lowerbound"
-                             : bound == TT_BOUND_UPPER ? " upperbound"
-                                                       : "";
-    const char *tbhits = search_tbhits_text(line.tbhits);
-    if (line.mate != 0)
-        emit_line("info multipv %d depth %d seldepth %d score mate %d%s time %.0f nodes %" PRId64 "%s pv %s",
-                  number, line.depth, line.seldepth, line.mate, bound_word, line.time_ms, line.nodes, tbhits,
-                  line.pv_text);
-    else
-        emit_line("info multipv %d depth %d seldepth %d score cp %d%s time %.0f nodes %" PRId64 "%s pv %s",
-                  number, line.depth, line.seldepth, line.value, bound_word, line.time_ms, line.nodes, tbhits,
-                  line.pv_text);
+    search_report().variation(number, line, bound);
 }
 
 void report_played_set(const best_line &record, int seldepth, bool deeper) {
@@ -230,9 +215,7 @@ void report_currmove(search_thread &t) {
     if (t.id != 0) return;
     search_update_stats(t);
     if (t.time < 1.0) return;
-    char text[8];
-    move_write_text(t.root.move, text, sizeof text);
-    emit_line("info currmove %s currmovenumber %d", text, t.root.move_index + 1);
+    search_report().current_move(t.root.move, t.root.move_index + 1);
 }
 
 void search_poll(search_thread &t) {
@@ -250,10 +233,7 @@ void search_poll(search_thread &t) {
     double time = t.time;
     if (time >= t.last_report_time + 1.0) {
         t.last_report_time = time;
-        emit_line("info time %.0f nodes %" PRId64 "%s nps %.0f cpuload %.0f", 1000.0 * time,
-                  search_total_nodes(), search_tbhits_text(search_total_tbhits()), search_total_nps(),
-                  1000.0 * t.cpu_load);
-        tt_report_fullness();
+        search_report().progress(search_progress_now());
     }
     if (poll_hook != nullptr) poll_hook();
     if (limits.has_depth_limit && root.depth > limits.max_depth) root.time_up = true;
@@ -409,7 +389,7 @@ static void iterate_main(search_thread &t) {
         t.pv_index = 0;
         int delta = 16;
         if (last_pv_index < 0) continue;
-        emit_line("info depth %d", depth);
+        search_report().depth_started(depth);
         for (int k = 0; k <= last_pv_index; k++) {
             t.pv_index = k;
             root.bad = false;
@@ -421,9 +401,7 @@ static void iterate_main(search_thread &t) {
             if (k == last_pv_index) {
                 std::copy(t.best, t.best + last_pv_index + 1, complete_set);
                 complete_set_count = last_pv_index + 1;
-                emit_line("info depth %d seldepth %d time %.0f nodes %" PRId64 "%s nps %.0f", depth,
-                          t.seldepth, 1000.0 * t.time, search_total_nodes(),
-                          search_tbhits_text(search_total_tbhits()), search_total_nps());
+                search_report().depth_done(depth, t.seldepth, search_progress_now());
             }
             t.can_stop = true;
             const move_list &list = root.list;

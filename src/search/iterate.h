@@ -9,25 +9,11 @@
 #include "board/movegen.h"
 #include "search/params.h"
 #include "search/pv.h"
+#include "search/report.h"
 #include "search/score.h"
 #include "search/thread.h"
 
 constexpr int MAX_ITERATION_DEPTH = 63;
-
-// One shown variation, kept sorted for display by thread 0.
-struct pv_report_line {
-    ::move move; // the line's first move; MOVE_NONE for a line not found yet
-    int bound;   // the TT_BOUND_* code of its value
-    int mate;    // score_mate_moves of value; 0 when not a mate score
-    int depth;
-    int seldepth;
-    int value;
-    double time_ms;
-    int64_t nodes;
-    int64_t tbhits;
-    bool table_verdict; // value is the endgame tables' verdict on the line's first move
-    char pv_text[PV_TEXT_MIN];
-};
 
 // Runs the whole search of thread id.
 void search_iterate(int id);
@@ -55,8 +41,8 @@ int search_complete_set(const best_line **lines);
 int64_t search_total_nodes();
 int64_t search_total_tbhits();
 double search_total_nps();
-// " tbhits N" for the info lines that carry nodes while tables are loaded, else "" (static text).
-const char *search_tbhits_text(int64_t tbhits);
+// The search's totals now (thread 0's time and processor load), as its reports carry them.
+search_progress search_progress_now();
 // The value a variation that begins with m is shown with: the endgame tables' verdict on m when
 // the root is in the tables and the search found no mate (*from_tables set), else value.
 int search_shown_value(move m, int value, bool *from_tables);

@@ -8,11 +8,11 @@
 #include <mutex>
 #include <thread>
 
-#include "base/output.h"
 #include "base/thread.h"
 
 #include "search/iterate.h"
 #include "search/node.h"
+#include "search/report.h"
 #include "search/tt.h"
 
 search_shared search_input;
@@ -103,8 +103,7 @@ void threads_resize(int requested) {
         if (!thread_start_detached(thread_main, created)) break;
     }
     thread_total = created;
-    if (created < wanted)
-        emit_line("info string only %d of %d search threads could be started", created, wanted);
+    if (created < wanted) search_report().threads_short(created, wanted);
     for (int i = 0; i < thread_total; i++) eval_cache_alloc(&search_threads[i].eval);
     search_clear();
 }

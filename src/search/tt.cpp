@@ -12,7 +12,6 @@
 
 #include "board/make_move.h"
 #include "board/move.h"
-#include "base/output.h"
 #include "base/util.h"
 #include "search/pv.h"
 #include "search/score.h"
@@ -216,12 +215,10 @@ void tt_store(hash_key key, move best_move, int depth, int bound, int value) {
     field_store(victim->value, value_field(value));
 }
 
-void tt_report_fullness() {
+double tt_fullness_per_mille() {
     const tt_table &t = transposition_table;
     // With no table yet there is nothing in it.
-    const double per_mille = t.size == 0 ? 0.0 : static_cast<double>(tt_used()) / t.size * 1000.0;
-    // Threads that refresh one entry at once may both count it: the figure is per mille at most.
-    emit_line("info hashfull %.0f", std::min(per_mille, 1000.0));
+    return t.size == 0 ? 0.0 : static_cast<double>(tt_used()) / t.size * 1000.0;
 }
 
 // Plays the line's moves one by one, at most `remaining` of them, so a line

@@ -86,7 +86,8 @@ inline void tt_prefetch(hash_key key) {
     __builtin_prefetch(cluster + 4 * sizeof(tt_entry) - 1);
 }
 void tt_store(hash_key key, move best_move, int depth, int bound, int value);
-void tt_report_fullness();
+// Entries of this generation per thousand (slightly above 1000 when threads refresh one at once).
+double tt_fullness_per_mille();
 // Entries written or refreshed in this generation, all threads together.
 int tt_used();
 // Names the search thread whose stores the calling system thread makes (0 until set).

@@ -14,6 +14,7 @@
 #include "uci/inspect.h"
 #include "uci/option.h"
 #include "uci/position.h"
+#include "uci/report.h"
 #include "uci/settings.h"
 
 command_state_record command_state = {false, false, false, false};
@@ -22,6 +23,7 @@ void engine_startup() {
     option_defaults();
     settings_apply_weights();
     search_set_poll_hook(poll_input);
+    search_set_reporter(&UCI_REPORTER);
 }
 
 void engine_init_once() {

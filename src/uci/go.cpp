@@ -21,6 +21,7 @@
 #include "uci/inspect.h"
 #include "uci/option.h"
 #include "uci/position.h"
+#include "uci/report.h"
 #include "uci/settings.h"
 
 // The next blank-separated word of the text at *cursor, cut off in place, or
@@ -199,11 +200,7 @@ void parse_go(char *line) {
 }
 
 void report_best_move() {
-    const search_thread &main_thread = search_threads[0];
-    emit_line("info time %.0f nodes %" PRId64 "%s nps %.0f cpuload %.0f", 1000.0 * main_thread.time.load(),
-              search_total_nodes(), search_tbhits_text(search_total_tbhits()), search_total_nps(),
-              1000.0 * main_thread.cpu_load.load());
-    tt_report_fullness();
+    report_progress_lines(search_progress_now());
 
     // The last lines shown begin with the move played, also when another thread found it (with
     // one thread and the full strength they stay as the search left them).

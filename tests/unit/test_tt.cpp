@@ -10,6 +10,7 @@
 #include "search/pv.h"
 #include "search/score.h"
 #include "search/tt.h"
+#include "uci/report.h"
 #include "uci/option.h"
 
 namespace {
@@ -178,18 +179,23 @@ TEST_F(TtTest, FullnessReport) {
     tt_next_generation();
     // 263 entries of 262147 are 1.003 per mille.
     for (int i = 0; i < 263; ++i) tt_store(static_cast<hash_key>(i + 1) * 4, 0, 1, 1, 0);
+    const search_progress progress{0.0, 0, 0, 0.0, 0.0};
     testing::internal::CaptureStdout();
-    tt_report_fullness();
+    report_progress_lines(progress);
     tt_next_generation();
-    tt_report_fullness();
-    EXPECT_EQ(testing::internal::GetCapturedStdout(), "info hashfull 1\ninfo hashfull 0\n");
-    // Two threads that refresh the same entries both count them: the figure stays per mille.
+    report_progress_lines(progress);
+    EXPECT_EQ(testing::internal::GetCapturedStdout(),
+              "info time 0 nodes 0 nps 0 cpuload 0\ninfo hashfull 1\n"
+              "info time 0 nodes 0 nps 0 cpuload 0\ninfo hashfull 0\n");
+    // Two threads that refresh the same entries both count them: the figure shown stays per mille.
     const int size = static_cast<int>(transposition_table.size);
     transposition_table.used[0].count = size;
     transposition_table.used[1].count = size / 50;
+    EXPECT_GT(tt_fullness_per_mille(), 1000.0);
     testing::internal::CaptureStdout();
-    tt_report_fullness();
-    EXPECT_EQ(testing::internal::GetCapturedStdout(), "info hashfull 1000\n");
+    report_progress_lines(progress);
+    EXPECT_EQ(testing::internal::GetCapturedStdout(),
+              "info time 0 nodes 0 nps 0 cpuload 0\ninfo hashfull 1000\n");
     tt_next_generation();
 }
 
