@@ -7,11 +7,13 @@ FUZZ_SMOKE_SECONDS ?= 10
 FUZZ_SECONDS ?= 60
 
 # The sanitized builds: optimised lightly, with assertions and debug information, 64-bit only.
-SANITIZED_FLAGS = -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O1 -g" -DVEXA_BUILD_32=OFF
+SANITIZED_WERROR ?=
+SANITIZED_FLAGS = -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O1 -g" -DVEXA_BUILD_32=OFF \
+	$(SANITIZED_WERROR)
 FUZZ_DIR = $(BUILD_DIR)/fuzz
 FUZZ_TARGETS = $(patsubst fuzz/corpus/%,%,$(wildcard fuzz/corpus/*))
 
-.PHONY: build run test check format bench clean deps configure windows
+.PHONY: build run test check format format-check bench clean deps configure windows
 .PHONY: asan tsan test-asan test-tsan fuzz-build fuzz-smoke fuzz
 
 configure:
@@ -52,12 +54,14 @@ HAVE_LIBFUZZER = echo 'extern "C" int LLVMFuzzerTestOneInput(const unsigned char
 # their tests skip when they (or wine) are missing. After the whole suite: the same tests on the
 # address and undefined-behaviour sanitizer build, a multi-thread session on the thread sanitizer
 # build and a short run of every fuzz program (skipped, with one line, without libFuzzer).
-test: deps build
+# The suite's own builds treat warnings as errors, and the sources must be formatted.
+test: CMAKE_FLAGS += -DVEXA_WERROR=ON
+test: deps format-check build
 	@if command -v x86_64-w64-mingw32-g++-posix >/dev/null && command -v i686-w64-mingw32-g++-posix >/dev/null; \
 	then $(MAKE) --no-print-directory windows; \
 	else echo "mingw-w64 compilers not found: the Windows programs are not built" >&2; fi
 	@cd $(BUILD_DIR) && ctest --output-on-failure -j $(JOBS)
-	@$(MAKE) --no-print-directory test-asan test-tsan
+	@$(MAKE) --no-print-directory test-asan test-tsan SANITIZED_WERROR=-DVEXA_WERROR=ON
 	@if $(HAVE_LIBFUZZER); then $(MAKE) --no-print-directory fuzz-smoke; \
 	else echo "clang++ with libFuzzer not found: the fuzz programs are not run" >&2; fi
 
@@ -70,6 +74,10 @@ FORMAT_FILES = $(shell find src tools tests fuzz -name '*.cpp' -o -name '*.h')
 
 format:
 	@clang-format -i $(FORMAT_FILES)
+
+# Fails, naming the places, when `make format` would change a file.
+format-check:
+	@clang-format --dry-run --Werror $(FORMAT_FILES)
 
 asan:
 	@cmake -S . -B $(BUILD_DIR)/asan $(SANITIZED_FLAGS) -DVEXA_SANITIZE=address,undefined,float-cast-overflow >/dev/null

@@ -9,6 +9,8 @@ have_cmd() { command -v "$1" >/dev/null 2>&1; }
 have_cmd cmake || need+=(cmake)
 have_cmd g++ || need+=(g++)
 have_cmd python3 || need+=(python3)
+# The test suite checks the formatting of the sources.
+have_cmd clang-format || need+=(clang-format)
 [ -f /usr/include/gtest/gtest.h ] || need+=(libgtest-dev)
 # The i386 program needs the 32-bit C++ runtime.
 if ! echo 'int main(){}' | g++ -m32 -x c++ - -o /dev/null >/dev/null 2>&1; then

@@ -147,7 +147,7 @@ tool_move_status tool_coordinate_move(const std::string &text, board *b, move *o
 }
 
 // Four to six fields, the fifth and sixth (the clocks) numbers, and a text the board reads.
-bool fen_acceptable(const std::string &fen, bool chess960) {
+static bool fen_acceptable(const std::string &fen, bool chess960) {
     std::istringstream in(fen);
     std::vector<std::string> fields;
     for (std::string f; in >> f;) fields.push_back(f);
