@@ -74,6 +74,11 @@ inline constexpr int32_t rank_flip[2] = {0, 15};
 constexpr int square_relative_row(int sq, int colour) {
     return (sq >> 4) ^ rank_flip[colour];
 }
+// Relative rows by the colour's own rank: the first, second, seventh and eighth.
+constexpr int ROW_FIRST = 4;
+constexpr int ROW_SECOND = 5;
+constexpr int ROW_SEVENTH = 10;
+constexpr int ROW_LAST = 11;
 // The colour of a square: 0 for a1's (dark), 1 for light.
 constexpr int square_colour(int sq) {
     return (sq ^ (sq >> 4)) & 1;

@@ -9,8 +9,6 @@
 
 namespace {
 
-constexpr int ROW_SEVENTH = 10; // rows seen from the mover's side: rank 1 is row 4
-constexpr int ROW_SECOND = 5;
 constexpr int CORNERS[4] = {SQ_A1, SQ_H1, SQ_A8, SQ_H8};
 
 } // namespace

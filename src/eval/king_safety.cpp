@@ -7,18 +7,19 @@
 #include "eval/material.h"
 #include "eval/pawn.h"
 
-constexpr std::array<int8_t, 239> king_distance_table = board_table_from<int8_t, 239>([](int i) {
-    // The difference 16 * rows + files with files in -8..7; files -8 is no difference of two squares.
-    const int files = ((i - 119 + 8) & 15) - 8, rows = (i - 119 - files) / 16;
-    if (files == -8) return 0;
-    const int r = rows < 0 ? -rows : rows, f = files < 0 ? -files : files;
-    return r > f ? r : f;
-});
+constexpr std::array<int8_t, DELTA_SIZE> king_distance_table =
+    board_table_from<int8_t, DELTA_SIZE>([](int i) {
+        // The difference 16 * rows + files with files in -8..7; files -8 is no difference of two squares.
+        const int files = ((i - DELTA_OFFSET + 8) & 15) - 8, rows = (i - DELTA_OFFSET - files) / 16;
+        if (files == -8) return 0;
+        const int r = rows < 0 ? -rows : rows, f = files < 0 ? -files : files;
+        return r > f ? r : f;
+    });
 
 namespace {
 
 constexpr int ZONE_KNIGHT = 0, ZONE_BISHOP = 1, ZONE_ROOK = 2, ZONE_QUEEN = 3;
-constexpr int DIFFERENCES = 239; // -119..119
+constexpr int DIFFERENCES = DELTA_SIZE; // -DELTA_OFFSET..DELTA_OFFSET
 
 // Shelter by the relative row of the lowest own pawn at or above the king's
 // rank; row 11 (rank 8) stands for "no such pawn", row 4 is never a pawn.
@@ -98,12 +99,12 @@ struct zone_tables {
     int32_t entry[4][DIFFERENCES][2];
 
     constexpr void append(int kind, int difference, int offset_, int step_) {
-        int32_t *list = offset[kind][difference + 119];
+        int32_t *list = offset[kind][difference + DELTA_OFFSET];
         for (int i = 0; i < 2; ++i) {
             if (list[i] == offset_) return;
             if (list[i] == 0) {
                 list[i] = offset_;
-                step[kind][difference + 119][i] = step_;
+                step[kind][difference + DELTA_OFFSET][i] = step_;
                 return;
             }
         }
@@ -116,8 +117,8 @@ struct zone_tables {
 constexpr int zone_touch(int dir, int difference) {
     for (int n = 1; n <= 7; n++) {
         const int apart = n * dir - difference;
-        if (apart < -119 || apart > 119) return 0; // off the board wherever p stands
-        if (king_distance_table[apart + 119] == 1) return n;
+        if (apart < -DELTA_OFFSET || apart > DELTA_OFFSET) return 0; // off the board wherever p stands
+        if (king_distance_table[apart + DELTA_OFFSET] == 1) return n;
     }
     return 0;
 }
@@ -134,7 +135,8 @@ constexpr zone_candidates zone_candidates_of(int kind, int difference) {
     if (kind == ZONE_KNIGHT) {
         for (int jump : KNIGHT_JUMPS) {
             const int apart = jump - difference;
-            if (apart >= -119 && apart <= 119 && king_distance_table[apart + 119] == 1)
+            if (apart >= -DELTA_OFFSET && apart <= DELTA_OFFSET &&
+                king_distance_table[apart + DELTA_OFFSET] == 1)
                 c.offset[c.count] = jump, c.step[c.count++] = jump;
         }
         return c;
@@ -152,7 +154,8 @@ constexpr zone_candidates zone_candidates_of(int kind, int difference) {
 constexpr int zone_entry(int dir, int difference) {
     for (int n = 1; n <= 7; n++) {
         const int apart = n * dir - difference;
-        if (apart >= -119 && apart <= 119 && king_distance_table[apart + 119] <= 2) return n * dir;
+        if (apart >= -DELTA_OFFSET && apart <= DELTA_OFFSET && king_distance_table[apart + DELTA_OFFSET] <= 2)
+            return n * dir;
     }
     return 0;
 }
@@ -163,14 +166,15 @@ constexpr int zone_entry(int dir, int difference) {
 constexpr zone_tables zone_build() {
     zone_candidates candidates[4][DIFFERENCES] = {};
     for (int kind = 0; kind < 4; ++kind)
-        for (int d = -119; d <= 119; ++d) candidates[kind][d + 119] = zone_candidates_of(kind, d);
+        for (int d = -DELTA_OFFSET; d <= DELTA_OFFSET; ++d)
+            candidates[kind][d + DELTA_OFFSET] = zone_candidates_of(kind, d);
     zone_tables t{};
     for (int ki = 0; ki < 64; ++ki) {
         const int k = square_at(ki & 7, ki >> 3);
         for (int pi = 0; pi < 64; ++pi) {
             const int p = square_at(pi & 7, pi >> 3);
             for (int kind = 0; kind < 4; ++kind) {
-                const zone_candidates &c = candidates[kind][k - p + 119];
+                const zone_candidates &c = candidates[kind][k - p + DELTA_OFFSET];
                 for (int i = 0; i < c.count; ++i)
                     if (square_is_playing(p + c.offset[i])) t.append(kind, k - p, c.offset[i], c.step[i]);
             }
@@ -179,7 +183,7 @@ constexpr zone_tables zone_build() {
     for (int kind = ZONE_KNIGHT + 1; kind < 4; ++kind)
         for (int d = 0; d < DIFFERENCES; ++d)
             for (int i = 0; i < 2 && t.offset[kind][d][i] != 0; ++i)
-                t.entry[kind][d][i] = zone_entry(t.step[kind][d][i], d - 119);
+                t.entry[kind][d][i] = zone_entry(t.step[kind][d][i], d - DELTA_OFFSET);
     return t;
 }
 
@@ -192,7 +196,7 @@ constexpr auto &zone_entry_offset = ZONE.entry;
 // king_square (any two squares of the board)?
 inline bool zone_reached(const board *b, int kind, int piece_square, int king_square) {
     const int difference = king_square - piece_square;
-    const int32_t *offsets = zone_offset[kind][difference + 119];
+    const int32_t *offsets = zone_offset[kind][difference + DELTA_OFFSET];
     if (kind == ZONE_KNIGHT) {
         for (int i = 0; i < 2 && offsets[i] != 0; ++i)
             if (square_is_playing(piece_square + offsets[i])) return true;
@@ -200,8 +204,8 @@ inline bool zone_reached(const board *b, int kind, int piece_square, int king_sq
     }
     // A slider reaches the zone when nothing stands before the first zone square of a step and
     // that square is on the board.
-    const int32_t *steps = zone_step[kind][difference + 119];
-    const int32_t *entries = zone_entry_offset[kind][difference + 119];
+    const int32_t *steps = zone_step[kind][difference + DELTA_OFFSET];
+    const int32_t *entries = zone_entry_offset[kind][difference + DELTA_OFFSET];
     for (int i = 0; i < 2 && offsets[i] != 0; ++i) {
         const int entry = piece_square + entries[i];
         if (square_is_playing(entry) && board_line_open(b, piece_square, entry, steps[i])) return true;
@@ -262,7 +266,7 @@ int32_t side_penalty(const board *b, int c) {
     for (int i = 1; i < b->piece_count[enemy]; ++i) {
         const int sq = b->piece_list[enemy][i];
         const int kind = ZONE_KIND[b->cell[sq]];
-        if (ZONE_NEAR[kind][king - sq + 119] && zone_reached(b, kind, sq, king)) {
+        if (ZONE_NEAR[kind][king - sq + DELTA_OFFSET] && zone_reached(b, kind, sq, king)) {
             ++n;
             w += KING_ATTACK_WEIGHT[kind];
         }
@@ -274,14 +278,15 @@ int32_t side_penalty(const board *b, int c) {
 } // namespace
 
 const int32_t *king_zone_offsets(int kind_index, int difference) {
-    if (kind_index < 0 || kind_index > 3 || difference < -119 || difference > 119) return nullptr;
-    return zone_offset[kind_index][difference + 119];
+    if (kind_index < 0 || kind_index > 3 || difference < -DELTA_OFFSET || difference > DELTA_OFFSET)
+        return nullptr;
+    return zone_offset[kind_index][difference + DELTA_OFFSET];
 }
 
 bool piece_attacks_king_zone(const board *b, int piece, int piece_square, int king_square) {
     const int kind = zone_kind_index(piece);
     const int difference = king_square - piece_square;
-    if (kind < 0 || difference < -119 || difference > 119) return false;
+    if (kind < 0 || difference < -DELTA_OFFSET || difference > DELTA_OFFSET) return false;
     return zone_reached(b, kind, piece_square, king_square);
 }
 

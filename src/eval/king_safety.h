@@ -6,20 +6,21 @@
 #include <array>
 #include <cstdint>
 
+#include "board/attack.h"
 #include "board/board.h"
 
 struct material_entry;
 
 // Larger of the file and rank distances of two squares, indexed by their
-// difference on the 16x16 board + 119.
-extern const std::array<int8_t, 239> king_distance_table;
+// difference on the 16x16 board + DELTA_OFFSET.
+extern const std::array<int8_t, DELTA_SIZE> king_distance_table;
 
 inline int king_distance(int a, int b) {
-    return king_distance_table[a - b + 119];
+    return king_distance_table[a - b + DELTA_OFFSET];
 }
 
 // The king-zone list (at most two offsets) for an attacking kind (0 knight,
-// 1 bishop, 2 rook, 3 queen) and a difference king - piece in -119..119:
+// 1 bishop, 2 rook, 3 queen) and a difference king - piece in -DELTA_OFFSET..DELTA_OFFSET:
 // unused entries are 0.
 const int32_t *king_zone_offsets(int kind_index, int difference);
 

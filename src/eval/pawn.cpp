@@ -7,8 +7,6 @@
 #include "eval/weights.h"
 
 // Board rows 4..11 are ranks 1..8 (or files a..h for columns).
-constexpr int FIRST_ROW = 4;
-constexpr int LAST_ROW = 11;
 
 namespace {
 
@@ -19,10 +17,10 @@ constexpr int32_t rank_run(int k, int n) {
     return bits;
 }
 
-// A table by row: entry(k) for rows FIRST_ROW + k, 0 elsewhere.
+// A table by row: entry(k) for rows ROW_FIRST + k, 0 elsewhere.
 template <typename F> constexpr std::array<int32_t, 16> by_row(F entry) {
     return board_table_from<int32_t, 16>(
-        [entry](int row) { return row >= FIRST_ROW && row <= LAST_ROW ? entry(row - FIRST_ROW) : 0; });
+        [entry](int row) { return row >= ROW_FIRST && row <= ROW_LAST ? entry(row - ROW_FIRST) : 0; });
 }
 
 } // namespace
@@ -37,13 +35,13 @@ constexpr std::array<int32_t, 16> ranks_ahead_3 = by_row([](int k) { return rank
 
 constexpr std::array<int32_t, 256> first_bit = board_table_from<int32_t, 256>([](int mask) {
     for (int k = 0; k < 8; k++)
-        if (mask & (1 << k)) return FIRST_ROW + k;
-    return LAST_ROW;
+        if (mask & (1 << k)) return ROW_FIRST + k;
+    return ROW_LAST;
 });
 constexpr std::array<int32_t, 256> last_bit = board_table_from<int32_t, 256>([](int mask) {
     for (int k = 7; k >= 0; k--)
-        if (mask & (1 << k)) return FIRST_ROW + k;
-    return FIRST_ROW;
+        if (mask & (1 << k)) return ROW_FIRST + k;
+    return ROW_FIRST;
 });
 constexpr std::array<int32_t, 256> bit_count = board_table_from<int32_t, 256>([](int mask) {
     int count = 0;
@@ -91,10 +89,10 @@ inline bool is_backward(const pawn_masks &m, int r) {
     if (m.own_adjacent == 0 || (m.own_adjacent & ranks_at_or_below[r]) != 0) return false;
     if (m.own_adjacent & rank_bit[r + 1])
         return (m.file_pawns & rank_bit[r + 1]) || (m.enemy_adjacent & (rank_bit[r + 1] | rank_bit[r + 2]));
-    if (r == FIRST_ROW + 1 && (m.own_adjacent & rank_bit[FIRST_ROW + 3]))
-        return (m.file_pawns & (rank_bit[FIRST_ROW + 2] | rank_bit[FIRST_ROW + 3])) ||
+    if (r == ROW_FIRST + 1 && (m.own_adjacent & rank_bit[ROW_FIRST + 3]))
+        return (m.file_pawns & (rank_bit[ROW_FIRST + 2] | rank_bit[ROW_FIRST + 3])) ||
                (m.enemy_adjacent &
-                (rank_bit[FIRST_ROW + 2] | rank_bit[FIRST_ROW + 3] | rank_bit[FIRST_ROW + 4]));
+                (rank_bit[ROW_FIRST + 2] | rank_bit[ROW_FIRST + 3] | rank_bit[ROW_FIRST + 4]));
     return true;
 }
 
@@ -181,12 +179,12 @@ inline void side_pawns(pawn_entry &e, const board *b, int own, int32_t &opening,
         const int col = sq & 15;
         const int r = (sq >> 4) ^ rank_flip[own]; // relative row, 4 = own first rank
 
-        files |= 1 << (col - FIRST_ROW);
-        if (r == FIRST_ROW + 1) e.second_rank_flags[own] = 1;
+        files |= 1 << (col - ROW_FIRST);
+        if (r == ROW_FIRST + 1) e.second_rank_flags[own] = 1;
 
         const pawn_kind k = classify(own_bits, enemy_bits, col, r);
         connection += k.connection;
-        if (k.passed) e.passed_files[own] |= static_cast<uint8_t>(1 << (col - FIRST_ROW));
+        if (k.passed) e.passed_files[own] |= static_cast<uint8_t>(1 << (col - ROW_FIRST));
         add_pawn_score(k, r, opening, endgame);
     }
     opening += connection / 2;
