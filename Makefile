@@ -73,7 +73,7 @@ WEB_PORT ?= 8000
 web:
 	@command -v emcc >/dev/null || { echo "emcc not found (Debian's emscripten): no browser build" >&2; exit 1; }
 	@$(WEB_ENV) emcmake cmake -S . -B $(BUILD_DIR)/web-build -DCMAKE_BUILD_TYPE=Release -DVEXA_LTO=OFF \
-	  -DVEXA_BUILD_TESTS=OFF >/dev/null
+	  -DVEXA_BUILD_TESTS=OFF >/dev/null 2>&1 || { echo "the browser build could not be configured" >&2; exit 1; }
 	@$(WEB_ENV) cmake --build $(BUILD_DIR)/web-build -j $(JOBS) 2>&1 | grep -v -e Wpthreads-mem-growth -e '^\[' -e 'ing directory' || true
 	@test -f $(BUILD_DIR)/web-build/vexa-threads.wasm && test -f $(BUILD_DIR)/web-build/vexa-single.wasm
 	@bash web/assemble.sh $(BUILD_DIR)
@@ -88,7 +88,7 @@ test-web:
 	@if ! command -v emcc >/dev/null; then echo "emcc not found (emscripten): the browser tests are skipped" >&2; \
 	elif ! command -v chromium >/dev/null; then echo "chromium not found: the browser tests are skipped" >&2; \
 	else $(MAKE) --no-print-directory web && \
-	  VEXA_BUILD=$(BUILD_DIR) node --test --test-concurrency=1 tests/web/; fi
+	  VEXA_BUILD=$(BUILD_DIR) node --test tests/web/test_web.mjs; fi
 
 # The release build and its unit and whole-program tests, nothing else: a few minutes.
 check: build
@@ -120,7 +120,7 @@ test-tsan: tsan
 
 fuzz-build:
 	@cmake -S . -B $(FUZZ_DIR) -DCMAKE_CXX_COMPILER=clang++ $(SANITIZED_FLAGS) -DVEXA_FUZZ=ON \
-	  -DVEXA_BUILD_TESTS=OFF >/dev/null
+	  -DVEXA_BUILD_TESTS=OFF >/dev/null 2>&1 || { echo "the browser build could not be configured" >&2; exit 1; }
 	@cmake --build $(FUZZ_DIR) -j $(JOBS) --target fuzz_programs
 
 # Each program starts from its seed corpus in fuzz/corpus/NAME (read only), with the words of

@@ -21,6 +21,23 @@ self.onmessage = event => {
     else engine_post(text);
 };
 
+// The engine ended (quit or a fatal error): the page is told once, and the worker closes. The
+// runtime's own exit is then thrown as an ExitStatus, which is no error of the page's.
+let ended = false;
+function worker_end() {
+    if (ended) return;
+    ended = true;
+    self.postMessage({type: 'exit'});
+    self.close();
+}
+const exit_thrown = reason => reason && reason.name === 'ExitStatus';
+self.addEventListener('error', event => {
+    if (ended && (exit_thrown(event.error) || /ExitStatus/.test(event.message))) event.preventDefault();
+});
+self.addEventListener('unhandledrejection', event => {
+    if (ended && exit_thrown(event.reason)) event.preventDefault();
+});
+
 const factory = threads ? self.VexaThreads : self.VexaSingle;
 factory({
     mainScriptUrlOrBlob: base + build + '.js',
@@ -28,10 +45,8 @@ factory({
     vexaLine: line => self.postMessage(line),
     print: line => self.postMessage(line),
     printErr: line => console.error(line),
-    onExit: status => {
-        self.postMessage({type: 'exit', status});
-        self.close();
-    },
+    vexaEnd: worker_end,
+    onExit: worker_end,
 }).then(module => {
     engine = module;
     self.postMessage({type: 'ready', threads});

@@ -1,7 +1,8 @@
 // The Vexa() factory for any page: Vexa(options) starts the engine in a Web Worker and returns a
 // promise of an engine object with postMessage(line) for each UCI command and
 // addMessageListener(fn) for each output line (removeMessageListener(fn) and terminate() too).
-// Lines the engine writes before the first listener is added are kept for that listener.
+// Lines the engine writes before the first listener is added are kept for that listener;
+// engine.onexit, when set, is called once the engine has ended (after quit).
 // options.workerUrl overrides where vexa-worker.js is found (beside this script by default).
 (function (global) {
     'use strict';
@@ -52,7 +53,7 @@
                 } else if (data.type === 'exit') {
                     ended = true;
                     worker.terminate();
-                    if (engine.onexit) engine.onexit(data.status);
+                    if (engine.onexit) engine.onexit();
                 } else if (data.type === 'error' && !ready) {
                     worker.terminate();
                     reject(new Error(data.message));

@@ -136,6 +136,16 @@ bool web_source_read_line(char *line, int size) {
 
 const input_source web_source = {web_source_has_line, web_source_read_line};
 
+// The worker's script is told the engine has ended before the process ends (the one-thread form's
+// runtime, kept alive while it waits for lines, would not say it).
+void web_end() {
+#ifdef __EMSCRIPTEN_PTHREADS__
+    MAIN_THREAD_EM_ASM({ Module.vexaEnd(); });
+#else
+    EM_ASM({ Module.vexaEnd(); });
+#endif
+}
+
 void web_body(int) {
     engine_startup();
     command_loop();
@@ -151,6 +161,7 @@ extern "C" EMSCRIPTEN_KEEPALIVE void vexa_web_post(const char *text) {
 
 int main() {
     input_use(web_source);
+    process_on_end(web_end);
     emit_line_redirect(web_emit);
     emit_line("%s by %s", ENGINE_NAME, ENGINE_AUTHORS);
 #ifdef __EMSCRIPTEN_PTHREADS__
