@@ -120,7 +120,7 @@ test-tsan: tsan
 
 fuzz-build:
 	@cmake -S . -B $(FUZZ_DIR) -DCMAKE_CXX_COMPILER=clang++ $(SANITIZED_FLAGS) -DVEXA_FUZZ=ON \
-	  -DVEXA_BUILD_TESTS=OFF >/dev/null 2>&1 || { echo "the browser build could not be configured" >&2; exit 1; }
+	  -DVEXA_BUILD_TESTS=OFF >/dev/null
 	@cmake --build $(FUZZ_DIR) -j $(JOBS) --target fuzz_programs
 
 # Each program starts from its seed corpus in fuzz/corpus/NAME (read only), with the words of
