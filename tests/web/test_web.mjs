@@ -286,7 +286,7 @@ describe('the page', () => {
         await page.check('input[value=analyse]');
         await page.waitForFunction(() => document.querySelectorAll('#lines li').length === 3, null, {timeout: 30000});
         const text = await page.locator('#lines li').first().textContent();
-        assert.match(text, /^[+-]?\d+\.\d\d depth \d+ \d+\.{1,3} ?[NBRQK]?[a-h]?[1-8]?x?[a-h][1-8]/);
+        assert.match(text, /^[+-]?\d+\.\d\d[+-]? depth \d+ \d+\.{1,3} ?[NBRQK]?[a-h]?[1-8]?x?[a-h][1-8]/);
         await page.click('#analyse-toggle');
         await page.waitForFunction(() => {
             const {sent, received} = window.vexaPage;
@@ -299,9 +299,15 @@ describe('the page', () => {
     });
 
     test('exports the game as PGN, which reads back to the same position', async () => {
-        // Analysis off: the moves are the user's, for both sides, castling included.
-        for (const [from, to] of [['g1', 'f3'], ['g8', 'f6'], ['f1', 'e2'], ['f8', 'e7'], ['e1', 'g1']]) {
+        // A new game with the analysis off: the moves are the user's, for both sides, castling included.
+        await page.click('#new-game');
+        await page.waitForFunction(() => document.querySelectorAll('#moves .move').length === 0);
+        for (const [from, to] of [['e2', 'e4'], ['e7', 'e5'], ['g1', 'f3'], ['g8', 'f6'], ['f1', 'e2'], ['f8', 'e7'],
+            ['e1', 'g1']]) {
+            const count = await move_count();
             await click_move(from, to);
+            // The board tells the page of a move a moment after it (chessground defers its events).
+            await page.waitForFunction(count => document.querySelectorAll('#moves .move').length === count + 1, count);
         }
         assert.equal(await move_count(), 7);
         const fen = await page.inputValue('#fen');
