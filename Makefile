@@ -15,6 +15,7 @@ FUZZ_TARGETS = $(patsubst fuzz/corpus/%,%,$(wildcard fuzz/corpus/*))
 
 .PHONY: build run test check format format-check bench clean deps configure windows
 .PHONY: asan tsan test-asan test-tsan fuzz-build fuzz-smoke fuzz
+.PHONY: web serve-web test-web
 
 configure:
 	@cmake -S . -B $(BUILD_DIR) -DCMAKE_BUILD_TYPE=Release $(CMAKE_FLAGS) >/dev/null
@@ -61,9 +62,37 @@ test: deps format-check build
 	then $(MAKE) --no-print-directory windows; \
 	else echo "mingw-w64 compilers not found: the Windows programs are not built" >&2; fi
 	@cd $(BUILD_DIR) && ctest --output-on-failure -j $(JOBS)
+	@$(MAKE) --no-print-directory test-web
 	@$(MAKE) --no-print-directory test-asan test-tsan SANITIZED_WERROR=-DVEXA_WERROR=ON
 	@if $(HAVE_LIBFUZZER); then $(MAKE) --no-print-directory fuzz-smoke; \
 	else echo "clang++ with libFuzzer not found: the fuzz programs are not run" >&2; fi
+
+# The browser build in $(BUILD_DIR)/web: the engine compiled by Debian's emscripten (the threaded
+# and the one-thread form, in $(BUILD_DIR)/web-build) and the page (web/assemble.sh). emcc runs its
+# JavaScript helpers with the machine's node, which finds Debian's node modules only through
+# NODE_PATH when it is not Debian's own node.
+WEB_ENV = NODE_PATH=/usr/share/nodejs
+WEB_PORT ?= 8000
+
+web:
+	@command -v emcc >/dev/null || { echo "emcc not found (Debian's emscripten): no browser build" >&2; exit 1; }
+	@$(WEB_ENV) emcmake cmake -S . -B $(BUILD_DIR)/web-build -DCMAKE_BUILD_TYPE=Release -DVEXA_LTO=OFF \
+	  -DVEXA_BUILD_TESTS=OFF >/dev/null 2>&1 || { echo "the browser build could not be configured" >&2; exit 1; }
+	@$(WEB_ENV) cmake --build $(BUILD_DIR)/web-build -j $(JOBS) 2>&1 | grep -v -e Wpthreads-mem-growth -e '^\[' -e 'ing directory' || true
+	@test -f $(BUILD_DIR)/web-build/vexa-threads.wasm && test -f $(BUILD_DIR)/web-build/vexa-single.wasm
+	@bash web/assemble.sh $(BUILD_DIR)
+
+# Serves $(BUILD_DIR)/web on localhost with the headers that give the page threads.
+serve-web: web
+	@python3 scripts/serve-web.py --dir $(BUILD_DIR)/web --port $(WEB_PORT)
+
+# The engine and the page in headless Chromium (Debian's), driven by playwright-core; skipped, with
+# one line, without emscripten or Chromium. engine64 is the reference for the engine's lines.
+test-web:
+	@if ! command -v emcc >/dev/null; then echo "emcc not found (emscripten): the browser tests are skipped" >&2; \
+	elif ! command -v chromium >/dev/null; then echo "chromium not found: the browser tests are skipped" >&2; \
+	else $(MAKE) --no-print-directory web && \
+	  VEXA_BUILD=$(BUILD_DIR) node --test tests/web/test_web.mjs; fi
 
 # The release build and its unit and whole-program tests, nothing else: a few minutes.
 check: build

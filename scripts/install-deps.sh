@@ -38,8 +38,14 @@ windows_need=()
 for windows_package in g++-mingw-w64-x86-64-posix g++-mingw-w64-i686-posix wine64; do
   dpkg -s "$windows_package" >/dev/null 2>&1 || windows_need+=("$windows_package")
 done
+# The browser build (emscripten) and its tests (headless Chromium), also without the recommended
+# packages.
+web_need=()
+for web_package in emscripten chromium; do
+  dpkg -s "$web_package" >/dev/null 2>&1 || web_need+=("$web_package")
+done
 
-[ ${#need[@]} -eq 0 ] && [ ${#windows_need[@]} -eq 0 ] && exit 0
+[ ${#need[@]} -eq 0 ] && [ ${#windows_need[@]} -eq 0 ] && [ ${#web_need[@]} -eq 0 ] && exit 0
 if [ "$(id -u)" -eq 0 ] && have_cmd apt-get; then
   export DEBIAN_FRONTEND=noninteractive
   apt-get update -qq >/dev/null || { echo "apt-get update failed" >&2; exit 1; }
@@ -53,10 +59,15 @@ if [ "$(id -u)" -eq 0 ] && have_cmd apt-get; then
     apt-get install -y -qq --no-install-recommends "${windows_need[@]}" >/dev/null || {
       echo "apt-get could not install: ${windows_need[*]}" >&2; exit 1; }
   fi
+  if [ ${#web_need[@]} -gt 0 ]; then
+    echo "installing: ${web_need[*]}"
+    apt-get install -y -qq --no-install-recommends "${web_need[@]}" >/dev/null || {
+      echo "apt-get could not install: ${web_need[*]}" >&2; exit 1; }
+  fi
 else
   # Not root (or no apt-get): only a report. The build and the tests go on with what there is;
   # each step that lacks its tools says so and is skipped.
-  all=("${need[@]}" "${windows_need[@]}")
+  all=("${need[@]}" "${windows_need[@]}" "${web_need[@]}")
   echo "install-deps: missing packages: ${all[*]} (as root: apt-get install ${all[*]}); going on without them" >&2
 fi
 exit 0

@@ -28,12 +28,23 @@ constexpr size_t TABLE_ALIGNMENT = size_t{2} << 20;
 
 constexpr auto RELAXED = std::memory_order_relaxed;
 
+// A C++ library without std::atomic_ref (the WebAssembly build's) gets the compiler's builtins,
+// which are the same relaxed accesses.
+#ifdef __cpp_lib_atomic_ref
 template <typename T> inline T field_load(T &field) {
     return std::atomic_ref<T>(field).load(RELAXED);
 }
 template <typename T> inline void field_store(T &field, T value) {
     std::atomic_ref<T>(field).store(value, RELAXED);
 }
+#else
+template <typename T> inline T field_load(T &field) {
+    return __atomic_load_n(&field, __ATOMIC_RELAXED);
+}
+template <typename T> inline void field_store(T &field, T value) {
+    __atomic_store_n(&field, value, __ATOMIC_RELAXED);
+}
+#endif
 
 void compute_ages() {
     tt_table &t = transposition_table;

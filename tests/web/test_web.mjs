@@ -1,0 +1,339 @@
+// The browser build in headless Chromium (Debian's, driven by playwright-core): the engine in the
+// page against engine64 (its options, the lines of fixed-depth searches, the bench signature, quit),
+// in a cross-origin isolated page (threads) and in a plain one (one thread); then the page as a
+// user meets it (a move answered, the strength, the analysis, PGN out and in, no console errors).
+// Run by `make test-web` with VEXA_BUILD set to the build folder (build/web, build/engine64 and the
+// npm packages in build/web-npm).
+import assert from 'node:assert/strict';
+import {spawn} from 'node:child_process';
+import fs from 'node:fs';
+import os from 'node:os';
+import path from 'node:path';
+import readline from 'node:readline';
+import {after, before, describe, test} from 'node:test';
+
+const root = path.resolve(path.dirname(new URL(import.meta.url).pathname), '..', '..');
+const build = path.resolve(process.env.VEXA_BUILD || path.join(root, 'build'));
+const modules = path.join(build, 'web-npm', 'node_modules');
+const {chromium} = await import(path.join(modules, 'playwright-core', 'index.mjs'));
+const {Chess} = await import(path.join(modules, 'chessops', 'dist', 'esm', 'chess.js'));
+const {parseFen, makeFen, INITIAL_FEN} = await import(path.join(modules, 'chessops', 'dist', 'esm', 'fen.js'));
+const {parseUci} = await import(path.join(modules, 'chessops', 'dist', 'esm', 'util.js'));
+
+const SEARCH_DEPTH = 6;
+const BROWSER_FLAGS = ['--headless', '--disable-gpu', '--disable-quic', '--no-first-run',
+    '--disable-background-networking', '--disable-component-update', '--disable-sync'];
+
+const benchPositions = fs.readFileSync(path.join(root, 'bench', 'positions.txt'), 'utf8').split('\n')
+    .map(line => line.trim()).filter(line => line && !line.startsWith('#')).map(line => line.split(';')[0].trim());
+const signature = Number(fs.readFileSync(path.join(root, 'bench', 'signature.txt'), 'utf8').trim());
+
+// ---- a session's steps: a command, and the prefix of the line that ends its answer (if any) ----
+
+function search_steps() {
+    const steps = [];
+    for (const fen of benchPositions) {
+        steps.push(['ucinewgame'], [`position fen ${fen}`], [`go depth ${SEARCH_DEPTH}`, 'bestmove']);
+    }
+    return steps;
+}
+
+// The lines that do not depend on the clock: time, nps and the processor load left out, and the
+// lines that only the clock calls for (the periodic report, the current move, the table's fill).
+function timeless(lines) {
+    return lines.filter(line => !/^info (time|currmove|hashfull) /.test(line))
+        .map(line => line.replace(/ (time|nps|cpuload) \d+/g, ''));
+}
+
+// Runs the steps through engine64's standard streams; the lines it wrote.
+function native_session(steps) {
+    return new Promise((resolve, reject) => {
+        const engine = spawn(path.join(build, 'engine64'), [], {stdio: ['pipe', 'pipe', 'inherit']});
+        const lines = [];
+        let index = 0;
+        let waiting = null;
+        const next = () => {
+            while (index < steps.length && waiting === null) {
+                const [command, until] = steps[index++];
+                engine.stdin.write(command + '\n');
+                if (until) waiting = until;
+            }
+            if (index === steps.length && waiting === null) engine.stdin.end('quit\n');
+        };
+        readline.createInterface({input: engine.stdout}).on('line', line => {
+            lines.push(line);
+            if (waiting !== null && line.startsWith(waiting)) {
+                waiting = null;
+                next();
+            }
+        });
+        engine.on('error', reject);
+        engine.on('close', () => resolve(lines));
+        next();
+    });
+}
+
+// Runs the steps in the page, on an engine of its own made by Vexa(); the lines it wrote.
+function page_session(page, steps) {
+    return page.evaluate(async steps => {
+        const engine = await Vexa();
+        const lines = [];
+        await new Promise(resolve => {
+            let index = 0;
+            let waiting = null;
+            const next = () => {
+                while (index < steps.length && waiting === null) {
+                    const [command, until] = steps[index++];
+                    engine.postMessage(command);
+                    if (until) waiting = until;
+                }
+                if (index === steps.length && waiting === null) resolve();
+            };
+            engine.addMessageListener(line => {
+                lines.push(line);
+                if (waiting !== null && line.startsWith(waiting)) {
+                    waiting = null;
+                    next();
+                }
+            });
+            next();
+        });
+        engine.terminate();
+        return lines;
+    }, steps);
+}
+
+// ---- the page's server and the browser ----
+
+function serve(isolated) {
+    return new Promise((resolve, reject) => {
+        const args = [path.join(root, 'scripts', 'serve-web.py'), '--dir', path.join(build, 'web'), '--port', '0'];
+        if (!isolated) args.push('--no-isolation');
+        const server = spawn('python3', args, {stdio: ['ignore', 'pipe', 'inherit']});
+        readline.createInterface({input: server.stdout}).once('line', line => {
+            const address = /(http:\S+)/.exec(line);
+            if (address) resolve({server, url: address[1]});
+            else reject(new Error(`no address from the server: ${line}`));
+        });
+        server.on('error', reject);
+    });
+}
+
+let browser;
+let userData;
+const servers = {};
+
+before(async () => {
+    userData = fs.mkdtempSync(path.join(os.tmpdir(), 'vexa-chromium-'));
+    browser = await chromium.launchPersistentContext(userData, {
+        executablePath: process.env.CHROMIUM || '/usr/bin/chromium', headless: true, args: BROWSER_FLAGS,
+    });
+    servers.isolated = await serve(true);
+    servers.plain = await serve(false);
+});
+
+after(async () => {
+    if (browser) await browser.close();
+    for (const {server} of Object.values(servers)) server.kill();
+    if (userData) fs.rmSync(userData, {recursive: true, force: true});
+});
+
+// A new tab on the page, with every console error and uncaught exception kept in page.errors.
+async function open_page(url) {
+    const page = await browser.newPage();
+    page.errors = [];
+    page.on('console', message => {
+        if (message.type() === 'error') page.errors.push(message.text());
+    });
+    page.on('pageerror', error => page.errors.push(String(error)));
+    await page.goto(url);
+    await page.waitForSelector('body[data-engine=ready]', {timeout: 60000});
+    return page;
+}
+
+// ---- the engine in the page ----
+
+let nativeSearch;
+let nativeOptions;
+
+for (const [form, isolated] of [['threads', true], ['one thread', false]]) {
+    describe(`the engine (${form})`, () => {
+        let page;
+        before(async () => {
+            page = await open_page((isolated ? servers.isolated : servers.plain).url);
+            nativeSearch ??= await native_session(search_steps());
+            nativeOptions ??= await native_session([['uci', 'uciok']]);
+        });
+        after(async () => {
+            assert.deepEqual(page.errors, [], 'console errors');
+            await page.close();
+        });
+
+        test('says how many threads it can have', async () => {
+            const lines = await page_session(page, [['isready', 'readyok']]);
+            assert.match(lines[0], /^Vexa /);
+            assert.match(lines[1], isolated ? /^info string threads: / : /^info string one thread: /);
+        });
+
+        test("answers uci with engine64's options less those a page cannot have", async () => {
+            const lines = await page_session(page, [['uci', 'uciok']]);
+            const expected = nativeOptions.filter(line => /^(id|option|uciok)/.test(line))
+                .filter(line => !line.startsWith('option name Syzygy'))
+                .map(line => line.startsWith('option name Hash type ') ? line.replace(/max \d+/, 'max 1024') : line);
+            assert.deepEqual(lines.filter(line => /^(id|option|uciok)/.test(line)), expected);
+        });
+
+        test(`searches the bench positions to depth ${SEARCH_DEPTH} line for line as engine64`, async () => {
+            const lines = await page_session(page, search_steps());
+            const got = timeless(lines.filter(line => /^(info|bestmove)/.test(line) && !line.startsWith('info string')));
+            const want = timeless(nativeSearch.filter(line => /^(info|bestmove)/.test(line)));
+            assert.equal(got.filter(line => line.startsWith('bestmove')).length, benchPositions.length);
+            assert.deepEqual(got, want);
+        });
+
+        test('stops an endless search when told, with a best move', async () => {
+            const lines = await page.evaluate(async () => {
+                const engine = await Vexa();
+                const lines = [];
+                await new Promise(resolve => {
+                    engine.addMessageListener(line => {
+                        lines.push(line);
+                        if (line.startsWith('info depth 4 ')) engine.postMessage('stop');
+                        if (line.startsWith('bestmove')) resolve();
+                    });
+                    engine.postMessage('position startpos moves e2e4');
+                    engine.postMessage('go infinite');
+                });
+                engine.terminate();
+                return lines;
+            });
+            assert.match(lines[lines.length - 1], /^bestmove [a-h][1-8][a-h][1-8]/);
+        });
+
+        test('ends its worker on quit', async () => {
+            const status = await page.evaluate(async () => {
+                const engine = await Vexa();
+                return await new Promise(resolve => {
+                    engine.onexit = () => resolve({ended: engine.ended});
+                    engine.postMessage('quit');
+                });
+            });
+            assert.deepEqual(status, {ended: true});
+        });
+
+        if (isolated) {
+            test('gives the bench signature', {timeout: 300000}, async () => {
+                const lines = await page_session(page, [['bench', 'nodes ']]);
+                const total = /^nodes (\d+) time \d+ nps \d+$/.exec(lines[lines.length - 1]);
+                assert.ok(total, lines[lines.length - 1]);
+                assert.equal(Number(total[1]), signature);
+            });
+        }
+    });
+}
+
+// ---- the page ----
+
+describe('the page', () => {
+    let page;
+    before(async () => {
+        page = await open_page(servers.isolated.url);
+    });
+    after(async () => {
+        await page.close();
+    });
+
+    // Clicks from one square to another on the board as it stands (white at the bottom unless
+    // flipped).
+    async function click_move(from, to) {
+        const box = await page.locator('#board cg-board').boundingBox();
+        const flipped = await page.evaluate(() => document.querySelector('#board .cg-wrap, #board')
+            .classList.contains('orientation-black'));
+        for (const square of [from, to]) {
+            let file = square.charCodeAt(0) - 97;
+            let rank = Number(square[1]) - 1;
+            if (flipped) [file, rank] = [7 - file, 7 - rank];
+            await page.mouse.click(box.x + (file + 0.5) * box.width / 8, box.y + (7.5 - rank) * box.height / 8);
+        }
+    }
+
+    const sent = () => page.evaluate(() => window.vexaPage.sent.slice());
+    const received = () => page.evaluate(() => window.vexaPage.received.slice());
+    const move_count = () => page.locator('#moves .move').count();
+
+    test('answers a move of the user with a legal move, at the strength chosen', async () => {
+        await page.fill('#move-time', '0.2');
+        await page.dispatchEvent('#move-time', 'change');
+        await page.selectOption('#strength', '1500');
+        await click_move('e2', 'e4');
+        await page.waitForFunction(() => document.querySelectorAll('#moves .move').length === 2, null, {timeout: 30000});
+        const lines = await sent();
+        const go = lines.lastIndexOf('go movetime 200');
+        assert.ok(go > 0, lines.join('\n'));
+        const before = lines.slice(0, go);
+        assert.ok(before.includes('setoption name UCI_LimitStrength value true'));
+        assert.equal(before.filter(line => line.startsWith('setoption name UCI_Elo')).pop(), 'setoption name UCI_Elo value 1500');
+        assert.equal(lines[go - 1], `position fen ${INITIAL_FEN} moves e2e4`);
+        const best = (await received()).filter(line => line.startsWith('bestmove')).pop().split(' ')[1];
+        const position = Chess.fromSetup(parseFen(INITIAL_FEN).unwrap()).unwrap();
+        position.play(parseUci('e2e4'));
+        assert.ok(position.isLegal(parseUci(best)), `the reply ${best}`);
+        position.play(parseUci(best));
+        assert.equal(await page.inputValue('#fen'), makeFen(position.toSetup()));
+    });
+
+    test('shows the lines of the analysis and stops it when asked', async () => {
+        await page.check('input[value=analyse]');
+        await page.waitForFunction(() => document.querySelectorAll('#lines li').length === 3, null, {timeout: 30000});
+        const text = await page.locator('#lines li').first().textContent();
+        assert.match(text, /^[+-]?\d+\.\d\d[+-]? depth \d+ \d+\.{1,3} ?[NBRQK]?[a-h]?[1-8]?x?[a-h][1-8]/);
+        await page.click('#analyse-toggle');
+        await page.waitForFunction(() => {
+            const {sent, received} = window.vexaPage;
+            return sent[sent.length - 1] === 'stop' && received[received.length - 1].startsWith('bestmove');
+        }, null, {timeout: 10000});
+        const count = (await received()).length;
+        await page.waitForTimeout(500);
+        assert.equal((await received()).length, count, 'the engine went on after stop');
+        assert.equal(await page.textContent('#analyse-toggle'), 'Analyse');
+    });
+
+    test('exports the game as PGN, which reads back to the same position', async () => {
+        // A new game with the analysis off: the moves are the user's, for both sides, castling included.
+        await page.click('#new-game');
+        await page.waitForFunction(() => document.querySelectorAll('#moves .move').length === 0);
+        for (const [from, to] of [['e2', 'e4'], ['e7', 'e5'], ['g1', 'f3'], ['g8', 'f6'], ['f1', 'e2'], ['f8', 'e7'],
+            ['e1', 'g1']]) {
+            const count = await move_count();
+            await click_move(from, to);
+            // The board tells the page of a move a moment after it (chessground defers its events).
+            await page.waitForFunction(count => document.querySelectorAll('#moves .move').length === count + 1, count);
+        }
+        assert.equal(await move_count(), 7);
+        const fen = await page.inputValue('#fen');
+        await page.click('#pgn-export');
+        const pgn = await page.inputValue('#pgn');
+        assert.match(pgn, /4\. O-O \*/);
+        await page.click('#new-game');
+        await page.waitForFunction(() => document.querySelectorAll('#moves .move').length === 0);
+        await page.fill('#pgn', pgn);
+        await page.click('#pgn-load');
+        assert.equal(await move_count(), 7);
+        assert.equal(await page.inputValue('#fen'), fen);
+    });
+
+    test('starts a Chess960 game that the engine plays in its notation', async () => {
+        await page.check('input[value=play]');
+        await page.selectOption('#user-color', 'black');
+        await page.check('#chess960');
+        await page.waitForFunction(() => document.querySelectorAll('#moves .move').length === 1, null, {timeout: 30000});
+        const lines = await sent();
+        assert.ok(lines.includes('setoption name UCI_Chess960 value true'));
+        const position = lines.filter(line => line.startsWith('position fen ')).pop();
+        assert.match(position, /^position fen [rnbqk]{8}\/pppppppp\/8\/8\/8\/8\/PPPPPPPP\/[RNBQK]{8} w \S+ - 0 1$/);
+    });
+
+    test('had no console errors', () => {
+        assert.deepEqual(page.errors, []);
+    });
+});
