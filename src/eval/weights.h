@@ -16,6 +16,8 @@ struct eval_weights {
     int32_t lazy_mobility_margin = 125;
     int32_t exchange_bonus = 20;            // pieces outweigh the other side's while it has more pawns
     int32_t rook_pawn_endgame_penalty = 10; // the side with more pawns in a rook-against-rook ending
+
+    bool operator==(const eval_weights &) const = default;
 };
 
 // Written only while no search runs; the search threads are woken through a lock after that, so

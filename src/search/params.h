@@ -31,4 +31,6 @@ struct search_params {
     int tablebase_depth = 1;
     bool tablebase_rule50 = true;
     int shown_pv = 0; // variations shown, 1 .. multi_pv; 0: all of them
+
+    bool operator==(const search_params &) const = default;
 };

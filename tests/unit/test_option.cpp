@@ -83,6 +83,20 @@ TEST_F(OptionTest, DefaultsAreCopiesOfTheDefaultTexts) {
     }
 }
 
+// The option rows' defaults and the records' own defaults are written in two places: they must
+// give the same records.
+TEST_F(OptionTest, DefaultsGiveTheRecordsDefaults) {
+    option_defaults();
+    EXPECT_TRUE(settings_search_params() == search_params{});
+    EXPECT_TRUE(settings_eval_weights() == eval_weights{});
+    // And a changed option shows in its record.
+    ASSERT_TRUE(option_store("Razoring Margin", "301"));
+    EXPECT_FALSE(settings_search_params() == search_params{});
+    ASSERT_TRUE(option_store("Vexa Lazy Eval Margin", "201"));
+    EXPECT_FALSE(settings_eval_weights() == eval_weights{});
+    option_defaults();
+}
+
 TEST_F(OptionTest, OptionBool) {
     struct Case {
         const char *value;
