@@ -10,6 +10,7 @@
 
 #include "board/movegen.h"
 #include "fuzz_support.h"
+#include "search/pool.h"
 #include "search/thread.h"
 #include "uci/command.h"
 #include "uci/go.h"

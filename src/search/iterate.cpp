@@ -56,14 +56,14 @@ void search_update_stats(search_thread &t) {
 
 int64_t search_total_nodes() {
     int64_t total = 0;
-    for (int i = 0; i < threads_count(); i++)
+    for (int i = 0; i < search_input.thread_count; i++)
         total += search_threads[i].nodes.load(std::memory_order_relaxed);
     return total;
 }
 
 int64_t search_total_tbhits() {
     int64_t total = 0;
-    for (int i = 0; i < threads_count(); i++)
+    for (int i = 0; i < search_input.thread_count; i++)
         total += search_threads[i].tbhits.load(std::memory_order_relaxed);
     return total;
 }
@@ -96,7 +96,8 @@ search_progress search_progress_now() {
 
 double search_total_nps() {
     double total = 0.0;
-    for (int i = 0; i < threads_count(); i++) total += search_threads[i].nps.load(std::memory_order_relaxed);
+    for (int i = 0; i < search_input.thread_count; i++)
+        total += search_threads[i].nps.load(std::memory_order_relaxed);
     return total;
 }
 

@@ -6,6 +6,7 @@
 
 #include "base/output.h"
 #include "base/util.h"
+#include "search/pool.h"
 #include "search/thread.h"
 #include "search/tt.h"
 #include "uci/book.h"

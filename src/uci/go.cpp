@@ -14,6 +14,7 @@
 #include "search/pv.h"
 #include "search/score.h"
 #include "search/strength.h"
+#include "search/pool.h"
 #include "search/thread.h"
 #include "search/tt.h"
 #include "uci/book.h"

@@ -11,6 +11,7 @@
 #include <string>
 
 #include "base/util.h"
+#include "search/pool.h"
 #include "search/thread.h"
 #include "uci/command.h"
 

@@ -9,6 +9,7 @@
 #include "base/output.h"
 #include "board/piece_square.h"
 #include "search/tablebase.h"
+#include "search/pool.h"
 #include "search/thread.h"
 #include "search/tt.h"
 #include "uci/book.h"

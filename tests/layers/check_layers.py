@@ -1,7 +1,9 @@
 #!/usr/bin/env python3
 """The layering of the engine sources: every #include "..." of a file under src/ names a header of
 its own layer or of a lower one. The layers, lowest first: base (src/base), board (src/board), eval
-(src/eval), search (src/search), uci (src/uci); src/main.cpp is above them all.
+(src/eval), search (src/search), uci (src/uci); src/main.cpp is above them all. And in the
+layers of CIRCLE_FREE, no modules (a header with its source, e.g. search/node.h and
+search/node.cpp) include each other in a circle.
 
     check_layers.py SRC_DIR       checks the tree, prints each offending include, status 1 if any
     check_layers.py --self-test   checks the checker on small trees made up for the purpose
@@ -13,6 +15,8 @@ import tempfile
 
 LAYERS = ["base", "board", "eval", "search", "uci"]
 TOP = len(LAYERS)  # src/main.cpp
+# The layers whose modules include each other in no circle (board, eval and uci still have some).
+CIRCLE_FREE = ["search"]
 INCLUDE = re.compile(r'^\s*#\s*include\s*"([^"]+)"')
 SOURCE_SUFFIXES = (".h", ".hpp", ".cpp", ".cc")
 
@@ -39,9 +43,43 @@ def resolve(src, including, name):
     return None
 
 
-def offences(src):
-    """Every include that breaks the layering, as (file, line number, text, reason)."""
+def module_of(src, path):
+    """A file's module: its path under src without the suffix (search/node for node.h and node.cpp)."""
+    return os.path.splitext(os.path.relpath(path, src).replace(os.sep, "/"))[0]
+
+
+def circle_offences(edges):
+    """The includes that close a circle of modules: (file, line number, text, reason) for every
+    include from module a of module b where b's includes lead back to a."""
+    graph = {}
+    for a, b, _ in edges:
+        graph.setdefault(a, set()).add(b)
+
+    def path(start, goal):
+        seen, stack = {start}, [(start, [start])]
+        while stack:
+            node, trail = stack.pop()
+            if node == goal:
+                return trail
+            for nxt in sorted(graph.get(node, ())):
+                if nxt not in seen:
+                    seen.add(nxt)
+                    stack.append((nxt, trail + [nxt]))
+        return None
+
     found = []
+    for a, b, where in edges:
+        back = path(b, a)
+        if back is not None:
+            found.append(where + (f"a circle of modules: {' -> '.join([a] + back)}",))
+    return found
+
+
+def offences(src):
+    """Every include that breaks the layering or closes a circle, as (file, line number, text,
+    reason)."""
+    found = []
+    edges = []
     for root, dirs, files in os.walk(src):
         dirs.sort()
         for file_name in sorted(files):
@@ -63,13 +101,16 @@ def offences(src):
                 if target is None:
                     found.append((rel, number, line.strip(), "no such header under src/"))
                     continue
+                if (module_of(src, target) != module_of(src, path) and own < TOP and
+                        LAYERS[own] in CIRCLE_FREE and layer_of(src, target) == own):
+                    edges.append((module_of(src, path), module_of(src, target), (rel, number, line.strip())))
                 other = layer_of(src, target)
                 if other is None:
                     found.append((rel, number, line.strip(), "the header belongs to no layer"))
                 elif other > own:
                     found.append((rel, number, line.strip(),
                                   f"{layer_name(own)} includes the higher layer {layer_name(other)}"))
-    return found
+    return found + circle_offences(edges)
 
 
 def check(src):
@@ -94,6 +135,13 @@ def self_test():
         ({"search/s.h": ok, "eval/e.cpp": '#include "../search/s.h"\n'}, [("eval/e.cpp", 1)]),
         ({"board/b.cpp": '#include "board/missing.h"\n'}, [("board/b.cpp", 1)]),
         ({"extra/x.cpp": ok}, [("extra/x.cpp", 0)]),
+        # Modules that include each other, directly or through a third.
+        ({"search/a.h": ok, "search/b.h": ok, "search/a.cpp": '#include "search/b.h"\n',
+          "search/b.cpp": '#include "search/a.h"\n'}, [("search/a.cpp", 1), ("search/b.cpp", 1)]),
+        ({"search/a.h": '#include "search/b.h"\n', "search/b.h": '#include "search/c.h"\n',
+          "search/c.h": ok, "search/c.cpp": '#include "search/a.h"\n'},
+         [("search/a.h", 1), ("search/b.h", 1), ("search/c.cpp", 1)]),
+        ({"search/a.h": ok, "search/a.cpp": '#include "search/a.h"\n#include "search/b.h"\n', "search/b.h": ok}, []),
     ]
     failed = 0
     for files, expected in cases:
@@ -102,8 +150,8 @@ def self_test():
                 os.makedirs(os.path.dirname(os.path.join(src, name)), exist_ok=True)
                 with open(os.path.join(src, name), "w") as f:
                     f.write(text)
-            got = [(rel, number) for rel, number, _, _ in offences(src)]
-        if got != expected:
+            got = sorted((rel, number) for rel, number, _, _ in offences(src))
+        if got != sorted(expected):
             failed += 1
             print(f"FAIL: {sorted(files)}: found {got}, expected {expected}")
     print(f"layers self-test: {failed} failed")

@@ -12,6 +12,7 @@
 #include "search/node.h"
 #include "search/ordering.h"
 #include "search/pruning.h"
+#include "search/pool.h"
 #include "search/thread.h"
 #include "search/tt.h"
 #include "uci/settings.h"

@@ -8,6 +8,7 @@
 #include <thread>
 #include <vector>
 
+#include "search/pool.h"
 #include "search/thread.h"
 #include "uci/command.h"
 #include "uci/input.h"

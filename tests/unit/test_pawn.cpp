@@ -4,6 +4,7 @@
 #include <bit>
 
 #include "eval_setup.h"
+#include "search/pool.h"
 #include "search/thread.h"
 
 namespace {

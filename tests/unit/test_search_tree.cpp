@@ -4,6 +4,7 @@
 
 #include "search/node.h"
 #include "search/pruning.h"
+#include "search/pool.h"
 #include "search/thread.h"
 
 namespace {

@@ -1,7 +1,7 @@
-// Search threads and the start of a search. Extra threads are created once per thread count,
+// The search pool: the threads and the start of a search. Extra threads are created once per thread count,
 // parked on their own wake flag between searches, and woken by search_start; a wake that comes
 // before the thread has parked is kept in the flag, so it cannot be lost.
-#include "search/thread.h"
+#include "search/pool.h"
 
 #include <algorithm>
 #include <condition_variable>
@@ -103,6 +103,7 @@ void threads_resize(int requested) {
         if (!thread_start_detached(thread_main, created)) break;
     }
     thread_total = created;
+    search_input.thread_count = thread_total;
     if (created < wanted) search_report().threads_short(created, wanted);
     for (int i = 0; i < thread_total; i++) eval_cache_alloc(&search_threads[i].eval);
     search_clear();
