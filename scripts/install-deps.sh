@@ -93,10 +93,12 @@ if [ "$(id -u)" -eq 0 ] && have_cmd apt-get; then
   fi
   fetch_fathom || { echo "apt-get source fathom failed: the programs get no endgame tables" >&2; exit 1; }
 else
-  fetch_fathom || need+=("the fathom source (apt-get source fathom)")
   # Not root (or no apt-get): only a report. The build and the tests go on with what there is;
   # each step that lacks its tools says so and is skipped.
+  fetch_fathom || echo "install-deps: no fathom source in $fathom_dir (apt-get source fathom needs a" \
+    "deb-src entry); the programs get no endgame tables" >&2
   all=("${need[@]}" "${windows_need[@]}")
-  echo "install-deps: missing packages: ${all[*]} (as root: apt-get install ${all[*]}); going on without them" >&2
+  [ ${#all[@]} -eq 0 ] ||
+    echo "install-deps: missing packages: ${all[*]} (as root: apt-get install ${all[*]}); going on without them" >&2
 fi
 exit 0

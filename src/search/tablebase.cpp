@@ -105,7 +105,9 @@ void sweep_stale_staging(const std::filesystem::path &temporary) {
 }
 
 // A new folder holding a link to each accepted file, for the library to read in place of the
-// path's folders; empty when it cannot be made.
+// path's folders; empty when it cannot be made. The links are symbolic on POSIX; on Windows hard
+// links, or copies across volumes (tablebase_system_link). Windows removes no file that the library
+// still maps, so there a folder may outlive its engine, and the sweep of the next one removes it.
 std::string make_staging(const table_scan &scan) {
     std::error_code error;
     const std::filesystem::path temporary = std::filesystem::temp_directory_path(error);

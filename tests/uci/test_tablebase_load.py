@@ -65,8 +65,9 @@ class Engine(uci_engine.Engine):
 
 class ThreadsFromCold(unittest.TestCase):
     def test_many_threads_probe_many_tables_at_once(self):
-        # Every search starts in a new engine, so that its threads meet the tables untouched.
-        for round_number in range(3):
+        # Every search starts in a new engine, so that its threads meet the tables untouched. One
+        # round for a Windows program, where each start under wine costs a second.
+        for round_number in range(1 if TARGET.windows else 3):
             for fen in REDUCING:
                 with self.subTest(fen=fen, round=round_number), Engine(
                         f"setoption name SyzygyPath value {all_tables()}",
