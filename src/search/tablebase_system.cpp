@@ -2,6 +2,7 @@
 // Windows form for the programs built with mingw-w64.
 #include "search/tablebase_system.h"
 
+#include <cstdint>
 #include <cstdio>
 #include <filesystem>
 #include <random>
@@ -40,7 +41,7 @@ const char *tablebase_system_open(const std::string &file, size_t min_size, tabl
     } else if (static_cast<unsigned long long>(size.QuadPart) < min_size) {
         fault = "it is too short to be a table file";
     } else if (static_cast<unsigned long long>(size.QuadPart) > SIZE_MAX) {
-        fault = "it cannot be read";
+        fault = "it cannot be read"; // beyond the i386 program's address space
     } else {
         HANDLE mapping = CreateFileMappingA(handle, nullptr, PAGE_READONLY, 0, 0, nullptr);
         const void *data = mapping != nullptr ? MapViewOfFile(mapping, FILE_MAP_READ, 0, 0, 0) : nullptr;
@@ -128,6 +129,8 @@ const char *tablebase_system_open(const std::string &file, size_t min_size, tabl
         fault = "it is not a regular file";
     } else if (static_cast<unsigned long long>(status.st_size) < min_size) {
         fault = "it is too short to be a table file";
+    } else if (static_cast<unsigned long long>(status.st_size) > SIZE_MAX) {
+        fault = "it cannot be read"; // beyond the i386 programs' address space
     } else {
         const size_t size = static_cast<size_t>(status.st_size);
         void *data = mmap(nullptr, size, PROT_READ, MAP_PRIVATE, fd, 0);
