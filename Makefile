@@ -13,7 +13,7 @@ SANITIZED_FLAGS = -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_CXX_FLAGS_RELWITHDEB
 FUZZ_DIR = $(BUILD_DIR)/fuzz
 FUZZ_TARGETS = $(patsubst fuzz/corpus/%,%,$(wildcard fuzz/corpus/*))
 
-.PHONY: build run test check format format-check bench clean deps configure windows
+.PHONY: build run test check format format-check bench clean deps configure windows dist
 .PHONY: asan tsan test-asan test-tsan fuzz-build fuzz-smoke fuzz
 .PHONY: web serve-web test-web
 
@@ -46,21 +46,28 @@ windows:
 	@mkdir -p $(BUILD_DIR)/windows
 	@cp $(BUILD_DIR)/windows-64/engine64.exe $(BUILD_DIR)/windows-32/engine32.exe $(BUILD_DIR)/windows/
 
+# The release archives, one per platform, in $(BUILD_DIR)/dist (scripts/make-dist.py), then their
+# test: each unpacked into an empty folder runs there (the Windows programs under wine).
+dist: build windows
+	@python3 scripts/make-dist.py --build $(BUILD_DIR)
+	@python3 tests/dist/test_archives.py --build $(BUILD_DIR) --data tests/data
+
 # The fuzz programs need clang++ with its libFuzzer runtime: this probe links an empty one.
 HAVE_LIBFUZZER = echo 'extern "C" int LLVMFuzzerTestOneInput(const unsigned char *, unsigned long) { return 0; }' | \
 	clang++ -fsanitize=fuzzer -x c++ - -o /dev/null >/dev/null 2>&1
 
 # Everything. The dependency step installs what is missing when run as root, and otherwise only
 # reports it. The Windows programs are built for the tests whenever the cross compilers are there;
-# their tests skip when they (or wine) are missing. After the whole suite: the same tests on the
+# their tests skip when they (or wine) are missing; with them, the release archives are made and
+# tested (make dist) before the suite. After the whole suite: the same tests on the
 # address and undefined-behaviour sanitizer build, a multi-thread session on the thread sanitizer
 # build and a short run of every fuzz program (skipped, with one line, without libFuzzer).
 # The suite's own builds treat warnings as errors, and the sources must be formatted.
 test: CMAKE_FLAGS += -DVEXA_WERROR=ON
 test: deps format-check build
 	@if command -v x86_64-w64-mingw32-g++-posix >/dev/null && command -v i686-w64-mingw32-g++-posix >/dev/null; \
-	then $(MAKE) --no-print-directory windows; \
-	else echo "mingw-w64 compilers not found: the Windows programs are not built" >&2; fi
+	then $(MAKE) --no-print-directory dist; \
+	else echo "mingw-w64 compilers not found: the Windows programs and the archives are not built" >&2; fi
 	@cd $(BUILD_DIR) && ctest --output-on-failure -j $(JOBS)
 	@$(MAKE) --no-print-directory test-web
 	@$(MAKE) --no-print-directory test-asan test-tsan SANITIZED_WERROR=-DVEXA_WERROR=ON

@@ -4,6 +4,8 @@
 # status 0, so that `make test` goes on and skips what cannot run.
 set -u
 need=()
+windows_need=()
+root_dir="$(cd "$(dirname "$0")/.." && pwd)"
 have_cmd() { command -v "$1" >/dev/null 2>&1; }
 
 have_cmd cmake || need+=(cmake)
@@ -23,18 +25,19 @@ elif ! echo 'extern "C" int LLVMFuzzerTestOneInput(const char *, long) { return 
     clang++ -fsanitize=fuzzer -x c++ - -o /dev/null >/dev/null 2>&1; then
   need+=("libclang-rt-$(clang++ -dumpversion | cut -d. -f1)-dev")
 fi
-# The endgame tables of engine64: Debian's libfathom and its command-line prober (the tests'
-# oracle), which exist for x86-64 only.
+# The tablebase tests' oracle: Debian's command-line prober of the fathom library.
 if [ "$(dpkg --print-architecture 2>/dev/null)" = amd64 ]; then
-  [ -f /usr/include/tbprobe.h ] || need+=(libfathom-dev)
   [ -x /usr/games/fathom ] || have_cmd fathom || need+=(fathom)
+fi
+# The Windows i386 program is tested under 32-bit wine, an i386 package.
+if ! dpkg -s wine32:i386 >/dev/null 2>&1; then
+  windows_need+=(wine32:i386)
 fi
 for extra in ${VEXA_EXTRA_PACKAGES:-}; do
   dpkg -s "$extra" >/dev/null 2>&1 || need+=("$extra")
 done
 # The Windows programs: mingw-w64 with posix threads (for std::thread), and wine to test them.
 # Installed without the recommended packages, which would bring a whole desktop stack.
-windows_need=()
 for windows_package in g++-mingw-w64-x86-64-posix g++-mingw-w64-i686-posix wine64; do
   dpkg -s "$windows_package" >/dev/null 2>&1 || windows_need+=("$windows_package")
 done
@@ -45,9 +48,46 @@ for web_package in emscripten chromium; do
   dpkg -s "$web_package" >/dev/null 2>&1 || web_need+=("$web_package")
 done
 
-[ ${#need[@]} -eq 0 ] && [ ${#windows_need[@]} -eq 0 ] && [ ${#web_need[@]} -eq 0 ] && exit 0
+# The source of Debian's fathom package, from which CMakeLists.txt builds the table code into every
+# program: unpacked into .deps/fathom (not part of the repository). The package carries no patches,
+# so its upstream tarball is the source Debian builds; unpacking it needs only tar.
+fathom_dir="$root_dir/.deps/fathom"
+fetch_fathom() {
+  [ -f "$fathom_dir/src/tbprobe.c" ] && return 0
+  local work
+  work="$(mktemp -d)" || return 1
+  if (cd "$work" && apt-get source --download-only -qq fathom >/dev/null 2>&1) &&
+      tarball="$(ls "$work"/fathom_*.orig.tar.* 2>/dev/null | head -n 1)" && [ -n "$tarball" ]; then
+    rm -rf "$fathom_dir" && mkdir -p "$fathom_dir" &&
+      tar -xf "$tarball" -C "$fathom_dir" --strip-components=1 &&
+      cp "$work"/fathom_*.dsc "$fathom_dir/" 2>/dev/null
+  fi
+  rm -rf "$work"
+  [ -f "$fathom_dir/src/tbprobe.c" ]
+}
+# apt-get source reads the source indexes: a deb-src entry for the system's release is added when
+# there is none, and the i386 architecture for wine32.
+add_sources() {
+  apt-cache showsrc fathom 2>/dev/null | grep -q '^Package: fathom' && return 1
+  local codename
+  codename="$(. /etc/os-release && echo "${VERSION_CODENAME:-}")"
+  [ -n "$codename" ] || return 1
+  cat >/etc/apt/sources.list.d/vexa-deb-src.sources <<SOURCES
+Types: deb-src
+URIs: http://deb.debian.org/debian
+Suites: $codename $codename-updates
+Components: main
+Signed-By: /usr/share/keyrings/debian-archive-keyring.gpg
+SOURCES
+}
+
+[ ${#need[@]} -eq 0 ] && [ ${#windows_need[@]} -eq 0 ] && [ ${#web_need[@]} -eq 0 ] && fetch_fathom && exit 0
 if [ "$(id -u)" -eq 0 ] && have_cmd apt-get; then
   export DEBIAN_FRONTEND=noninteractive
+  add_sources
+  if [ ${#windows_need[@]} -gt 0 ] && ! dpkg --print-foreign-architectures | grep -qx i386; then
+    dpkg --add-architecture i386
+  fi
   apt-get update -qq >/dev/null || { echo "apt-get update failed" >&2; exit 1; }
   if [ ${#need[@]} -gt 0 ]; then
     echo "installing: ${need[*]}"
@@ -64,10 +104,14 @@ if [ "$(id -u)" -eq 0 ] && have_cmd apt-get; then
     apt-get install -y -qq --no-install-recommends "${web_need[@]}" >/dev/null || {
       echo "apt-get could not install: ${web_need[*]}" >&2; exit 1; }
   fi
+  fetch_fathom || { echo "apt-get source fathom failed: the programs get no endgame tables" >&2; exit 1; }
 else
   # Not root (or no apt-get): only a report. The build and the tests go on with what there is;
   # each step that lacks its tools says so and is skipped.
+  fetch_fathom || echo "install-deps: no fathom source in $fathom_dir (apt-get source fathom needs a" \
+    "deb-src entry); the programs get no endgame tables" >&2
   all=("${need[@]}" "${windows_need[@]}" "${web_need[@]}")
-  echo "install-deps: missing packages: ${all[*]} (as root: apt-get install ${all[*]}); going on without them" >&2
+  [ ${#all[@]} -eq 0 ] ||
+    echo "install-deps: missing packages: ${all[*]} (as root: apt-get install ${all[*]}); going on without them" >&2
 fi
 exit 0

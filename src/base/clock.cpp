@@ -49,8 +49,11 @@ void stopwatch_start(stopwatch *watch) {
 double wall_clock_span(double from, double to, double period) {
     double span = to - from;
     // A tick count that wrapped during the span: without this, a search running across the
-    // wrap would read no time at all and never stop on its clock.
-    if (span < 0.0 && period > 0.0) span += period;
+    // wrap would read no time at all and never stop on its clock. Only a span far below zero is
+    // a wrap: in the i386 programs one tick read twice can differ in its last bits (the x87 unit
+    // keeps one reading at a wider precision than the stored one), and taken for a wrap that
+    // tiny negative span would make the search think 49 days had passed.
+    if (span < -period / 2 && period > 0.0) span += period;
     return std::max(span, 0.0);
 }
 

@@ -1,20 +1,12 @@
-// The tablebase adapter over Debian's libfathom (engine64 on Linux only): loading and counting the
-// tables, the bitboards the library takes, built from the mailbox, and its WDL and root probes
-// turned into Vexa's results and moves.
+// The tablebase adapter over the fathom library (built from Debian's fathom source into every
+// program): loading and counting the tables, the bitboards the library takes, built from the
+// mailbox, and its WDL and root probes turned into Vexa's results and moves.
 #include "search/tablebase.h"
 
 #include <tbprobe.h>
 
-#include <fcntl.h>
-#include <signal.h>
-#include <sys/mman.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <algorithm>
 #include <atomic>
-#include <cerrno>
-#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -25,6 +17,7 @@
 
 #include "base/output.h"
 #include "search/tablebase_file.h"
+#include "search/tablebase_system.h"
 
 namespace {
 
@@ -46,28 +39,12 @@ constexpr char PATH_SEPARATOR =
 constexpr const char *SUFFIXES[2] = {".rtbw", ".rtbz"};
 constexpr const char *STAGING_PREFIX = "vexa-tables-";
 
-// Why the file cannot be handed to the library, or nullptr. Opened without blocking, so that a
-// FIFO or a device named like a table answers at once.
+// Why the file cannot be handed to the library, or nullptr.
 const char *file_fault(const std::string &file, const tablebase_material &material, bool dtz) {
-    const int fd = open(file.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-    if (fd < 0) return "it cannot be opened";
-    struct stat status;
-    const char *fault = nullptr;
-    if (fstat(fd, &status) != 0 || !S_ISREG(status.st_mode)) {
-        fault = "it is not a regular file";
-    } else if (status.st_size < 64) {
-        fault = "it is too short to be a table file";
-    } else {
-        const size_t size = static_cast<size_t>(status.st_size);
-        void *data = mmap(nullptr, size, PROT_READ, MAP_PRIVATE, fd, 0);
-        if (data == MAP_FAILED) {
-            fault = "it cannot be read";
-        } else {
-            fault = tablebase_file_fault(static_cast<const uint8_t *>(data), size, material, dtz);
-            munmap(data, size);
-        }
-    }
-    close(fd);
+    tablebase_system_file f;
+    if (const char *fault = tablebase_system_open(file, 64, &f)) return fault;
+    const char *fault = tablebase_file_fault(f.data, f.size, material, dtz);
+    tablebase_system_close(&f);
     return fault;
 }
 
@@ -123,31 +100,30 @@ void sweep_stale_staging(const std::filesystem::path &temporary) {
         const std::string name = it->path().filename().string();
         if (name.rfind(STAGING_PREFIX, 0) != 0) continue;
         const long pid = std::strtol(name.c_str() + std::strlen(STAGING_PREFIX), nullptr, 10);
-        if (pid > 0 && kill(static_cast<pid_t>(pid), 0) != 0 && errno == ESRCH)
-            remove_staging(it->path().string());
+        if (pid > 0 && tablebase_system_process_ended(pid)) remove_staging(it->path().string());
     }
 }
 
 // A new folder holding a link to each accepted file, for the library to read in place of the
-// path's folders; empty when it cannot be made.
+// path's folders; empty when it cannot be made. The links are symbolic on POSIX; on Windows hard
+// links, or copies across volumes (tablebase_system_link). Windows removes no file that the library
+// still maps, so there a folder may outlive its engine, and the sweep of the next one removes it.
 std::string make_staging(const table_scan &scan) {
     std::error_code error;
     const std::filesystem::path temporary = std::filesystem::temp_directory_path(error);
     if (error) return "";
     sweep_stale_staging(temporary);
-    std::string pattern =
-        (temporary / (STAGING_PREFIX + std::to_string(static_cast<long>(getpid())) + "-XXXXXX")).string();
-    if (mkdtemp(pattern.data()) == nullptr) return "";
+    const std::string folder = tablebase_system_make_folder(
+        (temporary / (STAGING_PREFIX + std::to_string(tablebase_system_pid()) + "-")).string());
+    if (folder.empty()) return "";
     for (int kind = 0; kind < 2; kind++)
-        for (const auto &[name, file] : scan.accepted[kind]) {
-            std::filesystem::create_symlink(file, std::filesystem::path(pattern) / (name + SUFFIXES[kind]),
-                                            error);
-            if (error) {
-                remove_staging(pattern);
+        for (const auto &[name, file] : scan.accepted[kind])
+            if (!tablebase_system_link(file,
+                                       (std::filesystem::path(folder) / (name + SUFFIXES[kind])).string())) {
+                remove_staging(folder);
                 return "";
             }
-        }
-    return pattern;
+    return folder;
 }
 
 void remove_staging_at_end() {
@@ -305,22 +281,14 @@ tablebase_census tablebase_load(const char *path) {
     // Replacing tables after a DTZ probe, the library reports failed unmappings of its DTZ tables
     // on standard error (the new tables load and answer all the same): that error stream is not
     // the engine's, so it is silenced for the call.
-    std::fflush(stderr);
-    const int saved_stderr = loaded_path.empty() ? -1 : dup(STDERR_FILENO);
-    const int null_device = saved_stderr >= 0 ? open("/dev/null", O_WRONLY) : -1;
-    if (null_device >= 0) dup2(null_device, STDERR_FILENO);
+    const int saved_stderr = loaded_path.empty() ? -1 : tablebase_system_silence_stderr();
     const bool loaded = tb_init((staging.empty() ? text : staging).c_str()) && TB_LARGEST > 0;
     if (loaded)
         for (const auto &entry : scan.accepted[0]) {
             tablebase_material material;
             if (tablebase_name_parse(entry.first, &material)) set_up_table(material);
         }
-    if (null_device >= 0) {
-        std::fflush(stderr);
-        dup2(saved_stderr, STDERR_FILENO);
-        close(null_device);
-    }
-    if (saved_stderr >= 0) close(saved_stderr);
+    tablebase_system_restore_stderr(saved_stderr);
     // The folder the library read before is no longer in use.
     remove_staging(staging_folder);
     staging_folder = staging;

@@ -1,8 +1,8 @@
-// Endgame tablebases: loading the Syzygy tables through Debian's libfathom, and the adapter that
+// Endgame tablebases: loading the Syzygy tables through the fathom library, and the adapter that
 // hands the library a Vexa board (the bitboards it wants, built from the mailbox) for its probes at
-// the root and in the search. Only engine64 on Linux is built with the library
-// (src/search/tablebase.cpp); every other program gets the stub (src/search/tablebase_stub.cpp),
-// which finds no tables.
+// the root and in the search. Every program is built with the library (src/search/tablebase.cpp)
+// when its source is at hand; without it, with the stub (src/search/tablebase_stub.cpp), which
+// finds no tables.
 #pragma once
 
 #include <cstdint>

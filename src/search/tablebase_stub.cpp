@@ -1,4 +1,4 @@
-// The tablebase module of the programs built without libfathom: no tables are ever found.
+// The tablebase module of the programs built without the fathom library: no tables are ever found.
 #include "search/tablebase.h"
 
 tablebase_census tablebase_load(const char *) {

@@ -17,17 +17,15 @@ def sanitizers(build_dir):
 
 
 def tablebases(build_dir):
-    """Whether the build found libfathom (its header and library in the CMake cache), so that its
-    engine64 probes endgame tables."""
-    found = {}
+    """Whether the build found the fathom source (VEXA_FATHOM_SOURCE in the CMake cache), so that
+    its programs probe endgame tables."""
     try:
         with open(os.path.join(build_dir, "CMakeCache.txt"), encoding="utf-8", errors="replace") as cache:
             for line in cache:
-                for name in ("FATHOM_INCLUDE_DIR", "FATHOM_LIBRARY"):
-                    if line.startswith(name + ":"):
-                        found[name] = line.split("=", 1)[1].strip()
+                if line.startswith("VEXA_FATHOM_SOURCE:"):
+                    source = line.split("=", 1)[1].strip()
+                    # The test CMake makes: the library's source is there.
+                    return os.path.isfile(os.path.join(source, "src", "tbprobe.c"))
     except OSError:
-        return False
-    # The test CMake makes: the header and the library exist.
-    return (len(found) == 2 and os.path.isfile(os.path.join(found["FATHOM_INCLUDE_DIR"], "tbprobe.h"))
-            and os.path.isfile(found["FATHOM_LIBRARY"]))
+        pass
+    return False

@@ -65,7 +65,8 @@ def hash_max(program):
     return 1024 if os.path.basename(program).startswith("engine32") else 16384
 
 
-# The endgame-table options, listed by engine64 when the build found libfathom, after the others.
+# The endgame-table options, listed by every program when the build found the fathom library, after
+# the others.
 TABLEBASE_OPTION_LINES = [
     "option name SyzygyPath type string default ",
     "option name SyzygyProbeDepth type spin default 1 min 1 max 100",
@@ -75,7 +76,7 @@ TABLEBASE_OPTION_LINES = [
 
 
 def has_tablebases(program):
-    return os.path.basename(program) == "engine64" and build_info.tablebases(uci_engine.BUILD_DIR)
+    return build_info.tablebases(uci_engine.BUILD_DIR)
 
 
 def handshake(program):

@@ -3,7 +3,8 @@ tables of tests/data/syzygy (the five three-man endings), and with those of test
 (the four-man endings) beside them where the class says so: the options and who lists them,
 loading, games the engine plays against itself from table positions, the root's choice under the
 50-move rule and by the distance to the next conversion, probes in the search and their count, and
-that without tables nothing changes."""
+that without tables nothing changes. One program per run (--program; engine64 by default), the
+Windows ones under wine."""
 
 import os
 import re
@@ -14,6 +15,7 @@ import unittest
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import build_info  # noqa: E402
+import program_target  # noqa: E402
 import tablebase_oracle as oracle  # noqa: E402
 import uci_engine  # noqa: E402
 
@@ -42,6 +44,10 @@ def all_tables_dir():
     return f"{tables_dir()}:{os.path.join(uci_engine.DATA_DIR, 'syzygy4')}"
 
 
+def engine_path(path):
+    return program_target.TARGET.path_value(path)
+
+
 def score_of(line):
     m = re.search(r" score (cp|mate) (-?\d+)", line)
     return (m.group(1), int(m.group(2))) if m else None
@@ -64,10 +70,10 @@ class Session:
     """One engine with the given set-up; search() runs a go to its bestmove."""
 
     def __init__(self, setup=(), path=None):
-        self.engine = uci_engine.Engine(uci_engine.program_path("engine64"))
+        self.engine = program_target.TARGET.engine()
         self.engine.send(*SETUP)
         if path is not None:
-            self.engine.send(f"setoption name SyzygyPath value {path}")
+            self.engine.send(f"setoption name SyzygyPath value {engine_path(path)}")
         self.engine.send(*setup)
         self.setup_lines = self.engine.sync()
 
@@ -101,21 +107,22 @@ def bestmove(lines):
 
 def setUpModule():
     if not build_info.tablebases(uci_engine.BUILD_DIR):
-        raise unittest.SkipTest("built without libfathom: engine64 has no endgame tables")
+        raise unittest.SkipTest("built without the fathom library: the programs have no endgame tables")
     if oracle.fathom_program() is None:
         raise unittest.SkipTest("the fathom prober is not installed")
+    program_target.start(__file__)
+
+
+def tearDownModule():
+    program_target.stop()
 
 
 class Options(unittest.TestCase):
-    def test_listed_by_engine64_only(self):
-        for program in uci_engine.programs():
-            out, err, status = uci_engine.run_lines(program, ["uci"])
-            self.assertEqual(status, 0)
-            listed = [line for line in out if line.startswith("option name Syzygy")]
-            expected = OPTION_LINES if os.path.basename(program) == "engine64" else []
-            self.assertEqual(listed, expected, program)
-            if expected:
-                self.assertEqual(out[out.index("uciok") - 4:out.index("uciok")], OPTION_LINES)
+    def test_listed_after_the_other_options(self):
+        out, err, status = program_target.TARGET.run_lines(["uci"])
+        self.assertEqual(status, 0)
+        self.assertEqual([line for line in out if line.startswith("option name Syzygy")], OPTION_LINES)
+        self.assertEqual(out[out.index("uciok") - 4:out.index("uciok")], OPTION_LINES)
 
     def test_loading_says_what_was_found(self):
         names = os.listdir(tables_dir())
@@ -126,14 +133,15 @@ class Options(unittest.TestCase):
                 (tables_dir(), f"info string endgame tables: {wdl} WDL and {dtz} DTZ tables found, up to 3 men"),
                 (f"{empty}:{tables_dir()}",
                  f"info string endgame tables: {wdl} WDL and {dtz} DTZ tables found, up to 3 men"),
-                (empty, f"info string no endgame tables found in {empty}"),
-                ("/no/such/directory", "info string no endgame tables found in /no/such/directory"),
+                (empty, f"info string no endgame tables found in {engine_path(empty)}"),
+                ("/no/such/directory",
+                 f"info string no endgame tables found in {engine_path('/no/such/directory')}"),
                 ("", "info string no endgame tables: SyzygyPath is empty"),
                 ("<empty>", "info string no endgame tables: SyzygyPath is empty"),
             ]
             for path, message in cases:
                 with self.subTest(path=path), Session() as session:
-                    session.engine.send(f"setoption name SyzygyPath value {path}")
+                    session.engine.send(f"setoption name SyzygyPath value {engine_path(path)}")
                     self.assertEqual(session.engine.sync(), [message])
                     session.close()
 
@@ -145,7 +153,7 @@ class Options(unittest.TestCase):
             fen = KRK.format(clock=70)
             for path, in_tables in (("/no/such/directory", False), ("", False), (tables_dir(), True),
                                     (copy, True), (tables_dir(), True), (tables_dir(), True), (copy, True)):
-                session.engine.send(f"setoption name SyzygyPath value {path}")
+                session.engine.send(f"setoption name SyzygyPath value {engine_path(path)}")
                 session.engine.sync()
                 out = session.search(fen, "go depth 3")
                 self.assertEqual(any(" tbhits " in line for line in out), in_tables, path)
@@ -179,7 +187,7 @@ class WithoutTables(unittest.TestCase):
                      KPK_MISJUDGED]
         runs = {}
         for label, setup in (("none", []), ("empty", ["setoption name SyzygyPath value "]),
-                             ("missing", ["setoption name SyzygyPath value /no/such/directory"])):
+                             ("missing", [f"setoption name SyzygyPath value {engine_path('/no/such/directory')}"])):
             with Session(setup) as session:
                 runs[label] = [without_timing(session.search(fen, "go depth 7")) for fen in positions]
                 session.close()

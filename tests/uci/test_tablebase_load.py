@@ -1,7 +1,8 @@
 """Loading the endgame tables from what users put in SyzygyPath, seen from outside: many threads
 probing many tables from a cold start, files named like tables that are no tables (a FIFO, damaged
 copies) refused with a message while the sound ones load, and the folder of links the engine makes
-for the library in that case removed when the engine ends. engine64 with tables only."""
+for the library in that case removed when the engine ends. One program per run (--program; engine64
+by default), the Windows ones under wine."""
 
 import os
 import shutil
@@ -11,6 +12,7 @@ import unittest
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import build_info  # noqa: E402
+import program_target  # noqa: E402
 import uci_engine  # noqa: E402
 
 # Five and six men that reduce into the three- and four-man tables within a few plies.
@@ -30,17 +32,26 @@ def data(*names):
 
 
 def all_tables():
-    return data("syzygy") + ":" + data("syzygy4")
+    return TARGET.folders(data("syzygy"), data("syzygy4"))
+
+
+TARGET = None
 
 
 def setUpModule():
+    global TARGET
     if not build_info.tablebases(uci_engine.BUILD_DIR):
-        raise unittest.SkipTest("built without libfathom: engine64 has no endgame tables")
+        raise unittest.SkipTest("built without the fathom library: the programs have no endgame tables")
+    TARGET = program_target.start(__file__)
+
+
+def tearDownModule():
+    program_target.stop()
 
 
 class Engine(uci_engine.Engine):
     def __init__(self, *setup):
-        super().__init__(uci_engine.program_path("engine64"))
+        super().__init__(TARGET.path, strip_cr=TARGET.windows)
         self.send("setoption name OwnBook value false", *setup)
 
     def search(self, fen, go):
@@ -54,8 +65,9 @@ class Engine(uci_engine.Engine):
 
 class ThreadsFromCold(unittest.TestCase):
     def test_many_threads_probe_many_tables_at_once(self):
-        # Every search starts in a new engine, so that its threads meet the tables untouched.
-        for round_number in range(3):
+        # Every search starts in a new engine, so that its threads meet the tables untouched. One
+        # round for a Windows program, where each start under wine costs a second.
+        for round_number in range(1 if TARGET.windows else 3):
             for fen in REDUCING:
                 with self.subTest(fen=fen, round=round_number), Engine(
                         f"setoption name SyzygyPath value {all_tables()}",
@@ -71,8 +83,15 @@ class ThreadsFromCold(unittest.TestCase):
 class Files(unittest.TestCase):
     def setUp(self):
         self.folder = tempfile.mkdtemp()
-        # The engine's folder of links goes to a temporary folder of the test's own.
-        self.temporary = tempfile.mkdtemp()
+        # The engine's folder of links goes to a temporary folder of the test's own: for a Windows
+        # program, that of the test's wine prefix, emptied.
+        if TARGET.windows:
+            self.temporary = TARGET.temporary_folder()
+            for name in os.listdir(self.temporary):
+                if name.startswith("vexa-tables-"):
+                    shutil.rmtree(os.path.join(self.temporary, name))
+        else:
+            self.temporary = tempfile.mkdtemp()
         self.saved_tmpdir = os.environ.get("TMPDIR")
         os.environ["TMPDIR"] = self.temporary
 
@@ -82,7 +101,8 @@ class Files(unittest.TestCase):
         else:
             os.environ["TMPDIR"] = self.saved_tmpdir
         shutil.rmtree(self.folder)
-        shutil.rmtree(self.temporary)
+        if not TARGET.windows:
+            shutil.rmtree(self.temporary)
 
     def put(self, name, folder=None):
         target = os.path.join(folder or self.folder, name)
@@ -91,7 +111,7 @@ class Files(unittest.TestCase):
         return target
 
     def load(self, engine, path):
-        engine.send(f"setoption name SyzygyPath value {path}")
+        engine.send(f"setoption name SyzygyPath value {TARGET.path_value(path)}")
         return engine.sync()
 
     def assertProbes(self, engine, fen):
@@ -111,7 +131,8 @@ class Files(unittest.TestCase):
                 with Engine() as engine:
                     engine.timeout = 20
                     lines = self.load(engine, self.folder)
-                    self.assertIn(f"info string endgame table {fifo} refused: it is not a regular file", lines)
+                    self.assertIn(f"info string endgame table {TARGET.file(fifo)} refused: it is not a regular file",
+                                  lines)
                     wdl = 1 if fifo_name.endswith("w") else 2
                     self.assertEqual(lines[-1], f"info string endgame tables: {wdl} WDL and {3 - wdl} DTZ tables "
                                      "found, up to 3 men")
@@ -149,7 +170,7 @@ class Files(unittest.TestCase):
                     out.write(content)
                 with Engine() as engine:
                     lines = self.load(engine, self.folder)
-                    self.assertIn(f"info string endgame table {damaged_file} refused: {reason}", lines)
+                    self.assertIn(f"info string endgame table {TARGET.file(damaged_file)} refused: {reason}", lines)
                     self.assertEqual(lines[-1], "info string endgame tables: 1 WDL and 2 DTZ tables found, up to 3 men")
                     # Searches that reach the material of the refused table, then the sound table.
                     engine.search(KQK, "go depth 6")
@@ -165,31 +186,57 @@ class Files(unittest.TestCase):
             self.put(name)
         with open(os.path.join(self.folder, "KQvK.rtbw"), "wb") as out:
             out.write(b"\0" * 80)
-        # A folder left by an engine that is gone is removed; one of a running process stays.
+        # A folder left by an engine that is gone is removed; one of a running process stays. A
+        # Windows program's process ids are wine's own: there the running process is another engine.
         gone = os.path.join(self.temporary, "vexa-tables-999999999-abcdef")
-        running = os.path.join(self.temporary, f"vexa-tables-{os.getpid()}-abcdef")
         os.mkdir(gone)
-        os.mkdir(running)
+        keeper = None
+        if TARGET.windows:
+            keeper = Engine()
+            self.load(keeper, self.folder)
+            running = os.path.join(self.temporary, self.new_folders({os.path.basename(gone)})[0])
+        else:
+            running = os.path.join(self.temporary, f"vexa-tables-{os.getpid()}-abcdef")
+            os.mkdir(running)
+        before = set(os.listdir(self.temporary))
         with Engine() as engine:
             self.load(engine, self.folder)
-            made = [name for name in os.listdir(self.temporary)
-                    if name.startswith(f"vexa-tables-{engine.process.pid}-")]
+            made = self.new_folders(before)
             self.assertEqual(len(made), 1)
+            if not TARGET.windows:
+                self.assertTrue(made[0].startswith(f"vexa-tables-{engine.process.pid}-"), made)
             self.assertEqual(sorted(os.listdir(os.path.join(self.temporary, made[0]))),
                              ["KQvK.rtbz", "KRvK.rtbw", "KRvK.rtbz"])
             self.assertFalse(os.path.exists(gone))
             # The DTZ table read through the link at the root, after the load: the distance it
             # gives shows in the score, as with the tables loaded directly.
             shown = engine.search(KRK, "go depth 3")[-2].split(" pv ")[0]
-            with Engine(f"setoption name SyzygyPath value {data('syzygy')}") as direct:
+            with Engine(f"setoption name SyzygyPath value {TARGET.file(data('syzygy'))}") as direct:
                 self.assertEqual(direct.search(KRK, "go depth 3")[-2].split(" pv ")[0], shown)
                 direct.finish(self)
-            # Loading the sound tables alone needs no links: the folder goes at once.
+            # Loading the sound tables alone needs no links: the folder goes at once (on Linux;
+            # Windows removes no file that the library still maps, as it keeps the DTZ tables).
             self.load(engine, data("syzygy"))
-            self.assertEqual(sorted(os.listdir(self.temporary)), [os.path.basename(running)])
+            if keeper is None:
+                self.assertEqual(self.new_folders(set()), [os.path.basename(running)])
             self.load(engine, self.folder)
             engine.finish(self)
-        self.assertEqual(sorted(os.listdir(self.temporary)), [os.path.basename(running)])
+        if keeper is None:
+            self.assertEqual(self.new_folders(set()), [os.path.basename(running)])
+            return
+        # What the ended Windows engine could not remove goes with the next folder made, here the
+        # keeper's: only that one is left.
+        mine = set(self.new_folders(set()))
+        self.load(keeper, data("syzygy"))  # the same path again would keep the tables it has
+        self.load(keeper, self.folder)
+        self.assertEqual(len(self.new_folders(mine)), 1)
+        self.assertEqual(self.new_folders(set()), self.new_folders(mine))
+        keeper.finish(self)
+
+    def new_folders(self, known):
+        """The folders of links in the temporary folder, but those known."""
+        return sorted(name for name in os.listdir(self.temporary)
+                      if name.startswith("vexa-tables-") and name not in known)
 
 
 if __name__ == "__main__":

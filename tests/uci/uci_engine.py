@@ -17,7 +17,8 @@ Use from a test file next to this one:
     if __name__ == "__main__":
         uci_engine.run_tests()
 
-The test is started as `python3 FILE --build BUILD_DIR --data TESTS_DATA_DIR`; run_tests() reads
+The test is started as `python3 FILE --build BUILD_DIR --data TESTS_DATA_DIR` (and `--program NAME`
+for a test of one program, PROGRAM); run_tests() reads
 those arguments into BUILD_DIR and DATA_DIR and then runs the file's unittest cases. Its exit status
 is 0 when they pass, 1 when one fails, and SKIP_STATUS when every case was skipped as a whole (for
 example by a SkipTest of setUpModule when what the file tests is not built): CTest then lists the
@@ -34,6 +35,8 @@ import unittest
 
 BUILD_DIR = None
 DATA_DIR = None
+# The engine a test of one program drives (--program; see tests/uci/program_target.py).
+PROGRAM = "engine64"
 
 # The exit status of a test file that skipped everything: CMakeLists.txt gives it to CTest as the
 # tests' SKIP_RETURN_CODE.
@@ -53,9 +56,11 @@ class EngineError(AssertionError):
 class Engine:
     """One engine process with its standard input, output and error attached to pipes."""
 
-    def __init__(self, path, timeout=DEFAULT_TIMEOUT, cwd=None):
+    def __init__(self, path, timeout=DEFAULT_TIMEOUT, cwd=None, strip_cr=False):
         self.path = path
         self.timeout = timeout
+        # A Windows program's lines end with a carriage return too: strip_cr takes it off.
+        self.strip_cr = strip_cr
         self.process = subprocess.Popen(
             [path], stdin=subprocess.PIPE, stdout=subprocess.PIPE, stderr=subprocess.PIPE, bufsize=0, cwd=cwd)
         self._lines = queue.Queue()
@@ -68,7 +73,8 @@ class Engine:
 
     def _pump_stdout(self):
         for raw in self.process.stdout:
-            self._lines.put(raw.decode("latin-1").rstrip("\n"))
+            line = raw.decode("latin-1").rstrip("\n")
+            self._lines.put(line[:-1] if self.strip_cr and line.endswith("\r") else line)
         self._lines.put(_EOF)
 
     def _pump_stderr(self):
@@ -213,13 +219,15 @@ def programs(names=("engine64", "engine32")):
 
 
 def parse_args(argv=None):
-    global BUILD_DIR, DATA_DIR
+    global BUILD_DIR, DATA_DIR, PROGRAM
     parser = argparse.ArgumentParser()
     parser.add_argument("--build", default="build")
+    parser.add_argument("--program", default=PROGRAM)
     parser.add_argument("--data", default=os.path.join(os.path.dirname(__file__), "..", "data"))
     args, rest = parser.parse_known_args(sys.argv[1:] if argv is None else argv)
     BUILD_DIR = os.path.abspath(args.build)
     DATA_DIR = os.path.abspath(args.data)
+    PROGRAM = args.program
     return rest
 
 

@@ -4,9 +4,12 @@
 // PeekNamedPipe fails; behind this relay the engine's input test meets a real Windows pipe.
 // Standard output and error are passed through; the exit status is the program's. The program
 // runs in a job that is killed when the relay ends, so that killing the relay kills the engine.
+// VEXA_TEST_TEMP, when set, becomes the program's temporary folder (TMP and TEMP): wine otherwise
+// takes that folder from the prefix's registry or from the profile, and not the same at every start.
 #include <windows.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <string>
 
 static HANDLE pipe_write_end;
@@ -62,6 +65,10 @@ int main(int argc, char **argv) {
     startup.hStdInput = pipe_read_end;
     startup.hStdOutput = inheritable(GetStdHandle(STD_OUTPUT_HANDLE));
     startup.hStdError = inheritable(GetStdHandle(STD_ERROR_HANDLE));
+    if (const char *folder = std::getenv("VEXA_TEST_TEMP")) {
+        SetEnvironmentVariableA("TMP", folder);
+        SetEnvironmentVariableA("TEMP", folder);
+    }
     std::string command = std::string("\"") + argv[1] + "\"";
     PROCESS_INFORMATION child{};
     if (!CreateProcessA(nullptr, command.data(), nullptr, nullptr, TRUE, CREATE_SUSPENDED, nullptr, nullptr,

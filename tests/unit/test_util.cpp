@@ -230,6 +230,8 @@ TEST(StopwatchTest, ElapsedAndLoad) {
     EXPECT_NEAR(wall_clock_span(4294967.0, 1.5, 4294967.296), 1.796, 1e-6);
     EXPECT_DOUBLE_EQ(wall_clock_span(10.0, 12.5, 4294967.296), 2.5);
     EXPECT_EQ(wall_clock_span(12.5, 10.0, 0.0), 0.0);
+    // One tick read twice at different precisions is no wrap: no time has passed.
+    EXPECT_EQ(wall_clock_span(1234.567, 1234.567 - 1e-10, 4294967.296), 0.0);
 
     // Accumulated totals: processor time beyond wall time is capped at a load of 1.
     stopwatch_reset(&watch);
