@@ -32,6 +32,12 @@ def copy_tree(target):
         [n for n in names if n in ("__pycache__", "node_modules")]))
 
 
+def fresh_environment():
+    """This environment without what an enclosing make hands down (its variables, such as BUILD_DIR
+    of `make check BUILD_DIR=...`, and its job slots), as a worker's shell has it."""
+    return {k: v for k, v in os.environ.items() if k not in ("MAKEFLAGS", "MFLAGS", "MAKELEVEL")}
+
+
 def bench_results(program):
     done = subprocess.run([program, "bench", BENCH_DEPTH], capture_output=True, text=True, timeout=300,
                           stdin=subprocess.DEVNULL)
@@ -52,7 +58,8 @@ class TesterBuildTest(unittest.TestCase):
                         self.skipTest(f"{compiler} is not installed")
                     name = f"Vexa-{compiler}"
                     done = subprocess.run(["make", "-j", f"EXE={name}", f"CXX={compiler}", "JOBS=4"], cwd=tree,
-                                          capture_output=True, text=True, timeout=900, stdin=subprocess.DEVNULL)
+                                          capture_output=True, text=True, timeout=900, stdin=subprocess.DEVNULL,
+                                          env=fresh_environment())
                     self.assertEqual(done.returncode, 0, done.stderr[-2000:])
                     program = os.path.join(tree, name)
                     self.assertTrue(os.access(program, os.X_OK), f"no program {name}: {done.stdout[-1000:]}")
