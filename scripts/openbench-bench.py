@@ -43,6 +43,8 @@ def main():
     parser.add_argument("--timeout", type=float, default=60.0, help="seconds before a run is given up")
     parser.add_argument("--depth", help="bench depth (default: the program's own)")
     args = parser.parse_args()
+    if args.benches < 1:
+        parser.error("--benches takes a number above 0")
     command = [os.path.abspath(args.program), "bench"] + ([args.depth] if args.depth else [])
 
     start = time.monotonic()
