@@ -35,9 +35,9 @@ def read_totals(lines):
 def tester_parser():
     """parse_bench of scripts/openbench-bench.py: the bench's output read as a distributed tester's
     worker reads it."""
-    spec = importlib.util.spec_from_file_location("openbench_bench", source_file("scripts", "openbench-bench.py"))
-    module = importlib.util.module_from_spec(spec)
-    spec.loader.exec_module(module)
+    found = importlib.util.spec_from_file_location("openbench_bench", source_file("scripts", "openbench-bench.py"))
+    module = importlib.util.module_from_spec(found)
+    found.loader.exec_module(module)
     return module.parse_bench
 
 
