@@ -13,12 +13,29 @@ SANITIZED_FLAGS = -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_CXX_FLAGS_RELWITHDEB
 FUZZ_DIR = $(BUILD_DIR)/fuzz
 FUZZ_TARGETS = $(patsubst fuzz/corpus/%,%,$(wildcard fuzz/corpus/*))
 
-.PHONY: build run test check format format-check bench clean deps configure windows dist
+.PHONY: build run test check format format-check bench clean deps configure windows dist exe
 .PHONY: asan tsan test-asan test-tsan fuzz-build fuzz-smoke fuzz
 .PHONY: web serve-web test-web
 
+# `make EXE=NAME [CXX=COMPILER]`, as distributed testers build an engine: only the engine program
+# (Release, without the tests, the tools or the i386 program), copied to ./NAME, built with the
+# compiler given (else CMake's choice) in a build folder of that compiler's own. Without EXE the
+# first rule below stays what `make` does.
+ifdef EXE
+.DEFAULT_GOAL := exe
+endif
+EXE_CXX = $(if $(filter default,$(origin CXX)),,$(CXX))
+EXE_BUILD_DIR = $(BUILD_DIR)/exe-$(if $(EXE_CXX),$(notdir $(EXE_CXX)),default)
+
 configure:
 	@cmake -S . -B $(BUILD_DIR) -DCMAKE_BUILD_TYPE=Release $(CMAKE_FLAGS) >/dev/null
+
+exe:
+	@[ -n "$(EXE)" ] || { echo "usage: make EXE=NAME [CXX=COMPILER]" >&2; exit 2; }
+	@cmake -S . -B $(EXE_BUILD_DIR) -DCMAKE_BUILD_TYPE=Release -DVEXA_BUILD_TESTS=OFF -DVEXA_BUILD_32=OFF \
+		$(if $(EXE_CXX),-DCMAKE_CXX_COMPILER=$(EXE_CXX)) $(CMAKE_FLAGS) >/dev/null
+	@cmake --build $(EXE_BUILD_DIR) -j $(JOBS) --target engine64
+	@cp $(EXE_BUILD_DIR)/engine64 $(EXE)
 
 build: configure
 	@cmake --build $(BUILD_DIR) -j $(JOBS)

@@ -20,19 +20,23 @@ depth=${4:-9}
 positions="$(cd "$(dirname "$0")/.." && pwd)/bench/positions.txt"
 scratch=$(mktemp -d)
 trap 'rm -rf "$scratch"' EXIT
-bench() { "$1/vexa-bench" --file "$positions" --depth "$depth" | tail -1 >"$2"; }
+# The node total and the speed of a bench's output: the words after "nodes" and "nps" in its closing
+# lines, which the later ones overwrite (three lines "nodes N", "time MS", "nps N"; older builds
+# print one line "nodes N time MS nps N").
+totals() { tail -3 | awk '{for (i = 1; i < NF; i++) {if ($i == "nodes") n = $(i + 1); if ($i == "nps") s = $(i + 1)}} END {print n, s}'; }
+bench() { "$1/vexa-bench" --file "$positions" --depth "$depth" | totals >"$2"; }
 old_nps=() new_nps=() ratios=()
 for ((i = 1; i <= pairs; i++)); do
   if [ -n "$core" ]; then
-    taskset -c "$core" "$old/vexa-bench" --file "$positions" --depth "$depth" | tail -1 >"$scratch/old" &
-    taskset -c "$core" "$new/vexa-bench" --file "$positions" --depth "$depth" | tail -1 >"$scratch/new" &
+    taskset -c "$core" "$old/vexa-bench" --file "$positions" --depth "$depth" | totals >"$scratch/old" &
+    taskset -c "$core" "$new/vexa-bench" --file "$positions" --depth "$depth" | totals >"$scratch/new" &
     wait
   else
     bench "$old" "$scratch/old"
     bench "$new" "$scratch/new"
   fi
-  read -r _ old_nodes _ _ _ o <"$scratch/old"
-  read -r _ new_nodes _ _ _ n <"$scratch/new"
+  read -r old_nodes o <"$scratch/old"
+  read -r new_nodes n <"$scratch/new"
   if [ "$old_nodes" != "$new_nodes" ]; then
     echo "the builds search different trees: $old_nodes against $new_nodes nodes" >&2
     exit 1

@@ -1,5 +1,5 @@
 // Program entry: the start-up sequence, then the UCI command loop, or the bench when the program
-// is started as "engine bench [DEPTH]".
+// is started as "engine bench [DEPTH]", or the SPSA input lines for "engine spsa".
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -11,11 +11,12 @@
 #include "search/iterate.h"
 #include "uci/bench.h"
 #include "uci/command.h"
+#include "uci/spsa.h"
 
 namespace {
 
 [[noreturn]] void usage(const char *program) {
-    std::fprintf(stderr, "usage: %s [bench [DEPTH]]  (DEPTH 1 to %d, default %d)\n", program,
+    std::fprintf(stderr, "usage: %s [bench [DEPTH] | spsa]  (DEPTH 1 to %d, default %d)\n", program,
                  MAX_ITERATION_DEPTH, BENCH_DEFAULT_DEPTH);
     std::exit(2);
 }
@@ -45,6 +46,12 @@ void program_body(int depth) {
 } // namespace
 
 int main(int argc, char **argv) {
+    if (argc >= 2 && std::strcmp(argv[1], "spsa") == 0) {
+        if (argc > 2) usage(argv[0]);
+        // No banner: the output is a tester's input as it stands.
+        spsa_print_inputs();
+        process_end(0);
+    }
     const bool bench = argc >= 2 && std::strcmp(argv[1], "bench") == 0;
     if (argc >= 2 && !bench) usage(argv[0]);
     const int depth = bench ? bench_depth(argc, argv) : 0;

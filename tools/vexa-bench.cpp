@@ -6,7 +6,8 @@
 //   vexa-bench [--depth N] [--threads N] [--hash MB] [--file PATH]
 // --depth 1 to 63 (default 11), --threads 1 to 64 (default 1), --hash 4 to the engine's largest
 // "Hash" (default 64). Prints one line per position ("<index> nodes <n> bestmove <move> ;
-// <description>") and then "nodes <total> time <milliseconds> nps <nodes per second>".
+// <description>") and then the totals: "nodes <total>", "time <milliseconds>", "nps <nodes per
+// second>", one line each.
 // Exit status: 0 done, 1 an unreadable bench file, 2 a usage error.
 #include <fstream>
 #include <sstream>

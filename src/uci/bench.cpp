@@ -92,7 +92,9 @@ int64_t bench_run(const std::vector<bench_position> &positions, int depth,
     }
     const int64_t microseconds = std::chrono::duration_cast<std::chrono::microseconds>(search_time).count();
     const int64_t nps = microseconds > 0 ? static_cast<int64_t>(total_nodes * 1e6 / microseconds) : 0;
-    std::printf("nodes %" PRId64 " time %" PRId64 " nps %" PRId64 "\n", total_nodes, microseconds / 1000,
+    // Each total on a line of its own, nps last: a reader that takes the first number beside the
+    // word "nodes" or "nps", from the last line up, gets each of them and never the time.
+    std::printf("nodes %" PRId64 "\ntime %" PRId64 "\nnps %" PRId64 "\n", total_nodes, microseconds / 1000,
                 nps);
     std::fflush(stdout);
     emit_line_redirect(nullptr);

@@ -25,7 +25,7 @@ std::vector<bench_position> bench_builtin_positions();
 // Searches every position to depth after "ucinewgame" and "position fen ...", through the engine's
 // own command handler (after engine_startup), with the options given as "setoption" lines first
 // and the protocol lines kept from the output. Prints one line per position, "<index> nodes <n>
-// bestmove <move> ; <description>", then "nodes <total> time <milliseconds> nps <nodes per
-// second>"; only the searches are timed. Returns the node total.
+// bestmove <move> ; <description>", then the totals on three lines, "nodes <total>", "time
+// <milliseconds>" and "nps <nodes per second>"; only the searches are timed. Returns the node total.
 int64_t bench_run(const std::vector<bench_position> &positions, int depth,
                   const std::vector<std::string> &setoptions);

@@ -2,6 +2,7 @@
 #include "uci/option.h"
 
 #include <cstring>
+#include <string_view>
 
 #include "base/output.h"
 #include "base/util.h"
@@ -26,32 +27,35 @@ constexpr option_row option_rows[OPTION_COUNT] = {
     {OPT_BOOK_FILE, "BookFile", true, "performance.bin", "string", "", CHANGE_BOOK},
     {OPT_MULTI_PV, "MultiPV", true, "1", "spin", "min 1 max 10", CHANGE_NOTHING},
     {OPT_HASH_PRUNING, "Hash Pruning", true, "true", "check", "", CHANGE_NOTHING},
-    {OPT_HASH_PRUNING_DEPTH, "Hash Pruning Depth", true, "1", "spin", "min 0 max 6", CHANGE_NOTHING},
-    {OPT_HASH_PRUNING_MARGIN, "Hash Pruning Margin", true, "100", "spin", "min 0 max 1000", CHANGE_NOTHING},
+    {OPT_HASH_PRUNING_DEPTH, "Hash Pruning Depth", true, "1", "spin", "min 0 max 6", CHANGE_NOTHING, true},
+    {OPT_HASH_PRUNING_MARGIN, "Hash Pruning Margin", true, "100", "spin", "min 0 max 1000", CHANGE_NOTHING,
+     true},
     {OPT_NULL_MOVE_PRUNING, "NullMove Pruning", true, "Always", "combo", "var Always var Fail High var Never",
      CHANGE_NOTHING},
-    {OPT_NULL_MOVE_REDUCTION, "NullMove Reduction", true, "3", "spin", "min 1 max 4", CHANGE_NOTHING},
+    {OPT_NULL_MOVE_REDUCTION, "NullMove Reduction", true, "3", "spin", "min 1 max 4", CHANGE_NOTHING, true},
     {OPT_RAZORING, "Razoring", true, "true", "check", "", CHANGE_NOTHING},
-    {OPT_RAZORING_DEPTH, "Razoring Depth", true, "4", "spin", "min 0 max 6", CHANGE_NOTHING},
-    {OPT_RAZORING_MARGIN, "Razoring Margin", true, "300", "spin", "min 0 max 1000", CHANGE_NOTHING},
+    {OPT_RAZORING_DEPTH, "Razoring Depth", true, "4", "spin", "min 0 max 6", CHANGE_NOTHING, true},
+    {OPT_RAZORING_MARGIN, "Razoring Margin", true, "300", "spin", "min 0 max 1000", CHANGE_NOTHING, true},
     {OPT_EVAL_PRUNING, "Evaluation Pruning", true, "true", "check", "", CHANGE_NOTHING},
-    {OPT_EVAL_PRUNING_DEPTH, "Evaluation Pruning Depth", true, "5", "spin", "min 0 max 6", CHANGE_NOTHING},
+    {OPT_EVAL_PRUNING_DEPTH, "Evaluation Pruning Depth", true, "5", "spin", "min 0 max 6", CHANGE_NOTHING,
+     true},
     {OPT_HISTORY_PRUNING, "History Pruning", true, "true", "check", "", CHANGE_NOTHING},
-    {OPT_HISTORY_THRESHOLD, "History Threshold", true, "70", "spin", "min 0 max 100", CHANGE_NOTHING},
+    {OPT_HISTORY_THRESHOLD, "History Threshold", true, "70", "spin", "min 0 max 100", CHANGE_NOTHING, true},
     {OPT_DELTA_PRUNING, "Delta Pruning", true, "true", "check", "", CHANGE_NOTHING},
-    {OPT_DELTA_MARGIN, "Delta Margin", true, "50", "spin", "min 0 max 500", CHANGE_NOTHING},
-    {OPT_QS_CHECK_PLIES, "Quiescence Check Plies", true, "1", "spin", "min 0 max 2", CHANGE_NOTHING},
-    {OPT_MATERIAL, "Material", true, "100", "spin", "min 0 max 400", CHANGE_WEIGHTS},
-    {OPT_PIECE_ACTIVITY, "Piece Activity", true, "100", "spin", "min 0 max 400", CHANGE_WEIGHTS},
-    {OPT_PIECE_SQUARE_ACTIVITY, "Piece Square Activity", true, "100", "spin", "min 0 max 400",
-     CHANGE_WEIGHTS},
-    {OPT_KING_SAFETY, "King Safety", true, "100", "spin", "min 0 max 400", CHANGE_WEIGHTS},
-    {OPT_PAWN_STRUCTURE, "Pawn Structure", true, "100", "spin", "min 0 max 400", CHANGE_WEIGHTS},
-    {OPT_PASSED_PAWNS, "Passed Pawns", true, "100", "spin", "min 0 max 400", CHANGE_WEIGHTS},
+    {OPT_DELTA_MARGIN, "Delta Margin", true, "50", "spin", "min 0 max 500", CHANGE_NOTHING, true},
+    {OPT_QS_CHECK_PLIES, "Quiescence Check Plies", true, "1", "spin", "min 0 max 2", CHANGE_NOTHING, true},
+    {OPT_MATERIAL, "Material", true, "100", "spin", "min 0 max 400", CHANGE_WEIGHTS, true},
+    {OPT_PIECE_ACTIVITY, "Piece Activity", true, "100", "spin", "min 0 max 400", CHANGE_WEIGHTS, true},
+    {OPT_PIECE_SQUARE_ACTIVITY, "Piece Square Activity", true, "100", "spin", "min 0 max 400", CHANGE_WEIGHTS,
+     true},
+    {OPT_KING_SAFETY, "King Safety", true, "100", "spin", "min 0 max 400", CHANGE_WEIGHTS, true},
+    {OPT_PAWN_STRUCTURE, "Pawn Structure", true, "100", "spin", "min 0 max 400", CHANGE_WEIGHTS, true},
+    {OPT_PASSED_PAWNS, "Passed Pawns", true, "100", "spin", "min 0 max 400", CHANGE_WEIGHTS, true},
     {OPT_LAZY_EVAL, "Vexa Lazy Eval", true, "true", "check", "", CHANGE_WEIGHTS},
-    {OPT_LAZY_EVAL_MARGIN, "Vexa Lazy Eval Margin", true, "200", "spin", "min 0 max 900", CHANGE_WEIGHTS},
+    {OPT_LAZY_EVAL_MARGIN, "Vexa Lazy Eval Margin", true, "200", "spin", "min 0 max 900", CHANGE_WEIGHTS,
+     true},
     {OPT_LAZY_EVAL_MOBILITY_MARGIN, "Vexa Lazy Eval Mobility Margin", true, "125", "spin", "min 0 max 900",
-     CHANGE_WEIGHTS},
+     CHANGE_WEIGHTS, true},
     // Settable and read by the material table, but never declared to the GUI.
     {OPT_EXCHANGE_BONUS, "Vexa Exchange Bonus", false, "20", "spin", "min 0 max 100", CHANGE_WEIGHTS},
     // Accepted and stored; no evaluation term reads it.
@@ -65,7 +69,7 @@ constexpr option_row option_rows[OPTION_COUNT] = {
         CHANGE_NOTHING,
     },
     {OPT_ROOK_PAWN_ENDGAME_PENALTY, "Vexa Rook Pawn Endgame Penalty", true, "10", "spin", "min 0 max 100",
-     CHANGE_WEIGHTS},
+     CHANGE_WEIGHTS, true},
     {OPT_THREADS, "Number of Threads", true, "1", "spin", "min 1 max 64", CHANGE_THREADS},
     // Milliseconds kept back from the own clock for the controller's lag.
     {OPT_MOVE_OVERHEAD, "Move Overhead", true, "1000", "spin", "min 0 max 5000", CHANGE_NOTHING},
@@ -103,6 +107,14 @@ static constexpr bool option_rows_in_order() {
     return true;
 }
 static_assert(option_rows_in_order());
+
+// A tuner moves a tunable value in whole steps between its bounds: only spins can be tunable.
+static constexpr bool option_tunables_are_spins() {
+    for (const option_row &row : option_rows)
+        if (row.tunable && std::string_view(row.type_name) != "spin") return false;
+    return true;
+}
+static_assert(option_tunables_are_spins());
 
 static char *option_values[OPTION_COUNT];
 

@@ -75,6 +75,7 @@ struct option_row {
     const char *type_name;    // "spin", "check", "combo", "string" or "button"
     const char *extra_text;   // bounds for spins, var list for the combo, "" otherwise
     option_action action;
+    bool tunable = false; // a strength parameter of the evaluation or the search: tuned by SPSA
 };
 
 // Indexed by option_id. The current values are kept apart, as owned copies of their text.

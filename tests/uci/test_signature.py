@@ -12,7 +12,8 @@ import unittest
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import uci_engine  # noqa: E402
 
-TOTAL_LINE = re.compile(r"^nodes (\d+) time \d+ nps \d+$")
+# The closing lines: "nodes <total>", "time <ms>", "nps <n>".
+TOTAL_LINES = re.compile(r"^nodes (\d+)\ntime \d+\nnps \d+$")
 
 
 def source_file(*parts):
@@ -28,13 +29,12 @@ def expected_signature():
 
 
 def bench_total(program):
-    """The node total of the last line of a default bench run."""
+    """The node total of the closing lines of a default bench run."""
     done = subprocess.run([program, "--file", source_file("bench", "positions.txt")], capture_output=True,
                           text=True, timeout=900, stdin=subprocess.DEVNULL)
     if done.returncode != 0:
         raise AssertionError(f"{program} failed ({done.returncode}): {done.stderr!r}")
-    lines = done.stdout.splitlines()
-    match = TOTAL_LINE.match(lines[-1]) if lines else None
+    match = TOTAL_LINES.match("\n".join(done.stdout.splitlines()[-3:]))
     if match is None:
         raise AssertionError(f"{program}: no total line in {done.stdout[-500:]!r}")
     return int(match.group(1))
