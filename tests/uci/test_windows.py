@@ -113,7 +113,8 @@ def windows_programs(test):
     return PROGRAMS
 
 
-TOTAL_LINE = re.compile(r"^nodes (\d+) time \d+ nps \d+$")
+# The bench's closing lines: the node total, the time and the speed, each on a line of its own.
+TOTAL_LINES = re.compile(r"^nodes (\d+)\ntime \d+\nnps \d+$")
 
 
 class WindowsEngineTest(unittest.TestCase):
@@ -167,7 +168,7 @@ class WindowsEngineTest(unittest.TestCase):
                 done = subprocess.run([PREFIX.wine, program.exe, "bench"], capture_output=True, text=True, timeout=900,
                                       stdin=subprocess.DEVNULL)
                 self.assertEqual(done.returncode, 0, done.stderr)
-                match = TOTAL_LINE.match(unix_lines(done.stdout.splitlines())[-1])
+                match = TOTAL_LINES.match("\n".join(unix_lines(done.stdout.splitlines())[-3:]))
                 self.assertIsNotNone(match, done.stdout[-300:])
                 self.assertEqual(int(match.group(1)), expected, f"{program.name}: the bench signature changed")
 
