@@ -12,7 +12,7 @@
 #include "uci/book.h"
 #include "uci/go.h"
 #include "uci/input.h"
-#include "uci/inspect.h"
+#include "uci/examine.h"
 #include "uci/option.h"
 #include "uci/position.h"
 #include "uci/report.h"
@@ -87,9 +87,9 @@ void command_execute(char *line) {
         if (!busy && command_state.init_done) tt_clear();
     } else if (text_equal(line, "d")) {
         // Like isready and uci, answered during a search too: the search works on its own copy.
-        inspect_board(&current_board);
+        examine_board(&current_board);
     } else if (text_equal(line, "eval")) {
-        inspect_eval(&current_board);
+        examine_eval(&current_board);
     }
 }
 

@@ -19,7 +19,7 @@
 #include "search/tt.h"
 #include "uci/book.h"
 #include "uci/command.h"
-#include "uci/inspect.h"
+#include "uci/examine.h"
 #include "uci/option.h"
 #include "uci/position.h"
 #include "uci/report.h"
@@ -166,7 +166,7 @@ void parse_go(char *line) {
     limits_request request = go_read_words(line, &current_board, &only, &perft);
     if (perft.given) {
         // Read before anything of the search is touched, so that the next search is as without it.
-        inspect_perft(&current_board, perft.depth);
+        examine_perft(&current_board, perft.depth);
         return;
     }
     search_clear();

@@ -1,5 +1,5 @@
 // The inspection commands d, eval and go perft.
-#include "uci/inspect.h"
+#include "uci/examine.h"
 
 #include <cinttypes>
 
@@ -10,7 +10,7 @@
 #include "board/perft.h"
 #include "eval/report.h"
 
-void inspect_board(const board *b) {
+void examine_board(const board *b) {
     static const char RULE[] = " +---+---+---+---+---+---+---+---+";
     emit_line("%s", RULE);
     for (int rank = 7; rank >= 0; rank--) {
@@ -47,7 +47,7 @@ void inspect_board(const board *b) {
     emit_line("Checkers:%s", squares);
 }
 
-void inspect_eval(const board *b) {
+void examine_eval(const board *b) {
     // A cache without tables: every entry is computed afresh and no search thread's cache is touched.
     eval_cache cache{};
     static eval_report report;
@@ -55,7 +55,7 @@ void inspect_eval(const board *b) {
     for (int i = 0; i < report.count; i++) emit_line("%s", report.line[i]);
 }
 
-void inspect_perft(const board *b, int depth) {
+void examine_perft(const board *b, int depth) {
     if (depth < 1 || depth > INSPECT_PERFT_DEPTH_MAX) {
         emit_line("info string perft depth %d is outside 1 to %d", depth, INSPECT_PERFT_DEPTH_MAX);
         return;

@@ -10,11 +10,11 @@ constexpr int INSPECT_PERFT_DEPTH_MAX = 10;
 
 // The diagram (rank 8 at the top), then "Fen: ", "Key: " (the position key, which is also the
 // book's key, in 16 hexadecimal digits) and "Checkers:" with the squares of the men giving check.
-void inspect_board(const board *b);
+void examine_board(const board *b);
 // The evaluation's terms as vexa-eval prints them (everything after its "position" line), with
 // the current weights.
-void inspect_eval(const board *b);
+void examine_eval(const board *b);
 // "<move>: <count>" for each legal move in the generator's order, a blank line and "Nodes searched:
 // <total>"; a depth outside 1 to INSPECT_PERFT_DEPTH_MAX is refused in an info string. The board
 // is not changed.
-void inspect_perft(const board *b, int depth);
+void examine_perft(const board *b, int depth);
