@@ -5,9 +5,12 @@
 
 #include <gtest/gtest.h>
 
+#include <cctype>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <random>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -16,11 +19,30 @@
 #include "board/movegen.h"
 #include "random_placement.h"
 
-// A position of a perft file and the rules it is read by (perft960.txt: chess960).
+// A position of a perft file, the rules it is read by (perft960.txt: chess960) and its leaf
+// counts (counts[d - 1] for depth d).
 struct start_position {
     std::string fen;
     bool chess960;
+    std::vector<uint64_t> counts;
 };
+
+// The counts of a line after its FEN: "; name ; D1 n D2 n ..." or ";D1 n ;D2 n ...".
+inline std::vector<uint64_t> perft_line_counts(const char *rest) {
+    std::vector<uint64_t> counts;
+    std::istringstream words(rest);
+    std::string word;
+    while (words >> word) {
+        const size_t d = word.find('D');
+        if (d == std::string::npos || d + 1 >= word.size() ||
+            !std::isdigit(static_cast<unsigned char>(word[d + 1])))
+            continue;
+        uint64_t count = 0;
+        words >> count;
+        counts.push_back(count);
+    }
+    return counts;
+}
 
 inline std::vector<start_position> perft_file_positions() {
     std::vector<start_position> out;
@@ -31,8 +53,9 @@ inline std::vector<start_position> perft_file_positions() {
         char line[512];
         while (std::fgets(line, sizeof line, f)) {
             if (line[0] == '#' || line[0] == '\n') continue;
-            out.push_back(
-                {std::string(line, std::strcspn(line, ";")), std::strcmp(name, "perft960.txt") == 0});
+            const size_t fen_end = std::strcspn(line, ";");
+            out.push_back({std::string(line, fen_end), std::strcmp(name, "perft960.txt") == 0,
+                           perft_line_counts(line + fen_end)});
         }
         std::fclose(f);
     }

@@ -61,7 +61,7 @@ const char *const HAND_MADE[] = {
 
 std::vector<start_position> start_positions() {
     std::vector<start_position> out;
-    for (const char *fen : HAND_MADE) out.push_back({fen, false});
+    for (const char *fen : HAND_MADE) out.push_back({fen, false, {}});
     for (const start_position &p : perft_file_positions()) out.push_back(p);
     return out;
 }

@@ -2,53 +2,14 @@
 // divide, and the board left as it was.
 #include <gtest/gtest.h>
 
-#include <cctype>
-#include <cstdio>
-#include <cstring>
-#include <sstream>
 #include <string>
 #include <vector>
 
 #include "board/perft.h"
 #include "movegen_support.h"
+#include "perft_positions.h"
 
 namespace {
-
-struct perft_case {
-    std::string fen;
-    bool chess960;
-    std::vector<uint64_t> counts; // counts[d - 1] for depth d
-};
-
-// Both files: "FEN ; name ; D1 n D2 n ..." and "FEN ;D1 n ;D2 n ...".
-std::vector<perft_case> perft_cases() {
-    std::vector<perft_case> out;
-    for (const char *name : {"perft.txt", "perft960.txt"}) {
-        std::FILE *f = std::fopen((std::string(VEXA_TEST_DATA) + "/" + name).c_str(), "r");
-        EXPECT_NE(f, nullptr) << name;
-        if (!f) continue;
-        char line[512];
-        while (std::fgets(line, sizeof line, f)) {
-            if (line[0] == '#' || line[0] == '\n') continue;
-            perft_case c{
-                std::string(line, std::strcspn(line, ";")), std::strcmp(name, "perft960.txt") == 0, {}};
-            std::istringstream words(line + std::strcspn(line, ";"));
-            std::string word;
-            while (words >> word) {
-                const size_t d = word.find('D');
-                if (d == std::string::npos || d + 1 >= word.size() ||
-                    !std::isdigit(static_cast<unsigned char>(word[d + 1])))
-                    continue;
-                uint64_t count = 0;
-                words >> count;
-                c.counts.push_back(count);
-            }
-            out.push_back(c);
-        }
-        std::fclose(f);
-    }
-    return out;
-}
 
 std::string fen_of(const board *b) {
     char text[FEN_BUFFER_MIN];
@@ -61,9 +22,9 @@ TEST(Perft, CountsAndDivideOfThePerftFiles) {
     static board b;
     static move_list moves, legal;
     static uint64_t counts[MOVE_LIST_CAPACITY];
-    const std::vector<perft_case> cases = perft_cases();
+    const std::vector<start_position> cases = perft_file_positions();
     ASSERT_GT(cases.size(), 50u);
-    for (const perft_case &c : cases) {
+    for (const start_position &c : cases) {
         board_from_fen(&b, c.fen.c_str(), c.chess960);
         const std::string fen = fen_of(&b);
         const hash_key key = b.position_key;
