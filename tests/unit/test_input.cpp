@@ -21,6 +21,17 @@
 
 namespace {
 
+// What poll_input writes when it serves the waiting lines as during a search.
+std::string poll_as_during_a_search() {
+    search_clear();                      // no stop request left over from an earlier test
+    command_state.search_running = true; // as during a search
+    ::testing::internal::CaptureStdout();
+    poll_input();
+    std::string out = ::testing::internal::GetCapturedStdout();
+    command_state.search_running = false;
+    return out;
+}
+
 #ifndef _WIN32
 
 // Puts the read end of a fresh pipe in place of standard input for the life of the object.
@@ -71,13 +82,7 @@ TEST(InputTest, PipeReadiness) {
 TEST(InputTest, PollServesEveryWaitingLine) {
     StdinPipe input;
     input.write_text("isready\ndebug on\nno command\nisready\n");
-    search_clear();                      // no stop request left over from an earlier test
-    command_state.search_running = true; // as during a search
-    ::testing::internal::CaptureStdout();
-    poll_input();
-    std::string out = ::testing::internal::GetCapturedStdout();
-    command_state.search_running = false;
-    EXPECT_EQ(out, "readyok\nreadyok\n");
+    EXPECT_EQ(poll_as_during_a_search(), "readyok\nreadyok\n");
     EXPECT_FALSE(stdin_has_input());
 }
 
@@ -130,13 +135,7 @@ TEST(InputTest, QueueReaderWaitsForAPostFromAnotherThread) {
 TEST(InputTest, PollServesEveryPostedLine) {
     QueueInput queue;
     input_queue_post("isready\ndebug on\nno command\nisready\n");
-    search_clear();
-    command_state.search_running = true;
-    ::testing::internal::CaptureStdout();
-    poll_input();
-    std::string out = ::testing::internal::GetCapturedStdout();
-    command_state.search_running = false;
-    EXPECT_EQ(out, "readyok\nreadyok\n");
+    EXPECT_EQ(poll_as_during_a_search(), "readyok\nreadyok\n");
     EXPECT_FALSE(input_has_line());
 }
 
