@@ -11,7 +11,8 @@ import readline from 'node:readline';
 const root = path.resolve(path.dirname(new URL(import.meta.url).pathname), '..');
 const build = path.resolve(process.argv[2] || path.join(root, 'build'));
 const {chromium} = await import(path.join(build, 'web-npm', 'node_modules', 'playwright-core', 'index.mjs'));
-const TOTAL = /^nodes (\d+) time (\d+) nps (\d+)$/;
+// The bench's closing lines: "nodes N", "time MS", "nps N".
+const TOTAL = /^nodes (\d+)\ntime (\d+)\nnps (\d+)$/;
 
 const server = spawn('python3', [path.join(root, 'scripts', 'serve-web.py'), '--dir', path.join(build, 'web'), '--port', '0'],
     {stdio: ['ignore', 'pipe', 'inherit']});
@@ -27,12 +28,14 @@ const page = await browser.newPage();
 await page.goto(url);
 for (const threads of [1, 4]) {
     const native = execFileSync(path.join(build, 'vexa-bench'), ['--file', path.join(root, 'bench', 'positions.txt'),
-        '--threads', String(threads)], {encoding: 'utf8'}).trim().split('\n').pop();
+        '--threads', String(threads)], {encoding: 'utf8'}).trim().split('\n').slice(-3).join('\n');
     const web = await page.evaluate(async threads => {
         const engine = await Vexa();
+        const lines = [];
         const line = await new Promise(resolve => {
             engine.addMessageListener(line => {
-                if (/^nodes \d+ time/.test(line)) resolve(line);
+                lines.push(line);
+                if (/^nps \d+$/.test(line)) resolve(lines.slice(-3).join('\n'));
             });
             engine.postMessage(`setoption name Number of Threads value ${threads}`);
             engine.postMessage('bench');

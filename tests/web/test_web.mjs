@@ -223,9 +223,11 @@ for (const [form, isolated] of [['threads', true], ['one thread', false]]) {
 
         if (isolated) {
             test('gives the bench signature', {timeout: 300000}, async () => {
-                const lines = await page_session(page, [['bench', 'nodes ']]);
-                const total = /^nodes (\d+) time \d+ nps \d+$/.exec(lines[lines.length - 1]);
-                assert.ok(total, lines[lines.length - 1]);
+                // The bench's closing lines: the node total, the time and the speed, each alone.
+                const lines = await page_session(page, [['bench', 'nps ']]);
+                const closing = lines.slice(-3).join('\n');
+                const total = /^nodes (\d+)\ntime \d+\nnps \d+$/.exec(closing);
+                assert.ok(total, closing);
                 assert.equal(Number(total[1]), signature);
             });
         }
