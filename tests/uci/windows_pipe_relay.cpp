@@ -71,8 +71,15 @@ int main(int argc, char **argv) {
     }
     std::string command = std::string("\"") + argv[1] + "\"";
     PROCESS_INFORMATION child{};
-    if (!CreateProcessA(nullptr, command.data(), nullptr, nullptr, TRUE, CREATE_SUSPENDED, nullptr, nullptr,
-                        &startup, &child)) {
+    // wine, busy on a small machine, now and then fails a start with an internal error (1359);
+    // the next attempt starts the program.
+    bool started = false;
+    for (int attempt = 0; attempt < 5 && !started; attempt++) {
+        if (attempt > 0) Sleep(200);
+        started = CreateProcessA(nullptr, command.data(), nullptr, nullptr, TRUE, CREATE_SUSPENDED, nullptr,
+                                 nullptr, &startup, &child);
+    }
+    if (!started) {
         std::fprintf(stderr, "relay: cannot start %s (%lu)\n", argv[1], GetLastError());
         return 2;
     }
