@@ -66,11 +66,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
 
     move chosen = MOVE_NONE;
     try {
-        book_open(book_path());
-        fuzz_require(opening_book.file != nullptr, "the book opens");
-        fuzz_require(opening_book.entry_count == static_cast<int>(file.size() / 16), "entry count");
-        chosen = book_pick_move(&b);
-        book_close();
+        book_state book;
+        book_open(book, book_path());
+        fuzz_require(book.file != nullptr, "the book opens");
+        fuzz_require(book.entry_count == static_cast<int>(file.size() / 16), "entry count");
+        chosen = book_pick_move(book, &b);
+        book_close(book);
     } catch (const fuzz_exit &end) { fuzz_fail(end.message.c_str()); }
     if (chosen != MOVE_NONE) {
         move_list legal;

@@ -28,9 +28,9 @@ void fuzz_search_start() {
     // nothing to read.
     int ends[2];
     if (pipe(ends) != 0 || dup2(ends[0], STDIN_FILENO) < 0) fuzz_fail("empty standard input");
-    option_set("OwnBook", "false");
-    option_set("Hash", "4");
-    engine_init_once();
+    option_set(fuzz_engine(), "OwnBook", "false");
+    option_set(fuzz_engine(), "Hash", "4");
+    engine_init_once(fuzz_engine());
 }
 
 } // namespace
@@ -42,7 +42,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
     std::vector<char> line(text.begin(), text.end());
     line.push_back('\0');
     try {
-        handle_position(line.data());
+        handle_position(fuzz_engine().position, line.data());
     } catch (const fuzz_exit &end) {
         fuzz_require(end.status == 1 &&
                          fuzz_message_is_one_of(end.message, {"board_from_fen(): bad FEN (pos=",
@@ -54,17 +54,17 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
     std::vector<char> go_line(go.begin(), go.end());
     go_line.push_back('\0');
     try {
-        parse_go(go_line.data());
+        parse_go(fuzz_engine(), go_line.data());
     } catch (const fuzz_exit &end) { fuzz_fail(("the search ended the program: " + end.message).c_str()); }
-    fuzz_require(!command_state.search_running && !command_state.bestmove_pending,
+    fuzz_require(!fuzz_engine().command.search_running && !fuzz_engine().command.bestmove_pending,
                  "the search is over and reported");
     static move_list legal;
-    collect_legal_moves(&legal, &current_board);
-    const move chosen = search_best_line().move;
+    collect_legal_moves(&legal, &fuzz_engine().position);
+    const move chosen = search_best_line(fuzz_engine().pool).move;
     if (legal.size == 0)
         fuzz_require(chosen == MOVE_NONE, "no move without legal moves");
     else
         fuzz_require(move_list_contains(&legal, chosen), "the chosen move is legal");
-    fuzz_check_board(&current_board);
+    fuzz_check_board(&fuzz_engine().position);
     return 0;
 }

@@ -36,7 +36,7 @@ eval_cache fuzz_cache;
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
     fuzz_setoption_start();
     option_defaults();
-    settings_apply_weights();
+    settings_apply_weights(fuzz_engine());
     size_t start = 0;
     try {
         while (start < size) {
@@ -47,21 +47,22 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
             if (std::strncmp(text.c_str(), "setoption ", 10) != 0) continue;
             std::vector<char> line(text.begin(), text.end());
             line.push_back('\0');
-            command_execute(line.data());
+            command_execute(fuzz_engine(), line.data());
         }
     } catch (const fuzz_exit &end) {
         // A book file the name points at may be unreadable as a book.
         fuzz_require(end.status == 1, "fatal status");
-        fuzz_require(fuzz_message_is_one_of(end.message, {"book_open(): fseek(): ", "book_open(): ftell(): ",
-                                                          "book_close(): fclose(): "}),
+        fuzz_require(fuzz_message_is_one_of(end.message, {"book_open(fuzz_engine().book, ): fseek(): ",
+                                                          "book_open(fuzz_engine().book, ): ftell(): ",
+                                                          "book_close(fuzz_engine().book): fclose(): "}),
                      "setoption fatal message");
         return 0;
     }
-    fuzz_require(!command_state.init_done, "setoption alone does not initialise the engine");
+    fuzz_require(!fuzz_engine().command.init_done, "setoption alone does not initialise the engine");
     for (const char *position : POSITIONS) {
         std::string text = position;
-        handle_position(text.data());
-        int value = eval_position(&current_board, -32767, 32767, fuzz_cache);
+        handle_position(fuzz_engine().position, text.data());
+        int value = eval_position(&fuzz_engine().position, -32767, 32767, fuzz_cache);
         fuzz_require(value >= -EVAL_LIMIT && value <= EVAL_LIMIT, "evaluation within its limit");
     }
     return 0;

@@ -16,13 +16,18 @@
 #include "uci/command.h"
 #include "uci/option.h"
 
+engine &fuzz_engine() {
+    static engine fuzzed;
+    return fuzzed;
+}
+
 void fuzz_engine_start() {
     static bool started = false;
     if (started) return;
     started = true;
     int null_fd = open("/dev/null", O_WRONLY);
     if (null_fd >= 0) dup2(null_fd, STDOUT_FILENO), close(null_fd);
-    engine_startup();
+    engine_startup(fuzz_engine());
 }
 
 void fuzz_fail(const char *what) {

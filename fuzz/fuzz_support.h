@@ -19,6 +19,9 @@ struct fuzz_exit {
 // The fixed tables of the start-up sequence and the default options, once per process; standard
 // output goes to /dev/null, since the fuzzer only judges crashes and the checks below.
 void fuzz_engine_start();
+// The engine the fuzz programs drive.
+struct engine;
+engine &fuzz_engine();
 
 // Stops the fuzzer with a report when a condition the engine promises does not hold.
 [[noreturn]] void fuzz_fail(const char *what);

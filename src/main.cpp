@@ -21,6 +21,10 @@ namespace {
     std::exit(2);
 }
 
+// The program's engine: static, so that its untouched parts (the records of threads never made)
+// cost no memory.
+engine program_engine;
+
 // The depth of the bench argument: a whole number of 1 .. MAX_ITERATION_DEPTH, else a usage error.
 int bench_depth(int argc, char **argv) {
     if (argc == 2) return BENCH_DEFAULT_DEPTH;
@@ -33,14 +37,15 @@ int bench_depth(int argc, char **argv) {
 
 // The engine proper, on a thread whose stack does not depend on the process's stack limit: thread 0
 // of every search is this one. depth > 0 runs the bench to that depth instead of the command loop.
-void program_body(int depth) {
-    engine_startup();
+void program_body(void *bench_depth_pointer) {
+    const int depth = *static_cast<const int *>(bench_depth_pointer);
+    engine_startup(program_engine);
     if (depth > 0) {
         // The book would answer the start position without a search.
-        bench_run(bench_builtin_positions(), depth, {"setoption name OwnBook value false"});
+        bench_run(program_engine, bench_builtin_positions(), depth, {"setoption name OwnBook value false"});
         process_end(0);
     }
-    command_loop();
+    command_loop(program_engine);
 }
 
 } // namespace
@@ -54,7 +59,7 @@ int main(int argc, char **argv) {
     }
     const bool bench = argc >= 2 && std::strcmp(argv[1], "bench") == 0;
     if (argc >= 2 && !bench) usage(argv[0]);
-    const int depth = bench ? bench_depth(argc, argv) : 0;
+    int depth = bench ? bench_depth(argc, argv) : 0;
 
     // No library buffers: the input poll looks at the operating system's pipe, so no command
     // bytes may wait in a read-ahead buffer, and every output line must leave at once.
@@ -62,6 +67,6 @@ int main(int argc, char **argv) {
     std::setvbuf(stdout, nullptr, _IONBF, 0);
     std::srand(static_cast<unsigned>(std::time(nullptr)));
     std::printf("%s by %s\n", ENGINE_NAME, ENGINE_AUTHORS);
-    thread_run_joined(program_body, depth);
+    thread_run_joined(program_body, &depth);
     process_end(0);
 }

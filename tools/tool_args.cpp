@@ -28,11 +28,14 @@ bool all_digits(const std::string &text) {
     return true;
 }
 
+// The tool's engine.
+engine tool_program_engine;
+
 // A line handed to the engine as the command loop would hand it (writable: handlers cut it).
 void engine_command(const std::string &text) {
     std::vector<char> line(text.begin(), text.end());
     line.push_back('\0');
-    command_execute(line.data());
+    command_execute(tool_program_engine, line.data());
 }
 
 std::string setoption_line(const tool_option &o) {
@@ -269,8 +272,12 @@ bool tool_fen_check(const char *text, bool chess960) {
 
 // ---- the engine's set-up ----
 
+engine &tool_engine() {
+    return tool_program_engine;
+}
+
 void tool_engine_start(tool_engine_need need, const std::vector<tool_option> &options) {
-    engine_startup();
+    engine_startup(tool_program_engine);
     if (need == TOOL_ENGINE_BOARD) return;
     // As setoption sets them, without the table and the threads of a search.
     for (const tool_option &o : options) engine_command(setoption_line(o));

@@ -13,6 +13,8 @@
 #include "board/board.h"
 #include "board/move.h"
 
+struct engine;
+
 // ---- the program, its usage and its messages ----
 
 // Names the program for its messages and gives its usage text (whole lines). An argument "--help"
@@ -94,5 +96,7 @@ struct tool_option {
 
 // The one place where a tool calls into the engine's start-up sequence.
 void tool_engine_start(tool_engine_need need, const std::vector<tool_option> &options = {});
+// The tool's engine, set up by tool_engine_start.
+engine &tool_engine();
 // Whether the engine has an option of that name (letter case ignored, as setoption does).
 bool tool_engine_has_option(const std::string &name);

@@ -82,7 +82,7 @@ int main(int argc, char **argv) {
 
     tool_engine_start(TOOL_ENGINE_BOARD);
     // The book would answer the start position without a search.
-    bench_run(positions, depth,
+    bench_run(tool_engine(), positions, depth,
               {"setoption name OwnBook value false", "setoption name Hash value " + std::to_string(hash_mb),
                "setoption name Number of Threads value " + std::to_string(threads)});
     return 0;

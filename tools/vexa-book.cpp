@@ -292,20 +292,20 @@ int run_show(int argc, char **argv) {
     if (!tool_set_position(position, &game_board, &refusal, book_move)) tool_fail(refusal.message);
 
     // The engine's own reader finds the entries, so a book that it cannot search shows nothing.
-    book_close();
-    book_open(book_name.c_str());
-    if (!opening_book.file) tool_fail("cannot open " + book_name);
+    book_state book;
+    book_open(book, book_name.c_str());
+    if (!book.file) tool_fail("cannot open " + book_name);
     std::vector<book_entry> found;
     uint64_t key = game_board.position_key;
-    if (opening_book.entry_count > 0) {
-        for (int i = book_find_first(key); i < opening_book.entry_count; i++) {
+    if (book.entry_count > 0) {
+        for (int i = book_find_first(book, key); i < book.entry_count; i++) {
             book_entry e;
-            read_entry(&e, i);
+            read_entry(book, &e, i);
             if (e.key != key) break;
             found.push_back(e);
         }
     }
-    book_close();
+    book_close(book);
     if (found.empty()) {
         tool_note("no entries for this position");
         return 0;

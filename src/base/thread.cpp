@@ -7,8 +7,8 @@
 namespace {
 
 struct thread_task {
-    void (*body)(int);
-    int argument;
+    void (*body)(void *);
+    void *argument;
 };
 
 void *thread_entry(void *task_pointer) {
@@ -19,7 +19,7 @@ void *thread_entry(void *task_pointer) {
 }
 
 // Creates the thread, joinable or detached; false when the system refuses it.
-bool thread_create(void (*body)(int), int argument, bool detached, pthread_t *handle) {
+bool thread_create(void (*body)(void *), void *argument, bool detached, pthread_t *handle) {
     pthread_attr_t attributes;
     if (pthread_attr_init(&attributes) != 0) return false;
     bool made = pthread_attr_setstacksize(&attributes, THREAD_STACK_BYTES) == 0 &&
@@ -36,12 +36,12 @@ bool thread_create(void (*body)(int), int argument, bool detached, pthread_t *ha
 
 } // namespace
 
-bool thread_start_detached(void (*body)(int), int argument) {
+bool thread_start_detached(void (*body)(void *), void *argument) {
     pthread_t handle;
     return thread_create(body, argument, true, &handle);
 }
 
-void thread_run_joined(void (*body)(int), int argument) {
+void thread_run_joined(void (*body)(void *), void *argument) {
     pthread_t handle;
     if (!thread_create(body, argument, false, &handle)) {
         body(argument);

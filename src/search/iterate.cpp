@@ -18,33 +18,14 @@
 #include "search/thread.h"
 #include "search/tt.h"
 
-namespace {
-
-// The shown variations, in display order; thread 0's alone.
-pv_report_line pv_report[PV_SLOTS];
-
-// Thread 0's variations at the end of the deepest iteration that completed all of them, so that
-// a choice among them compares lines of one depth (none until one has).
-best_line complete_set[PV_SLOTS];
-int complete_set_count = 0;
-
-// What thread 0 calls at each periodic check to serve waiting commands; none by default.
-void (*poll_hook)() = nullptr;
-
-} // namespace
-
-void search_set_poll_hook(void (*poll)()) {
-    poll_hook = poll;
+int search_complete_set(const search_shared &in, const best_line **lines) {
+    *lines = in.display->complete_set;
+    return in.display->complete_count;
 }
 
-int search_complete_set(const best_line **lines) {
-    *lines = complete_set;
-    return complete_set_count;
-}
-
-void pv_report_clear() {
-    for (pv_report_line &line : pv_report) line = pv_report_line{};
-    complete_set_count = 0;
+void pv_report_clear(const search_shared &in) {
+    for (pv_report_line &line : in.display->shown) line = pv_report_line{};
+    in.display->complete_count = 0;
 }
 
 void search_update_stats(search_thread &t) {
@@ -54,30 +35,28 @@ void search_update_stats(search_thread &t) {
     t.cpu_load = stopwatch_cpu_load(&t.timer);
 }
 
-int64_t search_total_nodes() {
+int64_t search_total_nodes(const search_shared &in) {
     int64_t total = 0;
-    for (int i = 0; i < search_input.thread_count; i++)
-        total += search_threads[i].nodes.load(std::memory_order_relaxed);
+    for (int i = 0; i < in.thread_count; i++) total += in.threads[i].nodes.load(std::memory_order_relaxed);
     return total;
 }
 
-int64_t search_total_tbhits() {
+int64_t search_total_tbhits(const search_shared &in) {
     int64_t total = 0;
-    for (int i = 0; i < search_input.thread_count; i++)
-        total += search_threads[i].tbhits.load(std::memory_order_relaxed);
+    for (int i = 0; i < in.thread_count; i++) total += in.threads[i].tbhits.load(std::memory_order_relaxed);
     return total;
 }
 
-int search_shown_value(move m, int value, bool *from_tables) {
+int search_shown_value(const search_shared &in, move m, int value, bool *from_tables) {
     *from_tables = false;
-    const tablebase_root_verdict &verdict = search_input.root_verdict;
+    const tablebase_root_verdict &verdict = in.root_verdict;
     if (score_is_mate(value)) return value;
     for (int i = 0; i < verdict.size; i++) {
         if (verdict.move[i] != m) continue;
-        const int wdl = search_input.params.tablebase_rule50 ? verdict.wdl[i]
-                                                             : (verdict.wdl[i] > 0   ? TABLEBASE_WIN
-                                                                : verdict.wdl[i] < 0 ? TABLEBASE_LOSS
-                                                                                     : 0);
+        const int wdl = in.params.tablebase_rule50 ? verdict.wdl[i]
+                                                   : (verdict.wdl[i] > 0   ? TABLEBASE_WIN
+                                                      : verdict.wdl[i] < 0 ? TABLEBASE_LOSS
+                                                                           : 0);
         // The distance to the next capture or pawn move, counted from the root.
         const int distance = std::min(verdict.dtz[i] + 1, HEIGHT_LIMIT);
         *from_tables = true;
@@ -88,26 +67,26 @@ int search_shown_value(move m, int value, bool *from_tables) {
     return value;
 }
 
-search_progress search_progress_now() {
-    const search_thread &main_thread = search_threads[0];
-    return {1000.0 * main_thread.time.load(std::memory_order_relaxed), search_total_nodes(),
-            search_total_tbhits(), search_total_nps(), main_thread.cpu_load.load(std::memory_order_relaxed)};
+search_progress search_progress_now(const search_shared &in) {
+    const search_thread &main_thread = in.threads[0];
+    return {1000.0 * main_thread.time.load(std::memory_order_relaxed), search_total_nodes(in),
+            search_total_tbhits(in), search_total_nps(in),
+            main_thread.cpu_load.load(std::memory_order_relaxed)};
 }
 
-double search_total_nps() {
+double search_total_nps(const search_shared &in) {
     double total = 0.0;
-    for (int i = 0; i < search_input.thread_count; i++)
-        total += search_threads[i].nps.load(std::memory_order_relaxed);
+    for (int i = 0; i < in.thread_count; i++) total += in.threads[i].nps.load(std::memory_order_relaxed);
     return total;
 }
 
 // The shown form of a variation's result; the statistics are the caller's.
-static pv_report_line report_line_of(const best_line &record, int seldepth, double time_ms, int64_t nodes,
-                                     int64_t tbhits) {
+static pv_report_line report_line_of(const search_shared &in, const best_line &record, int seldepth,
+                                     double time_ms, int64_t nodes, int64_t tbhits) {
     pv_report_line line{};
     line.move = record.move;
     line.bound = record.bound;
-    line.value = search_shown_value(record.move, record.value, &line.table_verdict);
+    line.value = search_shown_value(in, record.move, record.value, &line.table_verdict);
     line.mate = score_mate_moves(line.value);
     line.depth = record.depth;
     line.seldepth = seldepth;
@@ -122,28 +101,29 @@ static void emit_pv_line(int number, const pv_report_line &line, int bound) {
     search_report().variation(number, line, bound);
 }
 
-void report_played_set(const best_line &record, int seldepth, bool deeper) {
-    const search_thread &main_thread = search_threads[0];
+void report_played_set(const search_shared &in, const best_line &record, int seldepth, bool deeper) {
+    const search_thread &main_thread = in.threads[0];
+    const search_display &display = *in.display;
     const double time_ms = 1000.0 * main_thread.time;
     // The candidates: the shown lines in their order, then thread 0's variations and those of its
     // last complete iteration, which fill in for a shown line that repeats a move (shown lines are
     // kept in place as they come, and a variation reported twice in one iteration can push out
     // another's line, whose move may be left only in the complete iteration).
-    const int size = std::clamp(search_input.last_shown_index + 1, 0, PV_SLOTS);
-    const int variations = std::clamp(search_input.last_pv_index + 1, 0, PV_SLOTS);
+    const int size = std::clamp(in.last_shown_index + 1, 0, PV_SLOTS);
+    const int variations = std::clamp(in.last_pv_index + 1, 0, PV_SLOTS);
     const best_line *found[2 * PV_SLOTS];
     int found_count = 0;
     for (int k = 0; k < variations; k++) found[found_count++] = &main_thread.best[k];
-    for (int k = 0; k < complete_set_count; k++) found[found_count++] = &complete_set[k];
+    for (int k = 0; k < display.complete_count; k++) found[found_count++] = &display.complete_set[k];
     move moves[3 * PV_SLOTS];
     int count = 0;
-    for (int i = 0; i < size; i++) moves[count++] = pv_report[i].move;
+    for (int i = 0; i < size; i++) moves[count++] = display.shown[i].move;
     for (int i = 0; i < found_count; i++) moves[count++] = found[i]->move;
     int order[PV_SLOTS];
     const int filled = pv_set_order(moves, count, size, record.move, order);
 
     const pv_report_line played =
-        report_line_of(record, seldepth, time_ms, search_total_nodes(), search_total_tbhits());
+        report_line_of(in, record, seldepth, time_ms, search_total_nodes(in), search_total_tbhits(in));
     // The shown lines already form the set when the first begins with the move played and no
     // other repeats a move: then only a deeper line of that move is worth sending.
     bool shown_intact = size > 0 && moves[0] == record.move;
@@ -159,8 +139,8 @@ void report_played_set(const best_line &record, int seldepth, bool deeper) {
         const int i = order[s];
         const pv_report_line line = i == PV_SET_PLAYED ? played
                                     : i < size
-                                        ? pv_report[i]
-                                        : report_line_of(*found[i - size], main_thread.seldepth, time_ms,
+                                        ? display.shown[i]
+                                        : report_line_of(in, *found[i - size], main_thread.seldepth, time_ms,
                                                          main_thread.nodes.load(std::memory_order_relaxed),
                                                          main_thread.tbhits.load(std::memory_order_relaxed));
         emit_pv_line(s + 1, line, line.bound);
@@ -171,35 +151,35 @@ void report_pv(search_thread &t) {
     search_update_stats(t);
     if (t.id != 0) return;
 
+    const search_shared &in = *t.shared;
+    pv_report_line *shown = in.display->shown;
     root_state &root = t.root;
     const int k = t.pv_index;
-    const int last_pv_index = search_input.last_pv_index;
+    const int last_pv_index = in.last_pv_index;
     const best_line &record = t.best[k];
 
     const pv_report_line fresh =
-        report_line_of(record, t.seldepth, 1000.0 * t.time, t.nodes.load(std::memory_order_relaxed),
+        report_line_of(in, record, t.seldepth, 1000.0 * t.time, t.nodes.load(std::memory_order_relaxed),
                        t.tbhits.load(std::memory_order_relaxed));
 
     // Later variations are slotted in before the first shown line they beat.
     int slot = k;
     for (int j = 0; j < k; j++) {
-        if (pv_report[j].value < fresh.value) {
+        if (shown[j].value < fresh.value) {
             slot = j;
             break;
         }
     }
-    for (int j = k; j > slot; j--) pv_report[j] = pv_report[j - 1];
-    pv_report[slot] = fresh;
+    for (int j = k; j > slot; j--) shown[j] = shown[j - 1];
+    shown[slot] = fresh;
 
     // At depth 1 the lines appear only once every variation is known.
     // Variations searched beyond the shown ones (to choose the move of a limited strength) show
     // only when they enter the shown lines.
-    const bool shown_change =
-        slot <= search_input.last_shown_index || (record.depth == 1 && k == last_pv_index);
+    const bool shown_change = slot <= in.last_shown_index || (record.depth == 1 && k == last_pv_index);
     if ((record.depth > 1 || (record.depth == 1 && k == last_pv_index)) && shown_change &&
         record.bound != TT_BOUND_NONE)
-        for (int s = 0; s <= search_input.last_shown_index; s++)
-            emit_pv_line(s + 1, pv_report[s], record.bound);
+        for (int s = 0; s <= in.last_shown_index; s++) emit_pv_line(s + 1, shown[s], record.bound);
 
     if (record.depth > 1) {
         if (record.value <= root.last_value - 50) {
@@ -220,31 +200,32 @@ void report_currmove(search_thread &t) {
 }
 
 void search_poll(search_thread &t) {
+    const search_shared &in = *t.shared;
     if (t.id != 0) {
         // Under a node limit an extra thread also stops itself, so that the total stays near the
         // limit even while thread 0 waits for a processor.
-        const int64_t node_limit = search_input.limits.node_limit;
-        if (t.stop || (node_limit > 0 && search_total_nodes() >= node_limit)) throw search_abandoned{};
+        const int64_t node_limit = in.limits.node_limit;
+        if (t.stop || (node_limit > 0 && search_total_nodes(in) >= node_limit)) throw search_abandoned{};
         return;
     }
     root_state &root = t.root;
-    const search_limits &limits = search_input.limits;
+    const search_limits &limits = in.limits;
 
     search_update_stats(t);
     double time = t.time;
     if (time >= t.last_report_time + 1.0) {
         t.last_report_time = time;
-        search_report().progress(search_progress_now());
+        search_report().progress(search_progress_now(in));
     }
-    if (poll_hook != nullptr) poll_hook();
+    if (in.poll_hook != nullptr) in.poll_hook(in.poll_context);
     if (limits.has_depth_limit && root.depth > limits.max_depth) root.time_up = true;
-    if (limits.node_limit > 0 && search_total_nodes() >= limits.node_limit) root.time_up = true;
+    if (limits.node_limit > 0 && search_total_nodes(in) >= limits.node_limit) root.time_up = true;
     if (limits.has_time_limit) {
         if (time >= limits.hard_time) root.time_up = true;
         if (time >= limits.soft_time && !root.bad && !root.bad_previous && root.move_index == 0)
             root.time_up = true;
     }
-    if (t.can_stop && (t.stop || (root.time_up && !search_input.limits.infinite))) throw search_abandoned{};
+    if (t.can_stop && (t.stop || (root.time_up && !in.limits.infinite))) throw search_abandoned{};
 }
 
 // The depth a root move is searched to, by the extension rules of a PV node
@@ -362,7 +343,7 @@ static void search_aspiration(search_thread &t, int depth, int &alpha, int &beta
         if (v >= beta) {
             // One thread, one variation, the same best move: take the fail
             // high as it is rather than search again.
-            if (t.id == 0 && search_input.last_pv_index == 0 && search_input.thread_count == 1 &&
+            if (t.id == 0 && t.shared->last_pv_index == 0 && t.shared->thread_count == 1 &&
                 first.move == previous_best) {
                 alpha = v - delta;
                 beta = v + delta;
@@ -380,9 +361,10 @@ static void search_aspiration(search_thread &t, int depth, int &alpha, int &beta
 }
 
 static void iterate_main(search_thread &t) {
+    const search_shared &in = *t.shared;
     root_state &root = t.root;
-    const search_limits &limits = search_input.limits;
-    const int last_pv_index = search_input.last_pv_index;
+    const search_limits &limits = in.limits;
+    const int last_pv_index = in.last_pv_index;
     int alpha = -SCORE_MATE, beta = SCORE_MATE;
     move previous_best = MOVE_NONE;
 
@@ -395,14 +377,14 @@ static void iterate_main(search_thread &t) {
             t.pv_index = k;
             root.bad = false;
             root.changed = false;
-            board_copy(&t.board, &search_input.board);
+            board_copy(&t.board, &in.board);
             search_aspiration(t, depth, alpha, beta, delta, previous_best);
 
             search_update_stats(t);
             if (k == last_pv_index) {
-                std::copy(t.best, t.best + last_pv_index + 1, complete_set);
-                complete_set_count = last_pv_index + 1;
-                search_report().depth_done(depth, t.seldepth, search_progress_now());
+                std::copy(t.best, t.best + last_pv_index + 1, in.display->complete_set);
+                in.display->complete_count = last_pv_index + 1;
+                search_report().depth_done(depth, t.seldepth, search_progress_now(in));
             }
             t.can_stop = true;
             const move_list &list = root.list;
@@ -414,7 +396,7 @@ static void iterate_main(search_thread &t) {
             root.last_value = t.best[0].value;
             if (limits.has_depth_limit && k >= last_pv_index && depth >= limits.max_depth)
                 root.time_up = true;
-            if (limits.node_limit > 0 && search_total_nodes() >= limits.node_limit) root.time_up = true;
+            if (limits.node_limit > 0 && search_total_nodes(in) >= limits.node_limit) root.time_up = true;
             if (limits.has_time_limit) {
                 const double time = t.time;
                 if (time >= limits.soft_time && !root.bad_previous) root.time_up = true;
@@ -434,18 +416,18 @@ static void iterate_extra(search_thread &t) {
     for (int depth = 1; depth <= MAX_ITERATION_DEPTH; depth++) {
         int delta = 16;
         t.can_stop = true;
-        board_copy(&t.board, &search_input.board);
+        board_copy(&t.board, &t.shared->board);
         search_aspiration(t, depth, alpha, beta, delta, previous_best);
         search_update_stats(t);
     }
 }
 
-void search_iterate(int id) {
-    search_thread &t = search_threads[id];
+void search_iterate(search_thread &t) {
+    const int id = t.id;
     tt_set_thread(id); // this thread's table stores are counted in its own slot
     try {
-        move_list_copy(&t.root.list, &search_input.root_list);
-        board_copy(&t.board, &search_input.board);
+        move_list_copy(&t.root.list, &t.shared->root_list);
+        board_copy(&t.board, &t.shared->board);
         stopwatch_reset(&t.timer);
         stopwatch_start(&t.timer);
         ordering_clear(t.ordering);

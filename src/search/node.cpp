@@ -62,7 +62,7 @@ int node_search_again(search_thread &t, const node_context &n, int alpha, int be
 // otherwise a win raises *floor (and alpha) and a loss lowers *ceiling, which the node's result
 // then keeps to.
 bool node_probe_tablebase(search_thread &t, node_context &n, int *cut, int *floor, int *ceiling) {
-    const search_params &p = search_input.params;
+    const search_params &p = t.shared->params;
     const board *b = n.b;
     if (b->men_count > p.tablebase_men || b->halfmove_clock != 0 || b->castling != 0 ||
         n.depth < p.tablebase_depth)
@@ -115,7 +115,7 @@ node_kind child_kind(node_kind kind) {
 } // namespace
 
 void search_thread_begin(search_thread &t) {
-    t.qs_check_limit = 1 - search_input.params.qs_check_plies;
+    t.qs_check_limit = 1 - t.shared->params.qs_check_plies;
 
     move_list *root_list = &t.root.list;
     move_list_rank_by_move(root_list);
@@ -156,7 +156,7 @@ int node_new_depth(board *b, move m, int depth, node_kind kind, bool capture_ext
 }
 
 int node_search(search_thread &t, int alpha, int beta, int depth, int height, node_kind kind) {
-    const search_params &p = search_input.params;
+    const search_params &p = t.shared->params;
     board *b = &t.board;
     ply_state &ply = t.ply[height];
 
@@ -191,7 +191,7 @@ int node_search(search_thread &t, int alpha, int beta, int depth, int height, no
     node_read_entry(n);
     if (n.entry.found && kind != NODE_PV) {
         int cut;
-        switch (table_entry_verdict(p, search_input.thread_count, ply.in_verification, n, &cut)) {
+        switch (table_entry_verdict(p, t.shared->thread_count, ply.in_verification, n, &cut)) {
         case TABLE_GOES_ON:
             break;
         case TABLE_CUTS:
@@ -295,9 +295,9 @@ int node_search(search_thread &t, int alpha, int beta, int depth, int height, no
                 n.kind = move_kind_now;
                 const move_facts facts{searched_count, move_is_forcing(m, b), move_is_passed_pawn_push(m, b),
                                        picker.success_ratio};
-                if (prune_history(n, facts)) continue;
+                if (prune_history(p, n, facts)) continue;
                 if (prune_move_count(t, n, facts, &rs)) continue;
-                r = late_move_reduction(n, facts, new_depth, &rs);
+                r = late_move_reduction(p, n, facts, new_depth, &rs);
             }
 
             undo_info undo;

@@ -15,37 +15,33 @@
 #include "search/report.h"
 #include "search/tt.h"
 
-search_shared search_input;
-search_thread search_threads[THREAD_SLOTS];
-
-namespace {
-
-// One wake flag per extra thread, set by threads_resume and consumed by the
-// thread when it parks, guarded by the slot's lock. (std::atomic::wait is not
-// used: where the C++ library has no futex, as on Windows, it can miss a
-// notification that races with the wait, and the thread would never wake.)
-// The slots are never destroyed, so parked threads never block the process exit.
+// One wake flag per extra thread, set by threads_resume and consumed by the thread when it parks,
+// guarded by the slot's lock. (std::atomic::wait is not used: where the C++ library has no futex,
+// as on Windows, it can miss a notification that races with the wait, and the thread would never
+// wake.) The slots are never destroyed, so parked threads never block the process exit.
 struct park_slot {
     std::mutex lock;
     std::condition_variable wake;
     bool flag = false;
 };
-park_slot *const park_slots = new park_slot[THREAD_SLOTS];
 
-// Threads that exist now: thread 0 and the extra threads 1 .. thread_total - 1. Changed only by
-// the command thread while no search runs.
-int thread_total = 1;
-std::atomic<bool> threads_exit{false}; // a woken extra thread that sees it set ends
+namespace {
 
-void thread_park(int id) {
-    park_slot &slot = park_slots[id];
+// What a new system thread is handed: its pool and its thread record.
+struct thread_start {
+    search_pool *pool;
+    int id;
+};
+
+void thread_park(search_pool &pool, int id) {
+    park_slot &slot = pool.park[id];
     std::unique_lock<std::mutex> hold(slot.lock);
     slot.wake.wait(hold, [&slot] { return slot.flag; });
     slot.flag = false;
 }
 
-void thread_wake(int id) {
-    park_slot &slot = park_slots[id];
+void thread_wake(search_pool &pool, int id) {
+    park_slot &slot = pool.park[id];
     {
         std::lock_guard<std::mutex> hold(slot.lock);
         slot.flag = true;
@@ -53,141 +49,131 @@ void thread_wake(int id) {
     slot.wake.notify_one();
 }
 
-void thread_main(int id) {
-    search_thread &t = search_threads[id];
+void thread_main(void *start_pointer) {
+    const thread_start start = *static_cast<thread_start *>(start_pointer);
+    delete static_cast<thread_start *>(start_pointer);
+    search_pool &pool = *start.pool;
+    search_thread &t = pool.threads[start.id];
     // Created "suspended": wait for the first wake.
-    thread_park(id);
-    while (!threads_exit) {
-        search_iterate(id);
+    thread_park(pool, start.id);
+    while (!pool.exiting) {
+        search_iterate(t);
         t.done = true;
-        thread_park(id);
+        thread_park(pool, start.id);
     }
     t.exited = true;
 }
 
 // Ends every extra thread and waits until each has ended.
-void threads_shutdown() {
-    threads_exit = true;
-    threads_resume();
-    for (int i = 1; i < thread_total; i++)
-        while (!search_threads[i].exited) std::this_thread::yield();
-    threads_exit = false;
-    thread_total = 1;
+void threads_shutdown(search_pool &pool) {
+    pool.exiting = true;
+    threads_resume(pool);
+    for (int i = 1; i < pool.thread_total; i++)
+        while (!pool.threads[i].exited) std::this_thread::yield();
+    pool.exiting = false;
+    pool.thread_total = 1;
 }
 
 } // namespace
 
-int threads_count() {
-    return thread_total;
+int threads_count(const search_pool &pool) {
+    return pool.thread_total;
 }
 
-void threads_resize(int requested) {
-    threads_shutdown();
+void threads_resize(search_pool &pool, int requested) {
+    if (pool.park == nullptr) pool.park = new park_slot[THREAD_SLOTS];
+    threads_shutdown(pool);
     const int wanted = requested > THREAD_SLOTS ? THREAD_SLOTS : requested < 1 ? 1 : requested;
+    pool.input.threads = pool.threads;
+    pool.input.display = &pool.display;
     for (int i = 0; i < THREAD_SLOTS; i++) {
-        search_threads[i].id = i;
-        eval_cache_free(&search_threads[i].eval);
+        pool.threads[i].id = i;
+        pool.threads[i].shared = &pool.input;
+        eval_cache_free(&pool.threads[i].eval);
     }
     int created = 1;
     for (; created < wanted; created++) {
         {
-            std::lock_guard<std::mutex> hold(park_slots[created].lock);
-            park_slots[created].flag = false;
+            std::lock_guard<std::mutex> hold(pool.park[created].lock);
+            pool.park[created].flag = false;
         }
         // Cleared here, before the thread runs, so that a shutdown right after
         // creation waits for this thread and not a stale flag of an earlier one.
-        search_threads[created].exited = false;
-        search_threads[created].done = false;
+        pool.threads[created].exited = false;
+        pool.threads[created].done = false;
         // A thread that cannot be created would never report done, so the
         // search runs with the threads that exist.
-        if (!thread_start_detached(thread_main, created)) break;
-    }
-    thread_total = created;
-    search_input.thread_count = thread_total;
-    if (created < wanted) search_report().threads_short(created, wanted);
-    for (int i = 0; i < thread_total; i++) eval_cache_alloc(&search_threads[i].eval);
-    search_clear();
-}
-
-void threads_resume() {
-    for (int i = 1; i < thread_total; i++) thread_wake(i);
-}
-
-void threads_release() {
-    threads_exit = true;
-    threads_resume();
-}
-
-void threads_clear_eval_caches() {
-    for (int i = 0; i < thread_total; i++) eval_cache_clear(&search_threads[i].eval);
-}
-
-void search_clear() {
-    search_input.limits = search_limits{};
-    search_input.only_moves.size = 0;
-    search_input.root_verdict.size = 0;
-    for (int i = 0; i < thread_total; i++) {
-        search_thread &t = search_threads[i];
-        t.id = i;
-        t.can_stop = false;
-        t.stop = false;
-        t.done = false;
-        t.exited = false;
-        t.poll_interval = i == 0 ? POLL_INTERVAL : HELPER_POLL_INTERVAL;
-        t.poll_countdown = t.poll_interval;
-        t.last_report_time = 0.0;
-
-        root_state &root = t.root;
-        root.depth = 0;
-        root.move = MOVE_NONE;
-        root.move_index = 0;
-        root.move_count = 0;
-        root.last_value = 0;
-        root.bad = root.bad_previous = root.changed = root.easy = root.time_up = false;
-
-        t.seldepth = 0;
-        t.nodes = 0;
-        t.tbhits = 0;
-        t.time = 0.0;
-        t.nps = 0.0;
-        t.cpu_load = 0.0;
-
-        for (best_line &line : t.best) {
-            line.move = MOVE_NONE;
-            line.value = 0;
-            line.bound = TT_BOUND_NONE;
-            line.depth = 0;
-            line.pv[0] = MOVE_NONE;
+        auto *start = new thread_start{&pool, created};
+        if (!thread_start_detached(thread_main, start)) {
+            delete start;
+            break;
         }
     }
+    pool.thread_total = created;
+    pool.input.thread_count = pool.thread_total;
+    if (created < wanted) search_report().threads_short(created, wanted);
+    for (int i = 0; i < pool.thread_total; i++) eval_cache_alloc(&pool.threads[i].eval);
+    search_clear(pool);
 }
 
-void search_request_stop() {
-    for (int i = 0; i < thread_total; i++) search_threads[i].stop = true;
+void threads_resume(search_pool &pool) {
+    for (int i = 1; i < pool.thread_total; i++) thread_wake(pool, i);
 }
 
-bool search_stop_requested() {
-    return search_threads[0].stop;
+void threads_release(search_pool &pool) {
+    pool.exiting = true;
+    threads_resume(pool);
 }
 
-void search_limits_clear_infinite() {
-    search_input.limits.infinite = false;
+void threads_clear_eval_caches(search_pool &pool) {
+    for (int i = 0; i < pool.thread_total; i++) eval_cache_clear(&pool.threads[i].eval);
 }
 
-void search_prepare() {
-    pv_report_clear();
+void search_set_poll_hook(search_pool &pool, void (*poll)(void *context), void *context) {
+    pool.input.poll_hook = poll;
+    pool.input.poll_context = context;
+}
+
+void search_clear(search_pool &pool) {
+    static const search_run blank{};
+    pool.input.limits = search_limits{};
+    pool.input.only_moves.size = 0;
+    pool.input.root_verdict.size = 0;
+    for (int i = 0; i < pool.thread_total; i++) {
+        search_thread &t = pool.threads[i];
+        static_cast<search_run &>(t) = blank;
+        t.done = false;
+        t.poll_interval = i == 0 ? POLL_INTERVAL : HELPER_POLL_INTERVAL;
+        t.poll_countdown = t.poll_interval;
+    }
+}
+
+void search_request_stop(search_pool &pool) {
+    for (int i = 0; i < pool.thread_total; i++) pool.threads[i].stop = true;
+}
+
+bool search_stop_requested(const search_pool &pool) {
+    return pool.threads[0].stop;
+}
+
+void search_limits_clear_infinite(search_pool &pool) {
+    pool.input.limits.infinite = false;
+}
+
+void search_prepare(search_pool &pool) {
+    pv_report_clear(pool.input);
     // Keep the count of variations within the ones that are recorded.
-    const int multi_pv = search_input.params.multi_pv;
-    search_input.last_pv_index = (multi_pv < 1 ? 1 : multi_pv > PV_SLOTS ? PV_SLOTS : multi_pv) - 1;
-    const int shown = search_input.params.shown_pv;
-    search_input.last_shown_index =
-        shown >= 1 && shown - 1 < search_input.last_pv_index ? shown - 1 : search_input.last_pv_index;
-    search_input.thread_count = thread_total;
-    for (int i = 0; i < thread_total; i++) search_threads[i].pv_index = 0;
+    const int multi_pv = pool.input.params.multi_pv;
+    pool.input.last_pv_index = (multi_pv < 1 ? 1 : multi_pv > PV_SLOTS ? PV_SLOTS : multi_pv) - 1;
+    const int shown = pool.input.params.shown_pv;
+    pool.input.last_shown_index =
+        shown >= 1 && shown - 1 < pool.input.last_pv_index ? shown - 1 : pool.input.last_pv_index;
+    pool.input.thread_count = pool.thread_total;
+    for (int i = 0; i < pool.thread_total; i++) pool.threads[i].pv_index = 0;
 }
 
-void search_report_given_move(move m) {
-    search_thread &t = search_threads[0];
+void search_report_given_move(search_pool &pool, move m) {
+    search_thread &t = pool.threads[0];
     best_line &line = t.best[0];
     line.move = m;
     line.value = 1;
@@ -208,53 +194,53 @@ static void search_restrict_root(move_list *list, const move_list &only) {
     if (kept.size > 0) move_list_copy(list, &kept);
 }
 
-void search_start() {
-    collect_legal_moves(&search_input.root_list, &search_input.board);
+void search_start(search_pool &pool) {
+    collect_legal_moves(&pool.input.root_list, &pool.input.board);
     // A forced or absent move is judged by all the legal moves, whatever the restriction.
-    const int legal = search_input.root_list.size;
-    search_restrict_root(&search_input.root_list, search_input.only_moves);
+    const int legal = pool.input.root_list.size;
+    search_restrict_root(&pool.input.root_list, pool.input.only_moves);
     // A root in the endgame tables: only the moves that keep its best result are searched.
-    search_input.root_verdict.size = 0;
-    if (search_input.params.tablebase_men >= search_input.board.men_count &&
-        tablebase_restrict_root(&search_input.board, search_input.params.tablebase_rule50,
-                                &search_input.root_list, &search_input.root_verdict))
-        search_count_tbhit(search_threads[0]);
-    if (search_input.last_pv_index >= search_input.root_list.size)
-        search_input.last_pv_index = search_input.root_list.size - 1;
-    if (search_input.last_shown_index > search_input.last_pv_index)
-        search_input.last_shown_index = search_input.last_pv_index;
+    pool.input.root_verdict.size = 0;
+    if (pool.input.params.tablebase_men >= pool.input.board.men_count &&
+        tablebase_restrict_root(&pool.input.board, pool.input.params.tablebase_rule50, &pool.input.root_list,
+                                &pool.input.root_verdict))
+        search_count_tbhit(pool.threads[0]);
+    if (pool.input.last_pv_index >= pool.input.root_list.size)
+        pool.input.last_pv_index = pool.input.root_list.size - 1;
+    if (pool.input.last_shown_index > pool.input.last_pv_index)
+        pool.input.last_shown_index = pool.input.last_pv_index;
     // A forced or absent move is searched to depth 4 only.
     if (legal < 2) {
-        search_input.limits.has_depth_limit = true;
-        search_input.limits.max_depth = 4;
+        pool.input.limits.has_depth_limit = true;
+        pool.input.limits.max_depth = 4;
     }
     tt_next_generation();
     // Under a node limit thread 0 counts often enough to stop within a few percent of it.
-    if (search_input.limits.node_limit > 0) {
-        search_thread &main_thread = search_threads[0];
-        const int64_t interval = std::clamp<int64_t>(search_input.limits.node_limit / 64, 16, POLL_INTERVAL);
+    if (pool.input.limits.node_limit > 0) {
+        search_thread &main_thread = pool.threads[0];
+        const int64_t interval = std::clamp<int64_t>(pool.input.limits.node_limit / 64, 16, POLL_INTERVAL);
         main_thread.poll_interval = main_thread.poll_countdown = static_cast<int>(interval);
     }
-    threads_resume();
-    search_iterate(0);
+    threads_resume(pool);
+    search_iterate(pool.threads[0]);
 
-    for (int i = 1; i < thread_total; i++) search_threads[i].stop = true;
-    for (int i = 1; i < thread_total; i++)
-        while (!search_threads[i].done) std::this_thread::yield();
+    for (int i = 1; i < pool.thread_total; i++) pool.threads[i].stop = true;
+    for (int i = 1; i < pool.thread_total; i++)
+        while (!pool.threads[i].done) std::this_thread::yield();
 }
 
-const search_thread &search_best_thread() {
+const search_thread &search_best_thread(const search_pool &pool) {
     int chosen = 0;
-    for (int i = 1; i < thread_total; i++) {
-        const best_line &candidate = search_threads[i].best[0];
-        const best_line &current = search_threads[chosen].best[0];
+    for (int i = 1; i < pool.thread_total; i++) {
+        const best_line &candidate = pool.threads[i].best[0];
+        const best_line &current = pool.threads[chosen].best[0];
         if (candidate.depth > current.depth ||
             (candidate.depth == current.depth && candidate.value > current.value))
             chosen = i;
     }
-    return search_threads[chosen];
+    return pool.threads[chosen];
 }
 
-const best_line &search_best_line() {
-    return search_best_thread().best[0];
+const best_line &search_best_line(const search_pool &pool) {
+    return search_best_thread(pool).best[0];
 }

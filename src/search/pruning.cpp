@@ -92,25 +92,25 @@ int iid_depth(const node_context &n) {
     return std::min(n.depth / 2, n.depth - 2);
 }
 
-bool prune_history(const node_context &n, const move_facts &f) {
+bool prune_history(const search_params &p, const node_context &n, const move_facts &f) {
     if (n.kind == NODE_PV || n.depth > 6 || n.depth < 1) return false;
     const int rounded = n.depth + n.depth % 2;
-    return f.success_ratio < (2 * search_input.params.history_threshold) / rounded && f.searched > n.depth &&
-           !f.passed_push;
+    return f.success_ratio < (2 * p.history_threshold) / rounded && f.searched > n.depth && !f.passed_push;
 }
 
 bool prune_move_count(const search_thread &t, const node_context &n, const move_facts &f,
                       reduction_state *rs) {
     if (n.kind == NODE_PV || n.depth > MOVE_COUNT_MAX_DEPTH || n.depth < 1 || f.forcing || f.passed_push)
         return false;
-    const int limit = search_input.thread_count + move_count_limit[n.depth] - t.id - 1;
+    const int limit = t.shared->thread_count + move_count_limit[n.depth] - t.id - 1;
     if (rs->quiet_admitted >= limit) return true;
     rs->quiet_admitted++;
     return false;
 }
 
-int late_move_reduction(const node_context &n, const move_facts &f, int new_depth, reduction_state *rs) {
-    if (!search_input.params.history_pruning || f.searched < 3 || n.depth < 3 || f.passed_push) return 0;
+int late_move_reduction(const search_params &p, const node_context &n, const move_facts &f, int new_depth,
+                        reduction_state *rs) {
+    if (!p.history_pruning || f.searched < 3 || n.depth < 3 || f.passed_push) return 0;
     if (f.forcing && rs->forcing_exempt) return 0;
     if (!f.forcing) rs->forcing_exempt = false;
     const int d = std::min(n.depth, REDUCTION_SIZE - 1), m = std::min(f.searched, REDUCTION_SIZE - 1);

@@ -162,9 +162,10 @@ struct move_facts {
 
 // History pruning (depths 1..6) and move-count pruning (depths 1..5) of a non-PV node: true when the
 // move is to be skipped. Call only when the node is not in check and the move is not extended.
-bool prune_history(const node_context &n, const move_facts &f);
+bool prune_history(const search_params &p, const node_context &n, const move_facts &f);
 bool prune_move_count(const search_thread &t, const node_context &n, const move_facts &f,
                       reduction_state *rs);
 
 // The late-move reduction of a move that was neither pruned nor extended (0 when none applies).
-int late_move_reduction(const node_context &n, const move_facts &f, int new_depth, reduction_state *rs);
+int late_move_reduction(const search_params &p, const node_context &n, const move_facts &f, int new_depth,
+                        reduction_state *rs);

@@ -57,7 +57,7 @@ bool stand_pat(search_thread &t, board *b, int *alpha, int beta, int height, con
 } // namespace
 
 int quiescence_search(search_thread &t, int alpha, int beta, int qdepth, int height) {
-    const search_params &params = search_input.params;
+    const search_params &params = t.shared->params;
     board *b = &t.board;
     move *pv = t.ply[height].pv;
 

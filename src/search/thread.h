@@ -7,6 +7,7 @@
 #include <cstdint>
 
 #include "base/clock.h"
+#include "base/relaxed.h"
 #include "board/board.h"
 #include "board/move.h"
 #include "board/movegen.h"
@@ -15,6 +16,7 @@
 #include "search/ordering.h"
 #include "search/params.h"
 #include "search/pv.h"
+#include "search/report.h"
 #include "search/tablebase.h"
 #include "search/tt.h"
 
@@ -65,36 +67,53 @@ struct ply_state {
 };
 constexpr int PLY_SLOTS = PV_LINE_SIZE + 1; // heights 0 .. HEIGHT_LIMIT, and the children of the last
 
-// One search thread. Aligned to a cache line, so that no two threads write one line; the
-// atomics are read by thread 0 while the owner searches (single writer, relaxed).
-struct alignas(64) search_thread {
-    int id;
+struct search_shared;
 
+// What thread 0 keeps of the lines it shows: the shown variations in display order, and its
+// variations at the end of the deepest iteration that completed all of them, so that a choice
+// among them compares lines of one depth (none until one has).
+struct search_display {
+    pv_report_line shown[PV_SLOTS];
+    best_line complete_set[PV_SLOTS];
+    int complete_count = 0;
+};
+
+// What a search thread clears for every search, by one assignment of a blank record. The relaxed
+// values are read by thread 0 while the owner searches (single writer).
+struct search_run {
     // Control.
-    bool can_stop;            // thread 0: its first depth-1 variation is complete
-    std::atomic<bool> stop;   // stop request
-    std::atomic<bool> done;   // an extra thread finished its search for this go
-    std::atomic<bool> exited; // an extra thread has ended
-    int poll_countdown;       // nodes left until the next search_poll
-    int poll_interval; // POLL_INTERVAL (HELPER_POLL_INTERVAL for extra threads, less under a node limit)
-    double last_report_time; // thread 0: elapsed time of the last periodic info time line
+    bool can_stop = false;     // thread 0: its first depth-1 variation is complete
+    relaxed<bool> stop{false}; // stop request
+    int poll_countdown = 0;    // nodes left until the next search_poll
+    int poll_interval = 0; // POLL_INTERVAL (HELPER_POLL_INTERVAL for extra threads, less under a node limit)
+    double last_report_time = 0.0; // thread 0: elapsed time of the last periodic info time line
 
     // Search state.
-    ::board board;      // the working copy of the shared position
-    stopwatch timer;    // started when the thread's search starts
-    int seldepth;       // greatest height reached
-    int pv_index;       // principal variation being searched, 0-based
-    int qs_check_limit; // quiescence depth down to which checks are generated
-    ply_state ply[PLY_SLOTS];
-    std::atomic<int64_t> nodes;
-    std::atomic<int64_t> tbhits;  // table probes that answered
-    std::atomic<double> time;     // elapsed seconds, as last computed
-    std::atomic<double> nps;      // nodes / time once time >= 1 s, else 0
-    std::atomic<double> cpu_load; // processor time over real time, 0 .. 1
+    ::board board{};        // the working copy of the shared position
+    stopwatch timer{};      // started when the thread's search starts
+    int seldepth = 0;       // greatest height reached
+    int pv_index = 0;       // principal variation being searched, 0-based
+    int qs_check_limit = 0; // quiescence depth down to which checks are generated
+    ply_state ply[PLY_SLOTS]{};
+    relaxed<int64_t> nodes;
+    relaxed<int64_t> tbhits;  // table probes that answered
+    relaxed<double> time;     // elapsed seconds, as last computed
+    relaxed<double> nps;      // nodes / time once time >= 1 s, else 0
+    relaxed<double> cpu_load; // processor time over real time, 0 .. 1
 
-    root_state root;
-    best_line best[PV_SLOTS];
-    ordering_memory ordering;
+    root_state root{};
+    best_line best[PV_SLOTS]{};
+};
+
+// One search thread: its per-search part (search_run, cleared for every search) and what lives
+// as long as the thread count (its identity, its evaluation caches, the flags of its system
+// thread). Aligned to a cache line, so that no two threads write one line.
+struct alignas(64) search_thread : search_run {
+    int id = 0;
+    const search_shared *shared = nullptr; // what every thread of the search reads
+    std::atomic<bool> done{false};         // an extra thread finished its search for this go
+    std::atomic<bool> exited{false};       // an extra thread has ended
+    ordering_memory ordering;              // cleared by the thread when its search starts
     eval_cache eval;
 };
 
@@ -111,9 +130,12 @@ struct search_shared {
     move_list only_moves; // legal root moves the search is restricted to; none: all of them
     // The tables' verdict on the root moves kept (size 0: the root is not in the tables).
     tablebase_root_verdict root_verdict;
+    const search_thread *threads = nullptr; // all of them, for the totals of their counters
+    search_display *display = nullptr;      // written by thread 0 alone
+    // What thread 0 calls at each periodic check to serve waiting commands (none: nothing).
+    void (*poll_hook)(void *context) = nullptr;
+    void *poll_context = nullptr;
 };
-extern search_shared search_input;
-extern search_thread search_threads[THREAD_SLOTS];
 
 // Counts one node for the calling thread (only the owner writes its count).
 inline void search_count_node(search_thread &t) {
@@ -152,6 +174,3 @@ inline ply_state &search_enter_child(search_thread &t, int height, move m, bool 
     child.in_verification = t.ply[height].in_verification;
     return child;
 }
-
-// The function thread 0 calls at each periodic check to serve commands that arrived meanwhile.
-void search_set_poll_hook(void (*poll)());

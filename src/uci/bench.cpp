@@ -10,27 +10,20 @@
 #include "base/output.h"
 #include "search/iterate.h"
 #include "search/thread.h"
+#include "board/move.h"
 #include "uci/command.h"
+#include "uci/go.h"
 
 namespace {
 
-// The move of the last "bestmove" line the engine sent.
-char last_best_move[16];
-
-void capture_line(const char *line) {
-    if (std::strncmp(line, "bestmove ", 9) != 0) return;
-    const char *move = line + 9;
-    size_t length = std::strcspn(move, " ");
-    if (length >= sizeof last_best_move) length = sizeof last_best_move - 1;
-    std::memcpy(last_best_move, move, length);
-    last_best_move[length] = '\0';
-}
+// The protocol lines the searches write are not the bench's output.
+void ignore_line(const char *) {}
 
 // Hands one command line to the engine, as the command loop would.
-void command(const std::string &text) {
+void command(engine &e, const std::string &text) {
     std::vector<char> line(text.begin(), text.end());
     line.push_back('\0');
-    command_execute(line.data());
+    command_execute(e, line.data());
 }
 
 std::string trim(const std::string &text) {
@@ -67,26 +60,27 @@ std::vector<bench_position> bench_builtin_positions() {
     return bench_read(BUILTIN_TEXT);
 }
 
-int64_t bench_run(const std::vector<bench_position> &positions, int depth,
+int64_t bench_run(engine &e, const std::vector<bench_position> &positions, int depth,
                   const std::vector<std::string> &setoptions) {
     // Nothing is read from standard input during the bench: the searches run to their depth.
-    search_set_poll_hook(nullptr);
-    emit_line_redirect(capture_line);
-    for (const std::string &line : setoptions) command(line);
-    command("isready");
+    search_set_poll_hook(e.pool, nullptr, nullptr);
+    emit_line_redirect(ignore_line);
+    for (const std::string &line : setoptions) command(e, line);
+    command(e, "isready");
 
     int64_t total_nodes = 0;
     std::chrono::steady_clock::duration search_time{};
     for (size_t i = 0; i < positions.size(); i++) {
-        last_best_move[0] = '\0';
-        command("ucinewgame");
-        command("position fen " + positions[i].fen);
+        command(e, "ucinewgame");
+        command(e, "position fen " + positions[i].fen);
         const auto start = std::chrono::steady_clock::now();
-        command("go depth " + std::to_string(depth));
+        command(e, "go depth " + std::to_string(depth));
         search_time += std::chrono::steady_clock::now() - start;
-        const int64_t nodes = search_total_nodes();
+        const int64_t nodes = search_total_nodes(e.pool.input);
         total_nodes += nodes;
-        std::printf("%zu nodes %" PRId64 " bestmove %s ; %s\n", i + 1, nodes, last_best_move,
+        char best_move[8];
+        move_write_text(go_played_line(e).move, best_move, sizeof best_move);
+        std::printf("%zu nodes %" PRId64 " bestmove %s ; %s\n", i + 1, nodes, best_move,
                     positions[i].description.c_str());
         std::fflush(stdout);
     }

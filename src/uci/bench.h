@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+struct engine;
+
 struct bench_position {
     std::string fen;
     std::string description;
@@ -27,5 +29,5 @@ std::vector<bench_position> bench_builtin_positions();
 // and the protocol lines kept from the output. Prints one line per position, "<index> nodes <n>
 // bestmove <move> ; <description>", then the totals on three lines, "nodes <total>", "time
 // <milliseconds>" and "nps <nodes per second>"; only the searches are timed. Returns the node total.
-int64_t bench_run(const std::vector<bench_position> &positions, int depth,
+int64_t bench_run(engine &e, const std::vector<bench_position> &positions, int depth,
                   const std::vector<std::string> &setoptions);

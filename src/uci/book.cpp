@@ -22,8 +22,6 @@
 #include "base/output.h"
 #include "base/util.h"
 
-book_state opening_book = {nullptr, 0};
-
 // The end and size of the book file with 64-bit offsets: the C library's long is 32 bits on
 // Windows and i386, where a plain ftell of a book of 2 GiB or more fails.
 static int book_seek_end(FILE *file) {
@@ -61,32 +59,32 @@ static FILE *book_open_regular_file(const char *file_name) {
 #endif
 }
 
-bool book_open(const char *file_name) {
-    book_close(); // never leak a file opened before
+bool book_open(book_state &book, const char *file_name) {
+    book_close(book); // never leak a file opened before
     FILE *file = book_open_regular_file(file_name);
     if (file == nullptr) return false; // no book; the caller decides whether to say so
-    opening_book.file = file;
+    book.file = file;
     if (book_seek_end(file) != 0) fatal_error("book_open(): fseek(): %s\n", std::strerror(errno));
     const long long file_size = book_tell(file);
     if (file_size < 0) fatal_error("book_open(): ftell(): %s\n", std::strerror(errno));
     // Entry offsets are 32-bit signed: a larger file is read only up to the
     // last entry such an offset can reach.
     const long long count = file_size / 16;
-    opening_book.entry_count = count > BOOK_MAX_ENTRIES ? BOOK_MAX_ENTRIES : static_cast<int>(count);
+    book.entry_count = count > BOOK_MAX_ENTRIES ? BOOK_MAX_ENTRIES : static_cast<int>(count);
     return true;
 }
 
-void book_close() {
-    if (opening_book.file != nullptr) {
-        FILE *file = opening_book.file;
-        opening_book.file = nullptr;
+void book_close(book_state &book) {
+    if (book.file != nullptr) {
+        FILE *file = book.file;
+        book.file = nullptr;
         if (std::fclose(file) != 0) fatal_error("book_close(): fclose(): %s\n", std::strerror(errno));
     }
 }
 
-bool book_reload() {
-    book_close();
-    return !option_bool(OPT_OWN_BOOK) || book_open(option_text(OPT_BOOK_FILE));
+bool book_reload(book_state &book) {
+    book_close(book);
+    return !option_bool(OPT_OWN_BOOK) || book_open(book, option_text(OPT_BOOK_FILE));
 }
 
 uint64_t read_integer(FILE *file, int n) {
@@ -102,45 +100,45 @@ uint64_t read_integer(FILE *file, int n) {
     return value;
 }
 
-void read_entry(book_entry *entry, int index) {
-    if (std::fseek(opening_book.file, 16L * index, SEEK_SET) != 0)
+void read_entry(const book_state &book, book_entry *entry, int index) {
+    if (std::fseek(book.file, 16L * index, SEEK_SET) != 0)
         fatal_error("read_entry(): fseek(): %s\n", std::strerror(errno));
-    entry->key = read_integer(opening_book.file, 8);
-    entry->raw_move = static_cast<uint16_t>(read_integer(opening_book.file, 2));
-    entry->weight = static_cast<uint16_t>(read_integer(opening_book.file, 2));
-    entry->aux1 = static_cast<uint16_t>(read_integer(opening_book.file, 2));
-    entry->aux2 = static_cast<uint16_t>(read_integer(opening_book.file, 2));
+    entry->key = read_integer(book.file, 8);
+    entry->raw_move = static_cast<uint16_t>(read_integer(book.file, 2));
+    entry->weight = static_cast<uint16_t>(read_integer(book.file, 2));
+    entry->aux1 = static_cast<uint16_t>(read_integer(book.file, 2));
+    entry->aux2 = static_cast<uint16_t>(read_integer(book.file, 2));
 }
 
-int book_find_first(uint64_t key) {
+int book_find_first(const book_state &book, uint64_t key) {
     book_entry entry;
     int lo = 0;
-    int hi = opening_book.entry_count - 1;
+    int hi = book.entry_count - 1;
     while (lo < hi) {
         const int mid = (lo + hi) / 2;
-        read_entry(&entry, mid);
+        read_entry(book, &entry, mid);
         if (key <= entry.key)
             hi = mid;
         else
             lo = mid + 1;
     }
-    read_entry(&entry, lo);
-    return entry.key == key ? lo : opening_book.entry_count;
+    read_entry(book, &entry, lo);
+    return entry.key == key ? lo : book.entry_count;
 }
 
-move book_pick_move(const board *b) {
-    if (opening_book.file == nullptr || opening_book.entry_count == 0) return MOVE_NONE;
+move book_pick_move(const book_state &book, const board *b) {
+    if (book.file == nullptr || book.entry_count == 0) return MOVE_NONE;
     const uint64_t key = b->position_key;
-    int i = book_find_first(key);
-    if (i >= opening_book.entry_count) return MOVE_NONE;
+    int i = book_find_first(book, key);
+    if (i >= book.entry_count) return MOVE_NONE;
 
     // One pass: each entry replaces the choice with probability
     // weight / (sum of the weights so far).
     int chosen = 0;
     int total = 0;
     book_entry entry;
-    for (; i < opening_book.entry_count; ++i) {
-        read_entry(&entry, i);
+    for (; i < book.entry_count; ++i) {
+        read_entry(book, &entry, i);
         if (entry.key != key) break;
         // Saturate instead of overflowing on a freak run of heavy entries.
         total = total > INT_MAX - entry.weight ? INT_MAX : total + entry.weight;

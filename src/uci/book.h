@@ -18,24 +18,22 @@ struct book_entry {
 };
 
 struct book_state {
-    FILE *file;      // none (null) when no book is in use
-    int entry_count; // whole 16-byte entries in the file
+    FILE *file = nullptr; // none (null) when no book is in use
+    int entry_count = 0;  // whole 16-byte entries in the file
 };
-
-extern book_state opening_book;
 
 // Offsets are 32-bit signed, so a book holds at most this many entries.
 constexpr int BOOK_MAX_ENTRIES = (1 << 27) - 1;
 
 // Opens the book file (closing any book open before); false, and no book, when the file cannot be
 // opened.
-bool book_open(const char *file_name);
-void book_close();
+bool book_open(book_state &book, const char *file_name);
+void book_close(book_state &book);
 // Reopens the book the options name, or leaves none when "OwnBook" is off; false when the book is
 // wanted but its file cannot be opened.
-bool book_reload();
+bool book_reload(book_state &book);
 // A legal book move for the position, or MOVE_NONE.
-move book_pick_move(const board *b);
-int book_find_first(uint64_t key);
-void read_entry(book_entry *entry, int index);
+move book_pick_move(const book_state &book, const board *b);
+int book_find_first(const book_state &book, uint64_t key);
+void read_entry(const book_state &book, book_entry *entry, int index);
 uint64_t read_integer(FILE *file, int n);

@@ -18,65 +18,64 @@
 #include "uci/report.h"
 #include "uci/settings.h"
 
-command_state_record command_state = {false, false, false, false};
-
-void engine_startup() {
+void engine_startup(engine &e) {
     option_defaults();
-    settings_apply_weights();
-    search_set_poll_hook(poll_input);
+    settings_apply_weights(e);
+    search_set_poll_hook(e.pool, poll_input, &e);
     search_set_reporter(&UCI_REPORTER);
 }
 
-void engine_init_once() {
-    if (command_state.init_done) return;
-    command_state.init_done = true;
-    book_reload();
+void engine_init_once(engine &e) {
+    if (e.command.init_done) return;
+    e.command.init_done = true;
+    book_reload(e.book);
     tt_allocate_megabytes(option_int(OPT_HASH));
-    threads_resize(option_int(OPT_THREADS));
+    threads_resize(e.pool, option_int(OPT_THREADS));
 }
 
 // Sends the pending bestmove of a search that ended while it was held.
-static void command_release_bestmove() {
-    report_best_move();
-    command_state.bestmove_pending = false;
+static void command_release_bestmove(engine &e) {
+    report_best_move(e);
+    e.command.bestmove_pending = false;
 }
 
-void command_execute(char *line) {
+void command_execute(engine &e, char *line) {
+    command_state_record &command_state = e.command;
     bool busy = command_state.search_running || command_state.bestmove_pending;
 
     if (text_starts_with(line, "debug ")) return;
     if (text_starts_with(line, "go ") || text_equal(line, "go")) {
         if (busy) return;
-        engine_init_once();
-        parse_go(line);
+        engine_init_once(e);
+        parse_go(e, line);
     } else if (text_equal(line, "isready")) {
-        if (!busy) engine_init_once();
+        if (!busy) engine_init_once(e);
         emit_line("readyok");
     } else if (text_equal(line, "ponderhit")) {
         if (command_state.search_running) {
             // The search goes on under the limits computed at go.
-            search_limits_clear_infinite();
+            search_limits_clear_infinite(e.pool);
             command_state.hold_bestmove = false;
         } else if (command_state.bestmove_pending) {
-            command_release_bestmove();
+            command_release_bestmove(e);
         }
     } else if (text_starts_with(line, "position ")) {
         if (busy) return;
-        engine_init_once();
-        handle_position(line);
+        engine_init_once(e);
+        handle_position(e.position, line);
     } else if (text_equal(line, "quit")) {
         // The extra threads are told to end but not waited for; the process exit ends them.
-        threads_release();
+        threads_release(e.pool);
         process_end(0);
     } else if (text_starts_with(line, "setoption ")) {
         if (busy) return;
-        handle_setoption(line);
+        handle_setoption(e, line);
     } else if (text_equal(line, "stop")) {
         if (command_state.search_running) {
-            search_request_stop();
+            search_request_stop(e.pool);
             command_state.hold_bestmove = false;
         } else if (command_state.bestmove_pending) {
-            command_release_bestmove();
+            command_release_bestmove(e);
         }
     } else if (text_equal(line, "uci")) {
         emit_line("id name %s", ENGINE_NAME);
@@ -87,9 +86,9 @@ void command_execute(char *line) {
         if (!busy && command_state.init_done) tt_clear();
     } else if (text_equal(line, "d")) {
         // Like isready and uci, answered during a search too: the search works on its own copy.
-        examine_board(&current_board);
+        examine_board(&e.position);
     } else if (text_equal(line, "eval")) {
-        examine_eval(&current_board);
+        examine_eval(&e.position);
     }
 }
 
@@ -101,25 +100,22 @@ static void command_read_line(char *line, int size) {
         if (*p == '\t') *p = ' ';
 }
 
-void command_step() {
+void command_step(engine &e) {
     // Its own buffer: the loop's line may still be in use by the go that is polling.
     static char line[COMMAND_LINE_SIZE];
     command_read_line(line, sizeof line);
-    command_execute(line);
+    command_execute(e, line);
 }
 
-void command_loop() {
+void command_loop(engine &e) {
     static char line[COMMAND_LINE_SIZE];
-    command_state.init_done = false;
-    command_state.search_running = false;
-    command_state.hold_bestmove = false;
-    command_state.bestmove_pending = false;
-    search_clear();
+    e.command = command_state_record{};
+    search_clear(e.pool);
     // A position line without "fen " sets the start position.
     char start[] = "position startpos";
-    handle_position(start);
+    handle_position(e.position, start);
     for (;;) {
         command_read_line(line, sizeof line);
-        command_execute(line);
+        command_execute(e, line);
     }
 }

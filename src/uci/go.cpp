@@ -64,19 +64,13 @@ static void add_search_move(const char *text, const board *b, move_list *only) {
     if (move_list_contains(&legal, m)) only->move[only->size++] = m;
 }
 
-// The variation played at a limited strength, and whether a message announced it (then its line
-// was sent with the message).
-static bool strength_played = false;
-static bool strength_announced = false;
-static best_line strength_line;
-
 // Sets the limits of a search at a limited strength: its node budget within the request's, and
 // the extra variations it chooses among, searched but not shown.
-static void go_limit_strength(const strength_plan &plan) {
-    search_limits &limits = search_input.limits;
+static void go_limit_strength(search_shared &input, const strength_plan &plan) {
+    search_limits &limits = input.limits;
     if (plan.node_budget > 0 && (limits.node_limit <= 0 || plan.node_budget < limits.node_limit))
         limits.node_limit = plan.node_budget;
-    search_params &params = search_input.params;
+    search_params &params = input.params;
     params.shown_pv = params.multi_pv;
     params.multi_pv = std::max(params.multi_pv, std::min(plan.variations, PV_SLOTS));
 }
@@ -86,17 +80,19 @@ static void go_limit_strength(const strength_plan &plan) {
 // choice is that iteration's first move or the search's own move, the search's own move is
 // played; else a message names both moves of that iteration, followed by the played move's line
 // of it, so that the last line shown begins with the move played.
-static void go_choose_strength_move(const strength_plan &plan, const strength_settings &settings) {
+static void go_choose_strength_move(engine &e, const strength_plan &plan, const strength_settings &settings) {
+    const search_shared &input = e.pool.input;
     const best_line *lines = nullptr;
-    const int count = search_complete_set(&lines);
-    const int k =
-        strength_choose(lines, count, plan, search_input.board.position_key, strength_salt(settings));
-    strength_played = true;
-    strength_announced = false;
-    strength_line = search_threads[0].best[0];
+    const int count = search_complete_set(input, &lines);
+    const int k = strength_choose(lines, count, plan, input.board.position_key, strength_salt(settings));
+    strength_choice &choice = e.strength;
+    choice.played = true;
+    choice.announced = false;
+    choice.line = e.pool.threads[0].best[0];
+    const best_line &strength_line = choice.line;
     if (k == 0 || lines[k].move == strength_line.move) return;
-    strength_line = lines[k];
-    strength_announced = true;
+    choice.line = lines[k];
+    choice.announced = true;
     char played[8], best[8];
     move_write_text(strength_line.move, played, sizeof played);
     move_write_text(lines[0].move, best, sizeof best);
@@ -106,10 +102,10 @@ static void go_choose_strength_move(const strength_plan &plan, const strength_se
     const int mate = score_mate_moves(strength_line.value);
     if (mate != 0)
         emit_line("info depth %d score mate %d nodes %" PRId64 " pv %s", strength_line.depth, mate,
-                  search_total_nodes(), pv_text);
+                  search_total_nodes(input), pv_text);
     else
         emit_line("info depth %d score cp %d nodes %" PRId64 " pv %s", strength_line.depth,
-                  strength_line.value, search_total_nodes(), pv_text);
+                  strength_line.value, search_total_nodes(input), pv_text);
 }
 
 limits_request go_read_words(char *line, const board *b, move_list *only, go_perft_request *perft) {
@@ -158,59 +154,67 @@ limits_request go_read_words(char *line, const board *b, move_list *only, go_per
     return params;
 }
 
-void parse_go(char *line) {
+void parse_go(engine &e, char *line) {
     // A bare go analyses until stop, as go infinite.
     const bool bare = text_equal(line, "go");
-    static move_list only;
     go_perft_request perft{false, 0};
-    limits_request request = go_read_words(line, &current_board, &only, &perft);
+    limits_request request = go_read_words(line, &e.position, &e.only_moves, &perft);
     if (perft.given) {
         // Read before anything of the search is touched, so that the next search is as without it.
-        examine_perft(&current_board, perft.depth);
+        examine_perft(&e.position, perft.depth);
         return;
     }
-    search_clear();
-    move_list_copy(&search_input.only_moves, &only);
+    search_pool &pool = e.pool;
+    search_shared &input = pool.input;
+    search_clear(pool);
+    move_list_copy(&input.only_moves, &e.only_moves);
     if (bare) request.infinite = true;
-    board_copy(&search_input.board, &current_board);
-    search_input.limits = limits_compute(request, search_input.board.side_to_move, settings_limits_options());
-    search_input.params = settings_search_params();
+    board_copy(&input.board, &e.position);
+    input.limits = limits_compute(request, input.board.side_to_move, settings_limits_options());
+    input.params = settings_search_params();
     const strength_settings strength = settings_strength();
     const strength_plan plan = strength_plan_for(strength);
-    strength_played = strength_announced = false;
-    if (plan.active) go_limit_strength(plan);
+    e.strength.played = e.strength.announced = false;
+    if (plan.active) go_limit_strength(input, plan);
 
-    command_state.hold_bestmove = request.infinite || request.ponder;
-    command_state.search_running = true;
-    command_state.bestmove_pending = false;
-    search_prepare();
+    command_state_record &command = e.command;
+    command.hold_bestmove = request.infinite || request.ponder;
+    command.search_running = true;
+    command.bestmove_pending = false;
+    search_prepare(pool);
     // The book answers only a plain request: not an analysis, not a restricted root, not chess960.
-    const bool book_allowed = option_bool(OPT_OWN_BOOK) && !search_input.limits.infinite &&
-                              search_input.only_moves.size == 0 && !settings_chess960();
-    const move book_move = book_allowed ? book_pick_move(&search_input.board) : MOVE_NONE;
+    const bool book_allowed = option_bool(OPT_OWN_BOOK) && !input.limits.infinite &&
+                              input.only_moves.size == 0 && !settings_chess960();
+    const move book_move = book_allowed ? book_pick_move(e.book, &input.board) : MOVE_NONE;
     if (book_move != MOVE_NONE)
-        search_report_given_move(book_move);
+        search_report_given_move(pool, book_move);
     else {
-        search_start();
-        if (plan.active) go_choose_strength_move(plan, strength);
+        search_start(pool);
+        if (plan.active) go_choose_strength_move(e, plan, strength);
     }
-    for (int i = 0; i < threads_count(); i++) search_update_stats(search_threads[i]);
-    command_state.search_running = false;
-    command_state.bestmove_pending = command_state.hold_bestmove;
-    if (!command_state.bestmove_pending) report_best_move();
+    for (int i = 0; i < threads_count(pool); i++) search_update_stats(pool.threads[i]);
+    command.search_running = false;
+    command.bestmove_pending = command.hold_bestmove;
+    if (!command.bestmove_pending) report_best_move(e);
 }
 
-void report_best_move() {
-    report_progress_lines(search_progress_now());
+const best_line &go_played_line(const engine &e) {
+    return e.strength.played ? e.strength.line : search_best_line(e.pool);
+}
+
+void report_best_move(engine &e) {
+    const search_pool &pool = e.pool;
+    report_progress_lines(search_progress_now(pool.input));
 
     // The last lines shown begin with the move played, also when another thread found it (with
     // one thread and the full strength they stay as the search left them).
-    const search_thread &chosen = search_best_thread();
-    const best_line &record = strength_played ? strength_line : chosen.best[0];
-    if (strength_played && !strength_announced)
-        report_played_set(record, search_threads[0].seldepth, false);
-    else if (!strength_played && threads_count() > 1)
-        report_played_set(record, chosen.seldepth, chosen.id != 0);
+    const search_thread &chosen = search_best_thread(pool);
+    const strength_choice &choice = e.strength;
+    const best_line &record = go_played_line(e);
+    if (choice.played && !choice.announced)
+        report_played_set(pool.input, record, pool.threads[0].seldepth, false);
+    else if (!choice.played && threads_count(pool) > 1)
+        report_played_set(pool.input, record, chosen.seldepth, chosen.id != 0);
     char best_text[8], ponder_text[8];
     move_write_text(record.move, best_text, sizeof best_text);
     if (record.pv[0] != MOVE_NONE && record.pv[0] == record.move && move_valid(record.pv[1])) {

@@ -4,6 +4,7 @@
 #include "board/board.h"
 #include "board/movegen.h"
 #include "search/limits.h"
+#include "uci/engine.h"
 
 // What "go perft N" asks for: given once the word perft was read, depth the N after it as a
 // number of the go line is read.
@@ -22,7 +23,9 @@ limits_request go_read_words(char *line, const board *b = nullptr, move_list *on
 // Reads a go line, runs the whole search on the calling (command) thread and
 // sends bestmove unless the line asked for it to be held. A go perft line counts the moves of the
 // current position instead and leaves the search as it was.
-void parse_go(char *line);
+void parse_go(engine &e, char *line);
 
+// The variation the last search plays: the one its bestmove names.
+const best_line &go_played_line(const engine &e);
 // Sends the closing statistics, the hash fullness and the bestmove line.
-void report_best_move();
+void report_best_move(engine &e);

@@ -144,10 +144,11 @@ void input_queue_reset() {
     queue.closed = false;
 }
 
-void poll_input() {
-    if (search_stop_requested()) return;
+void poll_input(void *engine_pointer) {
+    engine &e = *static_cast<engine *>(engine_pointer);
+    if (search_stop_requested(e.pool)) return;
     while (input_has_line()) {
-        command_step();
-        if (search_stop_requested()) return;
+        command_step(e);
+        if (search_stop_requested(e.pool)) return;
     }
 }

@@ -37,5 +37,6 @@ void input_queue_reset();
 // the reader then meets the end of input or the error). Never blocks, never reads.
 bool stdin_has_input();
 
-// Serves every waiting command line until none is left or thread 0 has been told to stop.
-void poll_input();
+// Serves every waiting command line until none is left or thread 0 has been told to stop: the
+// search's poll hook, with the engine (an engine *) as its context.
+void poll_input(void *engine_pointer);

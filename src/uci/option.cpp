@@ -149,10 +149,10 @@ const option_row *option_store(const char *name, const char *text) {
     return row;
 }
 
-bool option_set(const char *name, const char *text) {
+bool option_set(engine &e, const char *name, const char *text) {
     const option_row *row = option_store(name, text);
     if (row == nullptr) return false;
-    settings_apply_change(row->action);
+    settings_apply_change(e, row->action);
     return true;
 }
 
@@ -176,7 +176,7 @@ static void option_report_unknown(const char *name) {
 
 // A setoption line without a value part: the name runs to the end of the line, less a last word
 // "value" with nothing after it. Only a button acts on such a line.
-static void option_press(char *name) {
+static void option_press(engine &e, char *name) {
     const size_t length = std::strlen(name);
     if (text_equal(name, "value"))
         name[0] = '\0';
@@ -186,16 +186,16 @@ static void option_press(char *name) {
     if (row == nullptr)
         option_report_unknown(name);
     else if (option_is_button(*row))
-        settings_apply_change(row->action);
+        settings_apply_change(e, row->action);
 }
 
-void handle_setoption(char *line) {
+void handle_setoption(engine &e, char *line) {
     char *name = std::strstr(line, "name ");
     char *value = std::strstr(line, "value ");
     if (name == nullptr || (value != nullptr && name > value)) return;
     name += 5;
     if (value == nullptr) {
-        option_press(name);
+        option_press(e, name);
         return;
     }
     // The character before "value " (normally the blank) ends the name; with nothing between
@@ -205,5 +205,5 @@ void handle_setoption(char *line) {
     else
         name = value - 1, *name = '\0';
     value += 6;
-    if (!option_set(name, value)) option_report_unknown(name);
+    if (!option_set(e, name, value)) option_report_unknown(name);
 }

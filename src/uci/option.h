@@ -3,6 +3,8 @@
 // looks a row up by name.
 #pragma once
 
+struct engine;
+
 // The rows, in the order the engine lists them.
 enum option_id : int {
     OPT_HASH,
@@ -92,7 +94,7 @@ const option_row *option_find(const char *name);
 // nullptr (and no change) for an unknown name. No change action runs.
 const option_row *option_store(const char *name, const char *text);
 // option_store, then the row's change action: what the setoption command does.
-bool option_set(const char *name, const char *text);
+bool option_set(engine &e, const char *name, const char *text);
 
 // Readers of the current values (before option_defaults every value is empty).
 const char *option_text(option_id id); // valid until the option is next stored
@@ -101,4 +103,4 @@ int option_int(option_id id);          // the text-to-integer rule, saturating
 
 // The setoption command (writable line). Without a value part it only presses a button; an unknown
 // name is reported in an info string.
-void handle_setoption(char *line);
+void handle_setoption(engine &e, char *line);

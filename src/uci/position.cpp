@@ -11,8 +11,6 @@
 #include "board/movegen.h"
 #include "uci/settings.h"
 
-board current_board;
-
 namespace {
 
 // Plays the moves of the list in order while they are legal. A word that is no
@@ -64,7 +62,7 @@ std::string position_normal_fen(const char *text) {
 
 } // namespace
 
-void handle_position(char *line) {
+void handle_position(board &position, char *line) {
     char *fen = std::strstr(line, "fen ");
     char *moves = std::strstr(line, "moves ");
     const char *text = START_FEN;
@@ -77,11 +75,11 @@ void handle_position(char *line) {
         }
         text = start;
     }
-    board_from_fen(&current_board, fen ? position_normal_fen(text).c_str() : text, settings_chess960());
-    if (moves && moves[6]) play_move_list(&current_board, moves + 6);
+    board_from_fen(&position, fen ? position_normal_fen(text).c_str() : text, settings_chess960());
+    if (moves && moves[6]) play_move_list(&position, moves + 6);
 }
 
-void position_refresh_sums() {
-    current_board.psq_opening = board_psq_opening_sum(&current_board);
-    current_board.psq_endgame = board_psq_endgame_sum(&current_board);
+void position_refresh_sums(board &position) {
+    position.psq_opening = board_psq_opening_sum(&position);
+    position.psq_endgame = board_psq_endgame_sum(&position);
 }

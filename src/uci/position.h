@@ -1,12 +1,9 @@
-// The position command and the current game position it sets.
+// The position command and the game position it sets.
 #pragma once
 
 #include "board/board.h"
 
-// The current game position: set by the position command, searched by go.
-extern board current_board;
-
-// Sets the global board from a position command line (writable: it is cut in place).
-void handle_position(char *line);
-// Recomputes the current board's piece-square sums after the table changed.
-void position_refresh_sums();
+// Sets the game position from a position command line (writable: it is cut in place).
+void handle_position(board &position, char *line);
+// Recomputes a position's piece-square sums after the table changed.
+void position_refresh_sums(board &position);

@@ -85,14 +85,14 @@ strength_settings settings_strength() {
     return s;
 }
 
-void settings_apply_weights() {
+void settings_apply_weights(engine &e) {
     eval_set_weights(settings_eval_weights());
     piece_square_build(piece_square_weight(option_int(OPT_PIECE_SQUARE_ACTIVITY)),
                        piece_square_weight(option_int(OPT_KING_SAFETY)),
                        piece_square_weight(option_int(OPT_PAWN_STRUCTURE)));
     // The sums the current position keeps follow the table, as they would had it been set now.
-    position_refresh_sums();
-    threads_clear_eval_caches();
+    position_refresh_sums(e.position);
+    threads_clear_eval_caches(e.pool);
 }
 
 void settings_load_tablebases() {
@@ -112,29 +112,30 @@ void settings_load_tablebases() {
                   found.wdl_tables, found.dtz_tables, found.largest);
 }
 
-void settings_apply_change(option_action action) {
+void settings_apply_change(engine &e, option_action action) {
     switch (action) {
     case CHANGE_NOTHING:
         break;
     case CHANGE_TABLE_SIZE:
         // A size below the declared minimum keeps the table as it is.
-        if (command_state.init_done && option_int(OPT_HASH) >= 4) tt_allocate_megabytes(option_int(OPT_HASH));
+        if (e.command.init_done && option_int(OPT_HASH) >= 4) tt_allocate_megabytes(option_int(OPT_HASH));
         break;
     case CHANGE_THREADS:
         // The stored value is compared before it is brought into range, so setting 100 twice
         // rebuilds the 64 threads again.
-        if (command_state.init_done && option_int(OPT_THREADS) != threads_count())
-            threads_resize(option_int(OPT_THREADS));
+        if (e.command.init_done && option_int(OPT_THREADS) != threads_count(e.pool))
+            threads_resize(e.pool, option_int(OPT_THREADS));
         break;
     case CHANGE_WEIGHTS:
-        settings_apply_weights();
+        settings_apply_weights(e);
         break;
     case CHANGE_BOOK:
         // Said once for each setting of a book option; the reopening at the first isready is silent.
-        if (!book_reload()) emit_line("info string cannot open book file \"%s\"", option_text(OPT_BOOK_FILE));
+        if (!book_reload(e.book))
+            emit_line("info string cannot open book file \"%s\"", option_text(OPT_BOOK_FILE));
         break;
     case CHANGE_CLEAR_TT:
-        if (command_state.init_done) tt_clear();
+        if (e.command.init_done) tt_clear();
         break;
     case CHANGE_TABLEBASES:
         settings_load_tablebases();

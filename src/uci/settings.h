@@ -7,6 +7,7 @@
 #include "search/limits.h"
 #include "search/params.h"
 #include "search/strength.h"
+#include "uci/engine.h"
 #include "uci/option.h"
 
 eval_weights settings_eval_weights();
@@ -18,8 +19,8 @@ strength_settings settings_strength();
 
 // The evaluation weights and the piece-square table, from the current options; the threads'
 // caches of entries made with other weights are emptied.
-void settings_apply_weights();
+void settings_apply_weights(engine &e);
 // Loads the endgame tables of "SyzygyPath" and says in an info string what was found.
 void settings_load_tablebases();
 // Runs a change action after an option of that kind was stored.
-void settings_apply_change(option_action action);
+void settings_apply_change(engine &e, option_action action);

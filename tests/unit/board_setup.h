@@ -17,11 +17,17 @@
 #include "board/piece_square.h"
 #include "uci/command.h"
 
+// The engine the tests drive, as the program's (never destroyed).
+inline engine &test_engine() {
+    static engine tested;
+    return tested;
+}
+
 // The program's own start-up, once: default options and what follows from them.
 inline void board_tables_ready() {
     static bool done = false;
     if (done) return;
-    engine_startup();
+    engine_startup(test_engine());
     done = true;
 }
 

@@ -29,13 +29,13 @@ inline eval_cache &test_cache() {
 inline void eval_tables_ready() {
     board_tables_ready();
     option_defaults();
-    settings_apply_weights();
+    settings_apply_weights(test_engine());
     eval_cache_clear(&test_cache());
 }
 
 // Sets an option as setoption does; the caches start empty.
 inline void eval_set_option(const char *name, const char *value) {
-    option_set(name, value);
+    option_set(test_engine(), name, value);
     eval_cache_clear(&test_cache());
 }
 

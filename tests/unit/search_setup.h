@@ -19,11 +19,11 @@
 
 // The search parameters every search-tree test starts from: those of the default options.
 inline search_params &test_params() {
-    return search_input.params;
+    return test_engine().pool.input.params;
 }
 
 inline search_thread &test_thread() {
-    return search_threads[0];
+    return test_engine().pool.threads[0];
 }
 
 inline void search_tables_ready() {
@@ -31,11 +31,11 @@ inline void search_tables_ready() {
     eval_tables_ready();
     // One thread with its caches, and a table of 4 MB, whatever other tests left (setoption
     // resizes both).
-    if (!done || threads_count() != 1) threads_resize(1);
+    if (!done || threads_count(test_engine().pool) != 1) threads_resize(test_engine().pool, 1);
     if (transposition_table.size != tt_entry_count_for(4) + 3) tt_allocate_megabytes(4);
     done = true;
-    search_input.params = settings_search_params();
-    search_input.thread_count = threads_count();
+    test_engine().pool.input.params = settings_search_params();
+    test_engine().pool.input.thread_count = threads_count(test_engine().pool);
     tt_clear();
     search_thread &t = test_thread();
     ordering_clear(t.ordering);

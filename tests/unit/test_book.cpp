@@ -62,16 +62,16 @@ hash_key key_of(const char *fen) {
 
 move pick(const char *fen = START_FEN) {
     test_board position(fen);
-    return book_pick_move(&position.b);
+    return book_pick_move(test_engine().book, &position.b);
 }
 
 class BookTest : public ::testing::Test {
   protected:
     void SetUp() override {
         board_tables_ready();
-        book_close();
+        book_close(test_engine().book);
     }
-    void TearDown() override { book_close(); }
+    void TearDown() override { book_close(test_engine().book); }
 };
 
 TEST_F(BookTest, EntryCountFromFileSize) {
@@ -80,21 +80,21 @@ TEST_F(BookTest, EntryCountFromFileSize) {
     };
     for (const row &r : std::vector<row>{{0, 0}, {15, 0}, {16, 1}, {20, 1}, {47, 2}}) {
         const std::string path = write_book("size", {}, r.bytes);
-        book_open(path.c_str());
-        ASSERT_NE(opening_book.file, nullptr) << r.bytes;
-        EXPECT_EQ(opening_book.entry_count, r.entries) << r.bytes;
+        book_open(test_engine().book, path.c_str());
+        ASSERT_NE(test_engine().book.file, nullptr) << r.bytes;
+        EXPECT_EQ(test_engine().book.entry_count, r.entries) << r.bytes;
         if (r.entries == 0) { EXPECT_EQ(pick(), MOVE_NONE); }
-        book_close();
-        EXPECT_EQ(opening_book.file, nullptr);
+        book_close(test_engine().book);
+        EXPECT_EQ(test_engine().book.file, nullptr);
     }
 }
 
 TEST_F(BookTest, TrailingBytesAreIgnored) {
     const std::string path = write_book("tail", {{key_of(START_FEN), raw("e2e4"), 1, 0, 0}}, 4);
-    book_open(path.c_str());
-    EXPECT_EQ(opening_book.entry_count, 1);
+    book_open(test_engine().book, path.c_str());
+    EXPECT_EQ(test_engine().book.entry_count, 1);
     test_board start;
-    EXPECT_EQ(book_pick_move(&start.b), move_read_text("e2e4", &start.b));
+    EXPECT_EQ(book_pick_move(test_engine().book, &start.b), move_read_text("e2e4", &start.b));
 }
 
 TEST_F(BookTest, FindFirstIsTheLowestIndexOfTheKey) {
@@ -107,14 +107,15 @@ TEST_F(BookTest, FindFirstIsTheLowestIndexOfTheKey) {
                                                  {top, 0, 0, 0, 0},
                                                  {top + 1, 0, 0, 0, 0},
                                                  {~0ull, 0, 0, 0, 0}});
-    book_open(path.c_str());
+    book_open(test_engine().book, path.c_str());
     struct row {
         uint64_t key;
         int index;
     };
     const std::vector<row> rows = {{0, 8},  {1, 0},       {4, 8},   {5, 1},       {6, 8},     {9, 4},
                                    {10, 8}, {top - 1, 8}, {top, 5}, {top + 1, 6}, {~0ull, 7}, {~0ull - 1, 8}};
-    for (const row &r : rows) EXPECT_EQ(book_find_first(r.key), r.index) << std::hex << r.key;
+    for (const row &r : rows)
+        EXPECT_EQ(book_find_first(test_engine().book, r.key), r.index) << std::hex << r.key;
 }
 
 TEST_F(BookTest, ChoiceMatchesLegalMovesOnly) {
@@ -144,11 +145,11 @@ TEST_F(BookTest, ChoiceMatchesLegalMovesOnly) {
         std::vector<book_entry> entries = {{0, raw("e2e4"), 100, 0, 0}};
         for (const auto &[m, weight] : r.moves) entries.push_back({key, m, weight, 7, 7});
         entries.push_back({~0ull, raw("e2e4"), 100, 0, 0});
-        book_open(write_book("choice", entries).c_str());
+        book_open(test_engine().book, write_book("choice", entries).c_str());
         test_board position(r.fen);
         const move expected = *r.expected ? move_read_text(r.expected, &position.b) : MOVE_NONE;
-        EXPECT_EQ(book_pick_move(&position.b), expected) << r.what;
-        book_close();
+        EXPECT_EQ(book_pick_move(test_engine().book, &position.b), expected) << r.what;
+        book_close(test_engine().book);
     }
 }
 
@@ -159,16 +160,17 @@ TEST_F(BookTest, KeyOutsideTheBook) {
         {{key - 3, raw("e2e4"), 1, 0, 0}, {key - 2, raw("e2e4"), 1, 0, 0}, {key - 1, raw("e2e4"), 1, 0, 0}},
     };
     for (const auto &entries : books) {
-        book_open(write_book("outside", entries).c_str());
-        EXPECT_EQ(book_find_first(key), 3);
+        book_open(test_engine().book, write_book("outside", entries).c_str());
+        EXPECT_EQ(book_find_first(test_engine().book, key), 3);
         EXPECT_EQ(pick(), MOVE_NONE);
-        book_close();
+        book_close(test_engine().book);
     }
 }
 
 TEST_F(BookTest, WeightsOneAndThreeGiveAboutThreeInFour) {
     const hash_key key = key_of(START_FEN);
-    book_open(write_book("weights", {{key, raw("e2e4"), 1, 0, 0}, {key, raw("d2d4"), 3, 0, 0}}).c_str());
+    book_open(test_engine().book,
+              write_book("weights", {{key, raw("e2e4"), 1, 0, 0}, {key, raw("d2d4"), 3, 0, 0}}).c_str());
     test_board start;
     const move e2e4 = move_read_text("e2e4", &start.b);
     const move d2d4 = move_read_text("d2d4", &start.b);
@@ -176,7 +178,7 @@ TEST_F(BookTest, WeightsOneAndThreeGiveAboutThreeInFour) {
     int heavy = 0;
     const int draws = 4000;
     for (int i = 0; i < draws; ++i) {
-        const move m = book_pick_move(&start.b);
+        const move m = book_pick_move(test_engine().book, &start.b);
         ASSERT_TRUE(m == e2e4 || m == d2d4);
         heavy += m == d2d4;
     }
@@ -189,29 +191,29 @@ TEST_F(BookTest, WeightsOneAndThreeGiveAboutThreeInFour) {
 TEST_F(BookTest, OptionsReopenOrCloseTheBook) {
     option_defaults();
     const std::string path = write_book("options", {{key_of(START_FEN), raw("e2e4"), 1, 0, 0}});
-    ASSERT_TRUE(option_set("BookFile", path.c_str()));
-    ASSERT_TRUE(option_set("OwnBook", "true"));
-    ASSERT_NE(opening_book.file, nullptr);
+    ASSERT_TRUE(option_set(test_engine(), "BookFile", path.c_str()));
+    ASSERT_TRUE(option_set(test_engine(), "OwnBook", "true"));
+    ASSERT_NE(test_engine().book.file, nullptr);
     EXPECT_NE(pick(), MOVE_NONE);
 
-    option_set("OwnBook", "false");
-    EXPECT_EQ(opening_book.file, nullptr);
+    option_set(test_engine(), "OwnBook", "false");
+    EXPECT_EQ(test_engine().book.file, nullptr);
     EXPECT_EQ(pick(), MOVE_NONE);
 
     // A missing file closes the old book and leaves none, with an info string naming it.
-    option_set("OwnBook", "true");
-    ASSERT_NE(opening_book.file, nullptr);
+    option_set(test_engine(), "OwnBook", "true");
+    ASSERT_NE(test_engine().book.file, nullptr);
     std::filesystem::remove(book_path("missing"));
     testing::internal::CaptureStderr();
     testing::internal::CaptureStdout();
-    option_set("BookFile", book_path("missing").c_str());
+    option_set(test_engine(), "BookFile", book_path("missing").c_str());
     EXPECT_EQ(testing::internal::GetCapturedStdout(),
               "info string cannot open book file \"" + book_path("missing") + "\"\n");
     EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
-    EXPECT_EQ(opening_book.file, nullptr);
+    EXPECT_EQ(test_engine().book.file, nullptr);
     EXPECT_EQ(pick(), MOVE_NONE);
     option_defaults();
-    book_close();
+    book_close(test_engine().book);
 }
 
 TEST(BookDeathTest, EntryCutShortIsFatal) {
@@ -219,9 +221,9 @@ TEST(BookDeathTest, EntryCutShortIsFatal) {
     const std::string path = write_book("cut", {{1, raw("e2e4"), 1, 0, 0}}, 4);
     EXPECT_EXIT(
         {
-            book_open(path.c_str());
+            book_open(test_engine().book, path.c_str());
             book_entry entry;
-            read_entry(&entry, 1);
+            read_entry(test_engine().book, &entry, 1);
         },
         testing::ExitedWithCode(1), "^read_integer\\(\\): fgetc\\(\\): EOF reached\n$");
 }

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "search/tablebase.h"
+#include "board_setup.h"
 #include "uci/command.h"
 #include "uci/option.h"
 #include "uci/position.h"
@@ -20,7 +21,7 @@ struct CommandCase {
 std::string execute(const char *line) {
     std::string copy = line;
     ::testing::internal::CaptureStdout();
-    command_execute(copy.data());
+    command_execute(test_engine(), copy.data());
     return ::testing::internal::GetCapturedStdout();
 }
 
@@ -46,18 +47,19 @@ TEST(CommandTest, BusyStates) {
     };
     option_defaults();
     for (const CommandCase &c : cases) {
-        command_state.init_done = false;
-        command_state.search_running = c.running;
-        command_state.bestmove_pending = c.pending;
-        command_state.hold_bestmove = c.hold;
+        test_engine().command.init_done = false;
+        test_engine().command.search_running = c.running;
+        test_engine().command.bestmove_pending = c.pending;
+        test_engine().command.hold_bestmove = c.hold;
         EXPECT_EQ(execute(c.line), c.output) << c.line;
-        EXPECT_EQ(command_state.hold_bestmove, c.hold_after) << c.line;
-        EXPECT_EQ(command_state.search_running, c.running) << c.line;
-        EXPECT_EQ(command_state.bestmove_pending, c.pending) << c.line;
-        EXPECT_FALSE(command_state.init_done) << c.line;
+        EXPECT_EQ(test_engine().command.hold_bestmove, c.hold_after) << c.line;
+        EXPECT_EQ(test_engine().command.search_running, c.running) << c.line;
+        EXPECT_EQ(test_engine().command.bestmove_pending, c.pending) << c.line;
+        EXPECT_FALSE(test_engine().command.init_done) << c.line;
         EXPECT_STREQ(option_text(OPT_HASH), "64") << c.line;
     }
-    command_state.search_running = command_state.bestmove_pending = command_state.hold_bestmove = false;
+    test_engine().command.search_running = test_engine().command.bestmove_pending =
+        test_engine().command.hold_bestmove = false;
 }
 
 // A command is recognised by its first characters: a line with blanks before the command word is
@@ -68,10 +70,10 @@ TEST(CommandTest, BlanksBeforeTheCommandWord) {
     EXPECT_STREQ(option_text(OPT_HASH), "64");
     EXPECT_EQ(execute("position  startpos  moves  e2e4"), "");
     char fen[FEN_BUFFER_MIN];
-    board_write_fen(&current_board, fen, sizeof fen);
+    board_write_fen(&test_engine().position, fen, sizeof fen);
     EXPECT_STREQ(fen, "rnbqkbnr/pppppppp/8/8/4P3/8/PPPP1PPP/RNBQKBNR b KQkq - 0 1");
     EXPECT_EQ(execute(" position startpos"), "");
-    board_write_fen(&current_board, fen, sizeof fen);
+    board_write_fen(&test_engine().position, fen, sizeof fen);
     EXPECT_STREQ(fen, "rnbqkbnr/pppppppp/8/8/4P3/8/PPPP1PPP/RNBQKBNR b KQkq - 0 1");
     EXPECT_EQ(execute(" isready"), "");
     EXPECT_EQ(execute("  uci"), "");
@@ -80,9 +82,9 @@ TEST(CommandTest, BlanksBeforeTheCommandWord) {
 
 TEST(CommandTest, UciIsAnsweredDuringASearch) {
     option_defaults();
-    command_state.search_running = true;
+    test_engine().command.search_running = true;
     std::string out = execute("uci");
-    command_state.search_running = false;
+    test_engine().command.search_running = false;
     EXPECT_EQ(out.rfind("id name Vexa 4.01\nid author the Vexa developers\noption name Hash ", 0), 0u);
     // The endgame-table rows come last, listed only by a build with the tables.
     const std::string tables = TABLEBASE_BUILT

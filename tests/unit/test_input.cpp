@@ -10,6 +10,7 @@
 
 #include "search/pool.h"
 #include "search/thread.h"
+#include "board_setup.h"
 #include "uci/command.h"
 #include "uci/input.h"
 
@@ -23,12 +24,12 @@ namespace {
 
 // What poll_input writes when it serves the waiting lines as during a search.
 std::string poll_as_during_a_search() {
-    search_clear();                      // no stop request left over from an earlier test
-    command_state.search_running = true; // as during a search
+    search_clear(test_engine().pool);            // no stop request left over from an earlier test
+    test_engine().command.search_running = true; // as during a search
     ::testing::internal::CaptureStdout();
-    poll_input();
+    poll_input(&test_engine());
     std::string out = ::testing::internal::GetCapturedStdout();
-    command_state.search_running = false;
+    test_engine().command.search_running = false;
     return out;
 }
 

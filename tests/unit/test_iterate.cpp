@@ -58,7 +58,7 @@ struct ReportTest : testing::Test {
     gen_board start;
     void SetUp() override {
         search_tables_ready();
-        pv_report_clear();
+        pv_report_clear(test_engine().pool.input);
         root_state &root = test_thread().root;
         root.last_value = 0;
         root.bad = false;
@@ -66,14 +66,14 @@ struct ReportTest : testing::Test {
         root.time_up = true;
     }
     void TearDown() override {
-        if (threads_count() != 1) threads_resize(1);
-        search_input.last_pv_index = search_input.last_shown_index = 0;
+        if (threads_count(test_engine().pool) != 1) threads_resize(test_engine().pool, 1);
+        test_engine().pool.input.last_pv_index = test_engine().pool.input.last_shown_index = 0;
         test_thread().pv_index = 0;
     }
 };
 
 TEST_F(ReportTest, VariationsAreShownSortedWithTheBoundOfTheNewLine) {
-    search_input.last_pv_index = search_input.last_shown_index = 2;
+    test_engine().pool.input.last_pv_index = test_engine().pool.input.last_shown_index = 2;
     test_thread().seldepth = 7;
     test_thread().nodes = 40;
     // At depth 1 nothing shows until the last variation is known.
@@ -120,8 +120,8 @@ TEST_F(ReportTest, VariationsAreShownSortedWithTheBoundOfTheNewLine) {
 }
 
 TEST_F(ReportTest, BestMoveComesFromTheDeepestThreadAndPondersOnlyOnARealMove) {
-    threads_resize(3); // the threads' counters and first lines cleared
-    ASSERT_EQ(threads_count(), 3);
+    threads_resize(test_engine().pool, 3); // the threads' counters and first lines cleared
+    ASSERT_EQ(threads_count(test_engine().pool), 3);
     struct Case {
         int depths[3];
         int values[3];
@@ -134,22 +134,24 @@ TEST_F(ReportTest, BestMoveComesFromTheDeepestThreadAndPondersOnlyOnARealMove) {
         {{6, 5, 6}, {10, 90, 10}, "bestmove e2e4 ponder e7e5"},   // all equal: thread 0
     };
     for (const Case &c : cases) {
-        set_line(search_threads[0].best[0], start.b, c.values[0], 3, c.depths[0], {"e2e4", "e7e5"});
-        set_line(search_threads[1].best[0], start.b, c.values[1], 3, c.depths[1], {"d2d4", "d7d5"});
-        set_line(search_threads[2].best[0], start.b, c.values[2], 3, c.depths[2], {"g1f3"});
-        EXPECT_EQ(captured_lines(report_best_move).back(), c.expected);
+        set_line(test_engine().pool.threads[0].best[0], start.b, c.values[0], 3, c.depths[0],
+                 {"e2e4", "e7e5"});
+        set_line(test_engine().pool.threads[1].best[0], start.b, c.values[1], 3, c.depths[1],
+                 {"d2d4", "d7d5"});
+        set_line(test_engine().pool.threads[2].best[0], start.b, c.values[2], 3, c.depths[2], {"g1f3"});
+        EXPECT_EQ(captured_lines([] { report_best_move(test_engine()); }).back(), c.expected);
     }
     // A line whose second move is the null move, or that does not start with the best move,
     // gives no ponder move; no move at all is written as a1a1.
-    threads_resize(1);
+    threads_resize(test_engine().pool, 1);
     set_line(test_thread().best[0], start.b, 0, 3, 3, {"e2e4", "e7e5"});
     test_thread().best[0].pv[1] = MOVE_NULL;
-    EXPECT_EQ(captured_lines(report_best_move).back(), "bestmove e2e4");
+    EXPECT_EQ(captured_lines([] { report_best_move(test_engine()); }).back(), "bestmove e2e4");
     set_line(test_thread().best[0], start.b, 0, 3, 3, {"d2d4", "e7e5"});
     test_thread().best[0].move = text_move(&start.b, "e2e4");
-    EXPECT_EQ(captured_lines(report_best_move).back(), "bestmove e2e4");
+    EXPECT_EQ(captured_lines([] { report_best_move(test_engine()); }).back(), "bestmove e2e4");
     set_line(test_thread().best[0], start.b, 0, 0, 0, {});
-    EXPECT_EQ(captured_lines(report_best_move).back(), "bestmove a1a1");
+    EXPECT_EQ(captured_lines([] { report_best_move(test_engine()); }).back(), "bestmove a1a1");
 }
 
 TEST_F(ReportTest, TheLastSetShownBeginsWithTheLinePlayed) {
@@ -199,11 +201,11 @@ TEST_F(ReportTest, TheLastSetShownBeginsWithTheLinePlayed) {
     };
     const std::vector<std::vector<const char *>> variations = {{"e2e4", "e7e5"}, {"d2d4"}, {"g1f3"}};
     for (const Case &c : cases) {
-        threads_resize(c.threads); // every thread's counters and first line cleared
-        ASSERT_EQ(threads_count(), c.threads);
-        search_input.thread_count = c.threads;
-        pv_report_clear();
-        search_input.last_pv_index = search_input.last_shown_index = c.shown - 1;
+        threads_resize(test_engine().pool, c.threads); // every thread's counters and first line cleared
+        ASSERT_EQ(threads_count(test_engine().pool), c.threads);
+        test_engine().pool.input.thread_count = c.threads;
+        pv_report_clear(test_engine().pool.input);
+        test_engine().pool.input.last_pv_index = test_engine().pool.input.last_shown_index = c.shown - 1;
         search_thread &t0 = test_thread();
         t0.seldepth = 7;
         t0.nodes = 40;
@@ -213,14 +215,14 @@ TEST_F(ReportTest, TheLastSetShownBeginsWithTheLinePlayed) {
             captured_lines([] { report_pv(test_thread()); });
         }
         if (c.threads > 1) {
-            search_threads[1].seldepth = 9;
-            search_threads[1].nodes = 60;
+            test_engine().pool.threads[1].seldepth = 9;
+            test_engine().pool.threads[1].nodes = 60;
         }
         if (c.player == 1)
-            set_line(search_threads[1].best[0], start.b, 25, 3, 6, c.played);
+            set_line(test_engine().pool.threads[1].best[0], start.b, 25, 3, 6, c.played);
         else
             set_line(t0.best[0], start.b, 20, 3, 5, c.played);
-        const std::vector<std::string> out = captured_lines(report_best_move);
+        const std::vector<std::string> out = captured_lines([] { report_best_move(test_engine()); });
         std::vector<std::string> lines;
         for (const std::string &line : out)
             if (line.rfind("info multipv", 0) == 0) lines.push_back(line);
@@ -262,11 +264,11 @@ TEST_F(ReportTest, TheLastSetShownFillsInForALineShownTwice) {
         {"one thread: the lines stay as the search left them", 1, 0, {}},
     };
     for (const Case &c : cases) {
-        threads_resize(c.threads);
-        ASSERT_EQ(threads_count(), c.threads);
-        search_input.thread_count = c.threads;
-        pv_report_clear();
-        search_input.last_pv_index = search_input.last_shown_index = 2;
+        threads_resize(test_engine().pool, c.threads);
+        ASSERT_EQ(threads_count(test_engine().pool), c.threads);
+        test_engine().pool.input.thread_count = c.threads;
+        pv_report_clear(test_engine().pool.input);
+        test_engine().pool.input.last_pv_index = test_engine().pool.input.last_shown_index = 2;
         search_thread &t0 = test_thread();
         t0.seldepth = 7;
         t0.nodes = 40;
@@ -275,9 +277,10 @@ TEST_F(ReportTest, TheLastSetShownFillsInForALineShownTwice) {
             set_line(t0.best[r.k], start.b, r.value, 3, r.depth, {r.move});
             captured_lines([] { report_pv(test_thread()); });
         }
-        if (c.played_depth > 0) set_line(search_threads[1].best[0], start.b, 70, 3, c.played_depth, {"g1f3"});
+        if (c.played_depth > 0)
+            set_line(test_engine().pool.threads[1].best[0], start.b, 70, 3, c.played_depth, {"g1f3"});
         std::vector<std::string> lines;
-        for (const std::string &line : captured_lines(report_best_move))
+        for (const std::string &line : captured_lines([] { report_best_move(test_engine()); }))
             if (line.rfind("info multipv", 0) == 0) lines.push_back(line);
         EXPECT_EQ(lines, c.expected) << c.what;
     }

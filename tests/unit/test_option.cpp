@@ -5,6 +5,7 @@
 #include <cstring>
 #include <string>
 
+#include "board_setup.h"
 #include "search/tablebase.h"
 #include "search/tt.h"
 #include "uci/option.h"
@@ -18,13 +19,13 @@ class OptionTest : public ::testing::Test {
     // setoption runs the change actions, so the weights are brought back to the defaults' too.
     void TearDown() override {
         option_defaults();
-        settings_apply_weights();
+        settings_apply_weights(test_engine());
     }
 
     // handle_setoption cuts its line in place, so it gets a writable copy.
     static void setoption(const std::string &line) {
         std::string copy = line;
-        handle_setoption(copy.data());
+        handle_setoption(test_engine(), copy.data());
     }
 };
 
@@ -163,7 +164,7 @@ TEST_F(OptionTest, UnknownNameChangesNothing) {
     for (const char *name : {"Hashes", "No Such Option", ""}) {
         EXPECT_EQ(option_find(name), nullptr) << '"' << name << '"';
         EXPECT_EQ(option_store(name, "5"), nullptr) << '"' << name << '"';
-        EXPECT_FALSE(option_set(name, "5")) << '"' << name << '"';
+        EXPECT_FALSE(option_set(test_engine(), name, "5")) << '"' << name << '"';
     }
     for (const option_row &row : option_rows) EXPECT_STREQ(option_text(row.id), row.default_text) << row.name;
 }

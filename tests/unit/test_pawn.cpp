@@ -165,20 +165,20 @@ TEST_F(PawnTest, WeightScalesOnlyTheValues) {
 // A cached entry holds values of the weights it was made with: setting a weight empties every
 // search thread's caches, so that no evaluation mixes old and new weights.
 TEST_F(PawnTest, WeightChangeEmptiesTheThreadCaches) {
-    threads_resize(2);
+    threads_resize(test_engine().pool, 2);
     test_board t("4k3/8/8/8/4P3/8/8/4K3 w - - 0 1");
     pawn_entry e;
     for (int i = 0; i < 2; i++) {
-        pawn_probe(&e, &t.b, search_threads[i].eval.pawns);
+        pawn_probe(&e, &t.b, test_engine().pool.threads[i].eval.pawns);
         EXPECT_EQ(e.opening, -20);
         EXPECT_EQ(e.lock, static_cast<uint32_t>(t.b.pawn_key >> 32));
     }
-    ASSERT_TRUE(option_set("Pawn Structure", "0"));
+    ASSERT_TRUE(option_set(test_engine(), "Pawn Structure", "0"));
     for (int i = 0; i < 2; i++) {
-        pawn_probe(&e, &t.b, search_threads[i].eval.pawns);
+        pawn_probe(&e, &t.b, test_engine().pool.threads[i].eval.pawns);
         EXPECT_EQ(e.opening, 0) << "thread " << i;
     }
-    threads_resize(1);
+    threads_resize(test_engine().pool, 1);
 }
 
 // Every search thread gets caches of its own; a thread count out of range is brought into it.
@@ -186,23 +186,28 @@ TEST_F(PawnTest, PerThreadCaches) {
     const struct { int threads, made; } cases[] = {{3, 3}, {1, 1}, {64, 64}, {100, 64}, {0, 1}};
     for (const auto &c : cases) {
         SCOPED_TRACE(c.threads);
-        threads_resize(c.threads);
-        EXPECT_EQ(threads_count(), c.made);
+        threads_resize(test_engine().pool, c.threads);
+        EXPECT_EQ(threads_count(test_engine().pool), c.made);
         for (int i = 0; i < THREAD_SLOTS; i++) {
             const bool used = i < c.made;
-            EXPECT_EQ(search_threads[i].eval.pawns.entries != nullptr, used);
-            EXPECT_EQ(search_threads[i].eval.materials.entries != nullptr, used);
+            EXPECT_EQ(test_engine().pool.threads[i].eval.pawns.entries != nullptr, used);
+            EXPECT_EQ(test_engine().pool.threads[i].eval.materials.entries != nullptr, used);
         }
         test_board t("4k3/8/8/8/4P3/8/8/4K3 w - - 0 1");
         pawn_entry e;
-        pawn_probe(&e, &t.b, search_threads[c.made - 1].eval.pawns);
-        EXPECT_EQ(search_threads[c.made - 1].eval.pawns.entries[t.b.pawn_key & (PAWN_TABLE_SIZE - 1)].lock,
+        pawn_probe(&e, &t.b, test_engine().pool.threads[c.made - 1].eval.pawns);
+        EXPECT_EQ(test_engine()
+                      .pool.threads[c.made - 1]
+                      .eval.pawns.entries[t.b.pawn_key & (PAWN_TABLE_SIZE - 1)]
+                      .lock,
                   e.lock);
         if (c.made > 1) {
-            EXPECT_EQ(search_threads[0].eval.pawns.entries[t.b.pawn_key & (PAWN_TABLE_SIZE - 1)].lock, 0u);
+            EXPECT_EQ(
+                test_engine().pool.threads[0].eval.pawns.entries[t.b.pawn_key & (PAWN_TABLE_SIZE - 1)].lock,
+                0u);
         }
     }
-    threads_resize(1);
+    threads_resize(test_engine().pool, 1);
 }
 
 } // namespace

@@ -87,12 +87,12 @@ TEST(PieceSquare, AppliedWeightsReadTheOptions) {
     option_defaults();
     ASSERT_TRUE(option_store("Piece Square Activity", "50"));
     ASSERT_TRUE(option_store("King Safety", "0"));
-    settings_apply_weights();
+    settings_apply_weights(test_engine());
     EXPECT_EQ(psq(2, "a1", PSQ_OPENING), -25);
     EXPECT_EQ(psq(10, "g1", PSQ_OPENING), 0);
     EXPECT_EQ(psq(0, "e4", PSQ_OPENING), 25);
     option_defaults();
-    settings_apply_weights();
+    settings_apply_weights(test_engine());
     EXPECT_EQ(psq(2, "a1", PSQ_OPENING), -50);
     EXPECT_EQ(psq(10, "g1", PSQ_OPENING), 50);
     piece_square_build(256, 256, 256);
@@ -112,18 +112,18 @@ TEST(PieceSquare, BoardSumsFollowTheTable) {
 TEST(PieceSquare, WeightChangeRefreshesTheCurrentPosition) {
     board_tables_ready();
     option_defaults();
-    settings_apply_weights();
+    settings_apply_weights(test_engine());
     char line[] = "position startpos moves e2e4 e7e5 g1f3";
-    handle_position(line);
-    ASSERT_TRUE(option_set("Piece Square Activity", "0"));
+    handle_position(test_engine().position, line);
+    ASSERT_TRUE(option_set(test_engine(), "Piece Square Activity", "0"));
     board refreshed;
-    board_copy(&refreshed, &current_board);
+    board_copy(&refreshed, &test_engine().position);
     char again[] = "position startpos moves e2e4 e7e5 g1f3";
-    handle_position(again);
-    EXPECT_EQ(refreshed.psq_opening, current_board.psq_opening);
-    EXPECT_EQ(refreshed.psq_endgame, current_board.psq_endgame);
+    handle_position(test_engine().position, again);
+    EXPECT_EQ(refreshed.psq_opening, test_engine().position.psq_opening);
+    EXPECT_EQ(refreshed.psq_endgame, test_engine().position.psq_endgame);
     option_defaults();
-    settings_apply_weights();
+    settings_apply_weights(test_engine());
 }
 
 // The mailbox-indexed copy equals the table read through square_to_64 on every playing square,
@@ -150,7 +150,7 @@ TEST(PieceSquare, CellTableFollowsEveryRebuild) {
     option_defaults();
     ASSERT_TRUE(option_store("Piece Square Activity", "35"));
     ASSERT_TRUE(option_store("King Safety", "170"));
-    settings_apply_weights();
+    settings_apply_weights(test_engine());
     expect_cell_table_matches("options");
     // Moves played and taken back under these weights keep the sums those of a count from scratch.
     test_board t("r3k2r/p1ppqpb1/bn2pnp1/3PN3/1p2P3/2N2Q2/PPPBBPPP/R3K2R w KQkq - 0 1");
@@ -164,7 +164,7 @@ TEST(PieceSquare, CellTableFollowsEveryRebuild) {
         board_take_back(&t.b, m, &u);
     }
     option_defaults();
-    settings_apply_weights();
+    settings_apply_weights(test_engine());
     piece_square_build(256, 256, 256);
     expect_cell_table_matches("defaults");
 }

@@ -20,8 +20,8 @@ std::string after(const std::string &line) {
     movegen_tables_ready();
     std::vector<char> text(line.begin(), line.end());
     text.push_back('\0');
-    handle_position(text.data());
-    return fen_of(&current_board);
+    handle_position(test_engine().position, text.data());
+    return fen_of(&test_engine().position);
 }
 
 std::string played(const char *fen, const char *moves) {
@@ -83,7 +83,7 @@ TEST(Position, Lines) {
 TEST(Position, ReplacesTheBoardEachTime) {
     after("position startpos moves e2e4");
     EXPECT_EQ(after("position startpos moves d2d4"), played(START_FEN, "d2d4"));
-    EXPECT_EQ(current_board.history_len, 1);
+    EXPECT_EQ(test_engine().position.history_len, 1);
 }
 
 TEST(PositionDeathTest, BadFenEndsTheProgram) {
@@ -104,8 +104,8 @@ TEST(Position, TenThousandPlies) {
     for (int i = 0; i < 2500; i++) line += " g1f3 g8f6 f3g1 f6g8";
     EXPECT_EQ(after(line), "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 10000 1");
     gen_board start;
-    EXPECT_EQ(current_board.position_key, start.b.position_key);
-    EXPECT_EQ(current_board.history_len, 10000);
+    EXPECT_EQ(test_engine().position.position_key, start.b.position_key);
+    EXPECT_EQ(test_engine().position.history_len, 10000);
 }
 
 // A random game of several thousand plies reaches the same board as playing it directly.
@@ -134,7 +134,7 @@ TEST(Position, LongRandomGame) {
         if (i == legal.size) break;
     }
     EXPECT_EQ(after(line), fen_of(&g.b));
-    EXPECT_EQ(current_board.position_key, g.b.position_key);
-    EXPECT_EQ(current_board.history_len, g.b.history_len);
-    EXPECT_EQ(current_board.history_len, 6000);
+    EXPECT_EQ(test_engine().position.position_key, g.b.position_key);
+    EXPECT_EQ(test_engine().position.history_len, g.b.history_len);
+    EXPECT_EQ(test_engine().position.history_len, 6000);
 }

@@ -2,6 +2,7 @@
 // quiescence search on small positions.
 #include <gtest/gtest.h>
 
+#include "search_setup.h"
 #include "search/node.h"
 #include "search/pruning.h"
 #include "search/pool.h"
@@ -27,9 +28,9 @@ TEST(SearchTreeReductions, TableValues) {
 
 // Sets the parameters the per-move rules read, and the number of threads of the search.
 void set_move_rules(bool history_pruning, int threshold_percent, int threads) {
-    search_input.params.history_pruning = history_pruning;
-    search_input.params.history_threshold = (threshold_percent * 16384 + 50) / 100;
-    search_input.thread_count = threads;
+    test_engine().pool.input.params.history_pruning = history_pruning;
+    test_engine().pool.input.params.history_threshold = (threshold_percent * 16384 + 50) / 100;
+    test_engine().pool.input.thread_count = threads;
 }
 
 // A node of that depth and kind as the per-move rules see it.
@@ -41,25 +42,27 @@ node_context node_at(int depth, node_kind kind) {
 }
 
 bool history_pruned(int depth, node_kind kind, int searched, int success_ratio, bool passed_pawn_move) {
-    return prune_history(node_at(depth, kind), move_facts{searched, false, passed_pawn_move, success_ratio});
+    return prune_history(test_engine().pool.input.params, node_at(depth, kind),
+                         move_facts{searched, false, passed_pawn_move, success_ratio});
 }
 
 bool move_count_pruned(int depth, node_kind kind, bool forcing, bool passed_pawn_move, reduction_state *rs,
                        int id) {
-    search_thread &t = search_threads[id];
+    search_thread &t = test_engine().pool.threads[id];
     t.id = id;
+    t.shared = &test_engine().pool.input;
     return prune_move_count(t, node_at(depth, kind), move_facts{0, forcing, passed_pawn_move, 0}, rs);
 }
 
 int reduction(int depth, int new_depth, node_kind kind, int searched, bool forcing, bool passed_pawn_move,
               reduction_state *rs) {
-    return late_move_reduction(node_at(depth, kind), move_facts{searched, forcing, passed_pawn_move, 0},
-                               new_depth, rs);
+    return late_move_reduction(test_engine().pool.input.params, node_at(depth, kind),
+                               move_facts{searched, forcing, passed_pawn_move, 0}, new_depth, rs);
 }
 
 TEST(SearchTreeHistoryPruning, ThresholdByDepth) {
     set_move_rules(true, 70, 1);
-    ASSERT_EQ(search_input.params.history_threshold, 11469);
+    ASSERT_EQ(test_engine().pool.input.params.history_threshold, 11469);
     // depth, the success ratio just below the limit (pruned) and at the limit (kept).
     const int limits[][2] = {{1, 11469}, {2, 11469}, {3, 5734}, {4, 5734}, {5, 3823}, {6, 3823}};
     for (const auto &l : limits) {
@@ -154,15 +157,15 @@ struct SearchTreeTest : ::testing::Test {
     void SetUp() override { search_tables_ready(); }
     void TearDown() override {
         option_defaults();
-        search_input.params = settings_search_params();
-        search_input.thread_count = threads_count();
+        test_engine().pool.input.params = settings_search_params();
+        test_engine().pool.input.thread_count = threads_count(test_engine().pool);
     }
 
     // Stores an option and takes the search parameters from the options, as a search does
     // (search_tables_ready brings back the defaults first).
     static void set_option(const char *name, const char *value) {
         ASSERT_TRUE(option_store(name, value)) << name;
-        search_input.params = settings_search_params();
+        test_engine().pool.input.params = settings_search_params();
     }
 
     int qs(board *b, int alpha, int beta, int height = 1) {
@@ -323,7 +326,7 @@ TEST_F(SearchTreeTest, HashPruningNeedsOneThread) {
     for (const auto &c : cases) {
         search_tables_ready();
         set_option("Hash Pruning Depth", c.depth_option);
-        search_input.thread_count = c.threads;
+        test_engine().pool.input.thread_count = c.threads;
         // One ply short of depth 5, far above beta.
         tt_store(b->position_key, MOVE_NONE, 4, 2, 400);
         int v = search(b, 9, 10, 5, NODE_CUT);

@@ -10,17 +10,17 @@ namespace {
 
 std::atomic<size_t> seen_stack{0};
 
-void record_stack(int) {
+void record_stack(void *) {
     seen_stack = thread_stack_size();
 }
 
 TEST(ThreadTest, ThreadsHaveTheirOwnStack) {
 #if defined(__linux__)
     seen_stack = 0;
-    thread_run_joined(record_stack, 0);
+    thread_run_joined(record_stack, nullptr);
     EXPECT_GE(seen_stack.load(), THREAD_STACK_BYTES);
     seen_stack = 0;
-    ASSERT_TRUE(thread_start_detached(record_stack, 0));
+    ASSERT_TRUE(thread_start_detached(record_stack, nullptr));
     while (seen_stack.load() == 0) std::this_thread::yield();
     EXPECT_GE(seen_stack.load(), THREAD_STACK_BYTES);
 #else

@@ -93,15 +93,18 @@ void web_wake() {
 
 #endif
 
+// The page's engine.
+engine web_engine;
+
 // The bench as the native program's argument runs it, then the engine as it was: the output back
 // to the page, the input poll again, the book as chosen.
 void web_bench(int depth) {
     const bool own_book = option_bool(OPT_OWN_BOOK);
-    bench_run(bench_builtin_positions(), depth, {"setoption name OwnBook value false"});
+    bench_run(web_engine, bench_builtin_positions(), depth, {"setoption name OwnBook value false"});
     emit_line_redirect(web_emit);
-    search_set_poll_hook(poll_input);
+    search_set_poll_hook(web_engine.pool, poll_input, &web_engine);
     char restore[] = "setoption name OwnBook value true";
-    if (own_book) command_execute(restore);
+    if (own_book) command_execute(web_engine, restore);
 }
 
 // True when line was a bench command, which has then been run: "bench" alone (the default depth)
@@ -129,7 +132,8 @@ bool web_source_has_line() {
 bool web_source_read_line(char *line, int size) {
     for (;;) {
         if (!web_queue.read_line(line, size)) return false;
-        if (command_state.search_running || command_state.bestmove_pending || !web_bench_command(line))
+        const command_state_record &command = web_engine.command;
+        if (command.search_running || command.bestmove_pending || !web_bench_command(line))
             return true;
     }
 }
@@ -146,9 +150,9 @@ void web_end() {
 #endif
 }
 
-void web_body(int) {
-    engine_startup();
-    command_loop();
+void web_body(void *) {
+    engine_startup(web_engine);
+    command_loop(web_engine);
 }
 
 } // namespace
@@ -171,6 +175,6 @@ int main() {
     emit_line("info string one thread: the page is not cross-origin isolated (no shared memory), so "
               "every search runs on one thread whatever Threads says");
 #endif
-    thread_run_joined(web_body, 0);
+    thread_run_joined(web_body, nullptr);
     process_end(0);
 }

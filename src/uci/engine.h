@@ -1,0 +1,40 @@
+// The engine record: everything the command side keeps from one command to the next (its state
+// during a search, the game position, the book, the last strength-limited choice) and the search
+// pool. The program makes one and hands it to every command; it is never destroyed, so that parked
+// search threads never block the process's exit.
+#pragma once
+
+#include <type_traits>
+
+#include "board/board.h"
+#include "board/movegen.h"
+#include "search/pool.h"
+#include "search/thread.h"
+#include "uci/book.h"
+
+// State of the command side, touched only by the command thread.
+struct command_state_record {
+    bool init_done = false;        // engine_init_once has run
+    bool search_running = false;   // a search started by go is running on the command thread
+    bool hold_bestmove = false;    // the final bestmove waits for stop or ponderhit
+    bool bestmove_pending = false; // the search is over but its bestmove has not been sent
+};
+
+// The move played at a limited strength, and whether a message announced it (then its line was
+// sent with the message).
+struct strength_choice {
+    bool played = false;
+    bool announced = false;
+    best_line line{};
+};
+
+struct engine {
+    command_state_record command;
+    ::board position{};   // the current game position: set by position, searched by go
+    book_state book{};    // the opening book in use
+    move_list only_moves; // the legal moves a go's searchmoves named
+    strength_choice strength;
+    search_pool pool;
+};
+static_assert(std::is_trivially_destructible_v<engine>,
+              "an engine is never destroyed: nothing to undo at exit");
