@@ -69,9 +69,12 @@ int search_shown_value(const search_shared &in, move m, int value, bool *from_ta
 
 search_progress search_progress_now(const search_shared &in) {
     const search_thread &main_thread = in.threads[0];
-    return {1000.0 * main_thread.time.load(std::memory_order_relaxed), search_total_nodes(in),
-            search_total_tbhits(in), search_total_nps(in),
-            main_thread.cpu_load.load(std::memory_order_relaxed)};
+    return {1000.0 * main_thread.time.load(std::memory_order_relaxed),
+            search_total_nodes(in),
+            search_total_tbhits(in),
+            search_total_nps(in),
+            main_thread.cpu_load.load(std::memory_order_relaxed),
+            in.table != nullptr ? tt_fullness_per_mille(*in.table) : 0.0};
 }
 
 double search_total_nps(const search_shared &in) {
@@ -316,7 +319,7 @@ int root_search(search_thread &t, move_list *list, board *b, int alpha, int beta
     // Plant the variation so that the next iteration follows it.
     if (alpha0 < best && best < beta) {
         const best_line &record = t.best[k];
-        if (move_valid(record.pv[0])) pv_to_tt(record.pv, b);
+        if (move_valid(record.pv[0])) pv_to_tt(*t.shared->table, record.pv, b);
     }
     return best;
 }

@@ -214,7 +214,7 @@ void search_start(search_pool &pool) {
         pool.input.limits.has_depth_limit = true;
         pool.input.limits.max_depth = 4;
     }
-    tt_next_generation();
+    tt_next_generation(*pool.input.table);
     // Under a node limit thread 0 counts often enough to stop within a few percent of it.
     if (pool.input.limits.node_limit > 0) {
         search_thread &main_thread = pool.threads[0];

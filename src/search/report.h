@@ -30,7 +30,8 @@ struct search_progress {
     int64_t nodes;
     int64_t tbhits;
     double nps;
-    double cpu_load; // processor time over real time, 0 .. 1
+    double cpu_load;       // processor time over real time, 0 .. 1
+    double table_fullness; // the transposition table's entries of this search per mille (may pass 1000)
 };
 
 struct search_reporter {

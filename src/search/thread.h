@@ -130,6 +130,7 @@ struct search_shared {
     move_list only_moves; // legal root moves the search is restricted to; none: all of them
     // The tables' verdict on the root moves kept (size 0: the root is not in the tables).
     tablebase_root_verdict root_verdict;
+    tt_table *table = nullptr;              // the transposition table all threads share
     const search_thread *threads = nullptr; // all of them, for the totals of their counters
     search_display *display = nullptr;      // written by thread 0 alone
     // What thread 0 calls at each periodic check to serve waiting commands (none: nothing).
@@ -149,7 +150,7 @@ inline void search_count_tbhit(search_thread &t) {
 // Fetches what the search of the position with this key will read first, its table cluster and
 // its evaluation memo slot, while the move that leads there is still being weighed.
 inline void search_prefetch(const search_thread &t, hash_key key) {
-    tt_prefetch(key);
+    tt_prefetch(*t.shared->table, key);
     eval_key_cache_prefetch(t.eval.positions, key);
 }
 

@@ -16,14 +16,10 @@
 #include "search/pv.h"
 #include "search/score.h"
 
-tt_table transposition_table;
-
 static_assert(SCORE_MATE < 32767, "a mate score fits the 16-bit value field");
 
 namespace {
 
-// The block my_malloc returned; entries starts at the first 2 MB boundary inside it.
-void *table_block = nullptr;
 constexpr size_t TABLE_ALIGNMENT = size_t{2} << 20;
 
 constexpr auto RELAXED = std::memory_order_relaxed;
@@ -46,8 +42,7 @@ template <typename T> inline void field_store(T &field, T value) {
 }
 #endif
 
-void compute_ages() {
-    tt_table &t = transposition_table;
+void compute_ages(tt_table &t) {
     const int g = t.generation.load(RELAXED);
     for (int i = 0; i < 16; ++i) t.age[i].store((g - i) & 15, RELAXED);
 }
@@ -57,13 +52,13 @@ thread_local int counter_slot = 0;
 
 // Counts an entry as written in this generation. Only the counter's own thread writes it; the
 // counts feed the fullness report alone.
-inline void count_used() {
-    std::atomic<int> &count = transposition_table.used[counter_slot].count;
+inline void count_used(tt_table &t) {
+    std::atomic<int> &count = t.used[counter_slot].count;
     count.store(count.load(RELAXED) + 1, RELAXED);
 }
 
-void clear_used() {
-    for (auto &counter : transposition_table.used) counter.count.store(0, RELAXED);
+void clear_used(tt_table &t) {
+    for (auto &counter : t.used) counter.count.store(0, RELAXED);
 }
 
 // The entry fields are 8 and 16 bits wide; values outside them are saturated
@@ -81,9 +76,9 @@ void tt_set_thread(int id) {
     counter_slot = id >= 0 && id < TT_COUNTER_SLOTS ? id : 0;
 }
 
-int tt_used() {
+int tt_used(const tt_table &t) {
     int total = 0;
-    for (const auto &counter : transposition_table.used) total += counter.count.load(RELAXED);
+    for (const auto &counter : t.used) total += counter.count.load(RELAXED);
     return total;
 }
 
@@ -96,9 +91,8 @@ uint32_t tt_entry_count_for(int megabytes) {
     return static_cast<uint32_t>(p);
 }
 
-void tt_allocate_megabytes(int megabytes) {
-    tt_release(); // an earlier array is never leaked
-    tt_table &t = transposition_table;
+void tt_allocate_megabytes(tt_table &t, int megabytes) {
+    tt_release(t); // an earlier array is never leaked
     const uint32_t p = tt_entry_count_for(megabytes);
     t.size = p + 3;
     t.mask = p - 1;
@@ -107,29 +101,27 @@ void tt_allocate_megabytes(int megabytes) {
     // pages where the system offers them on request, which saves most of those misses. Only the
     // pages that are touched become resident, so the slack costs address space, not memory.
     const size_t bytes = static_cast<size_t>(t.size) * sizeof(tt_entry);
-    table_block = my_malloc(bytes + TABLE_ALIGNMENT);
+    t.block = my_malloc(bytes + TABLE_ALIGNMENT);
     const uintptr_t start =
-        (reinterpret_cast<uintptr_t>(table_block) + TABLE_ALIGNMENT - 1) & ~(TABLE_ALIGNMENT - 1);
+        (reinterpret_cast<uintptr_t>(t.block) + TABLE_ALIGNMENT - 1) & ~(TABLE_ALIGNMENT - 1);
     t.entries = reinterpret_cast<tt_entry *>(start);
     // Only the whole large pages inside the array.
     if (bytes >= TABLE_ALIGNMENT) my_advise_large_pages(t.entries, bytes & ~(TABLE_ALIGNMENT - 1));
-    tt_clear();
+    tt_clear(t);
 }
 
-void tt_release() {
-    tt_table &t = transposition_table;
-    if (table_block != nullptr) my_release(table_block);
-    table_block = nullptr;
+void tt_release(tt_table &t) {
+    if (t.block != nullptr) my_release(t.block);
+    t.block = nullptr;
     t.entries = nullptr;
     t.size = 0;
     t.mask = 0;
 }
 
-void tt_clear() {
-    tt_table &t = transposition_table;
+void tt_clear(tt_table &t) {
     t.generation.store(0, RELAXED);
-    compute_ages();
-    clear_used();
+    compute_ages(t);
+    clear_used(t);
     // Runs only while no search does, so plain writes are safe here. A large table is cleared by
     // several threads at once: the first touch of every page costs more than the writes, and the
     // system serves the page faults of several processors in parallel.
@@ -155,15 +147,13 @@ void tt_clear() {
     for (std::thread &helper : helpers) helper.join();
 }
 
-void tt_next_generation() {
-    tt_table &t = transposition_table;
+void tt_next_generation(tt_table &t) {
     t.generation.store((t.generation.load(RELAXED) + 1) & 15, RELAXED);
-    compute_ages();
-    clear_used();
+    compute_ages(t);
+    clear_used(t);
 }
 
-bool tt_probe(hash_key key, tt_hit *hit) {
-    tt_table &t = transposition_table;
+bool tt_probe(tt_table &t, hash_key key, tt_hit *hit) {
     if (t.entries == nullptr) return false;
     tt_entry *cluster = t.entries + (key & t.mask);
     for (int i = 0; i < 4; ++i) {
@@ -178,8 +168,7 @@ bool tt_probe(hash_key key, tt_hit *hit) {
     return false;
 }
 
-void tt_store(hash_key key, move best_move, int depth, int bound, int value) {
-    tt_table &t = transposition_table;
+void tt_store(tt_table &t, hash_key key, move best_move, int depth, int bound, int value) {
     if (t.entries == nullptr) return;
     const int generation = t.generation.load(RELAXED);
     tt_entry *cluster = t.entries + (key & t.mask);
@@ -189,7 +178,7 @@ void tt_store(hash_key key, move best_move, int depth, int bound, int value) {
         tt_entry &e = cluster[i];
         if (field_load(e.key) != key) continue;
         const uint8_t old_gen_bound = field_load(e.gen_bound);
-        if ((old_gen_bound >> 4) != generation) count_used();
+        if ((old_gen_bound >> 4) != generation) count_used(t);
         if (field_load(e.depth) > new_depth) {
             // A deeper result stays; it only gains a move it lacked.
             if (field_load(e.move) == MOVE_NONE) field_store(e.move, best_move);
@@ -218,7 +207,7 @@ void tt_store(hash_key key, move best_move, int depth, int bound, int value) {
             victim_score = score;
         }
     }
-    if ((field_load(victim->gen_bound) >> 4) != generation) count_used();
+    if ((field_load(victim->gen_bound) >> 4) != generation) count_used(t);
     field_store(victim->key, static_cast<uint64_t>(key));
     field_store(victim->move, best_move);
     field_store(victim->depth, new_depth);
@@ -226,27 +215,26 @@ void tt_store(hash_key key, move best_move, int depth, int bound, int value) {
     field_store(victim->value, value_field(value));
 }
 
-double tt_fullness_per_mille() {
-    const tt_table &t = transposition_table;
+double tt_fullness_per_mille(const tt_table &t) {
     // With no table yet there is nothing in it.
-    return t.size == 0 ? 0.0 : static_cast<double>(tt_used()) / t.size * 1000.0;
+    return t.size == 0 ? 0.0 : static_cast<double>(tt_used(t)) / t.size * 1000.0;
 }
 
 // Plays the line's moves one by one, at most `remaining` of them, so a line
 // without its terminator cannot run past its array.
-static void plant_line(const move *pv, int remaining, board *b) {
+static void plant_line(tt_table &t, const move *pv, int remaining, board *b) {
     if (remaining <= 0) return;
     const move m = pv[0];
     if (m == MOVE_NONE || m == MOVE_NULL) return;
     undo_info undo;
     board_play_move(b, m, &undo);
-    plant_line(pv + 1, remaining - 1, b);
+    plant_line(t, pv + 1, remaining - 1, b);
     board_take_back(b, m, &undo);
-    tt_store(b->position_key, m, TT_DEPTH_PV, TT_BOUND_NONE, -SCORE_MATE);
+    tt_store(t, b->position_key, m, TT_DEPTH_PV, TT_BOUND_NONE, -SCORE_MATE);
 }
 
-void pv_to_tt(const move *pv, board *b) {
-    plant_line(pv, PV_LINE_SIZE - 1, b);
+void pv_to_tt(tt_table &t, const move *pv, board *b) {
+    plant_line(t, pv, PV_LINE_SIZE - 1, b);
 }
 
 // Mate scores and table wins and losses move by one per ply; other scores beyond TT_LARGE_SCORE (a

@@ -40,21 +40,20 @@ static_assert(sizeof(tt_entry) == 16, "a table entry must stay 16 bytes");
 constexpr int TT_COUNTER_SLOTS = 64; // one per search thread
 
 struct tt_table {
-    tt_entry *entries;
-    uint32_t size; // a power of two plus 3
-    uint32_t mask; // the power of two minus 1
-    std::atomic<int> generation;
-    std::atomic<int> age[16];
+    tt_entry *entries = nullptr; // from the first 2 MB boundary inside block
+    void *block = nullptr;       // what my_malloc returned
+    uint32_t size = 0;           // a power of two plus 3
+    uint32_t mask = 0;           // the power of two minus 1
+    std::atomic<int> generation{0};
+    std::atomic<int> age[16]{};
     // Entries written or refreshed in this generation, counted per search thread and added up
     // for the fullness report: one shared counter bumped by every thread's stores would bounce
     // its cache line between the processors. Each counter has a line of its own.
     struct alignas(64) used_counter {
-        std::atomic<int> count;
+        std::atomic<int> count{0};
     };
     used_counter used[TT_COUNTER_SLOTS];
 };
-
-extern tt_table transposition_table;
 
 // What tt_probe hands back; value is still in the table's convention.
 struct tt_hit {
@@ -69,33 +68,32 @@ struct tt_hit {
 uint32_t tt_entry_count_for(int megabytes);
 
 // Replaces the table by an empty one of that size.
-void tt_allocate_megabytes(int megabytes);
-void tt_release();
-void tt_clear();
-void tt_next_generation();
-bool tt_probe(hash_key key, tt_hit *hit);
+void tt_allocate_megabytes(tt_table &t, int megabytes);
+void tt_release(tt_table &t);
+void tt_clear(tt_table &t);
+void tt_next_generation(tt_table &t);
+bool tt_probe(tt_table &t, hash_key key, tt_hit *hit);
 
 // Asks the processor to bring the cluster of key into the cache, both of its lines (a cluster may
 // start anywhere in a line): issued as soon as a child's key is known, the miss of its probe
 // overlaps the work in between.
-inline void tt_prefetch(hash_key key) {
-    const tt_table &t = transposition_table;
+inline void tt_prefetch(const tt_table &t, hash_key key) {
     if (t.entries == nullptr) return;
     const char *cluster = reinterpret_cast<const char *>(t.entries + (key & t.mask));
     __builtin_prefetch(cluster);
     __builtin_prefetch(cluster + 4 * sizeof(tt_entry) - 1);
 }
-void tt_store(hash_key key, move best_move, int depth, int bound, int value);
+void tt_store(tt_table &t, hash_key key, move best_move, int depth, int bound, int value);
 // Entries of this generation per thousand (slightly above 1000 when threads refresh one at once).
-double tt_fullness_per_mille();
+double tt_fullness_per_mille(const tt_table &t);
 // Entries written or refreshed in this generation, all threads together.
-int tt_used();
+int tt_used(const tt_table &t);
 // Names the search thread whose stores the calling system thread makes (0 until set).
 void tt_set_thread(int id);
 
 // Stores the moves of a principal variation, ended by 0, for the positions
 // they are played from, the deepest first. The board is restored on return.
-void pv_to_tt(const move *pv, board *b);
+void pv_to_tt(tt_table &t, const move *pv, board *b);
 
 int score_to_tt(int value, int height);
 int score_from_tt(int value, int height);

@@ -21,6 +21,7 @@
 void engine_startup(engine &e) {
     option_defaults();
     settings_apply_weights(e);
+    e.pool.input.table = &e.table;
     search_set_poll_hook(e.pool, poll_input, &e);
     search_set_reporter(&UCI_REPORTER);
 }
@@ -29,7 +30,7 @@ void engine_init_once(engine &e) {
     if (e.command.init_done) return;
     e.command.init_done = true;
     book_reload(e.book);
-    tt_allocate_megabytes(option_int(OPT_HASH));
+    tt_allocate_megabytes(e.table, option_int(OPT_HASH));
     threads_resize(e.pool, option_int(OPT_THREADS));
 }
 
@@ -83,7 +84,7 @@ void command_execute(engine &e, char *line) {
         option_print_all();
         emit_line("uciok");
     } else if (text_equal(line, "ucinewgame")) {
-        if (!busy && command_state.init_done) tt_clear();
+        if (!busy && command_state.init_done) tt_clear(e.table);
     } else if (text_equal(line, "d")) {
         // Like isready and uci, answered during a search too: the search works on its own copy.
         examine_board(&e.position);

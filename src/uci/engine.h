@@ -10,6 +10,7 @@
 #include "board/movegen.h"
 #include "search/pool.h"
 #include "search/thread.h"
+#include "search/tt.h"
 #include "uci/book.h"
 
 // State of the command side, touched only by the command thread.
@@ -34,6 +35,7 @@ struct engine {
     book_state book{};    // the opening book in use
     move_list only_moves; // the legal moves a go's searchmoves named
     strength_choice strength;
+    tt_table table; // the transposition table the searches share
     search_pool pool;
 };
 static_assert(std::is_trivially_destructible_v<engine>,

@@ -46,7 +46,7 @@ void report_progress_lines(const search_progress &progress) {
     emit_line("info time %.0f nodes %" PRId64 "%s nps %.0f cpuload %.0f", progress.time_ms, progress.nodes,
               report_tbhits_text(progress.tbhits), progress.nps, 1000.0 * progress.cpu_load);
     // Threads that refresh one entry at once may both count it: the figure is per mille at most.
-    emit_line("info hashfull %.0f", std::min(tt_fullness_per_mille(), 1000.0));
+    emit_line("info hashfull %.0f", std::min(progress.table_fullness, 1000.0));
 }
 
 void report_variation_line(int number, const pv_report_line &line, int bound) {

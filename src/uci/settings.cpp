@@ -118,7 +118,8 @@ void settings_apply_change(engine &e, option_action action) {
         break;
     case CHANGE_TABLE_SIZE:
         // A size below the declared minimum keeps the table as it is.
-        if (e.command.init_done && option_int(OPT_HASH) >= 4) tt_allocate_megabytes(option_int(OPT_HASH));
+        if (e.command.init_done && option_int(OPT_HASH) >= 4)
+            tt_allocate_megabytes(e.table, option_int(OPT_HASH));
         break;
     case CHANGE_THREADS:
         // The stored value is compared before it is brought into range, so setting 100 twice
@@ -135,7 +136,7 @@ void settings_apply_change(engine &e, option_action action) {
             emit_line("info string cannot open book file \"%s\"", option_text(OPT_BOOK_FILE));
         break;
     case CHANGE_CLEAR_TT:
-        if (e.command.init_done) tt_clear();
+        if (e.command.init_done) tt_clear(e.table);
         break;
     case CHANGE_TABLEBASES:
         settings_load_tablebases();

@@ -32,11 +32,11 @@ inline void search_tables_ready() {
     // One thread with its caches, and a table of 4 MB, whatever other tests left (setoption
     // resizes both).
     if (!done || threads_count(test_engine().pool) != 1) threads_resize(test_engine().pool, 1);
-    if (transposition_table.size != tt_entry_count_for(4) + 3) tt_allocate_megabytes(4);
+    if (test_engine().table.size != tt_entry_count_for(4) + 3) tt_allocate_megabytes(test_engine().table, 4);
     done = true;
     test_engine().pool.input.params = settings_search_params();
     test_engine().pool.input.thread_count = threads_count(test_engine().pool);
-    tt_clear();
+    tt_clear(test_engine().table);
     search_thread &t = test_thread();
     ordering_clear(t.ordering);
     eval_cache_clear(&t.eval);

@@ -183,7 +183,9 @@ struct SearchTreeTest : ::testing::Test {
         board_copy(b, &t.board);
         return v;
     }
-    static bool probe(const board *b, tt_hit *hit) { return tt_probe(b->position_key, hit); }
+    static bool probe(const board *b, tt_hit *hit) {
+        return tt_probe(test_engine().table, b->position_key, hit);
+    }
 };
 
 TEST_F(SearchTreeTest, QuiescenceStandsPatAndStoresTheBound) {
@@ -194,7 +196,7 @@ TEST_F(SearchTreeTest, QuiescenceStandsPatAndStoresTheBound) {
         int alpha, beta, bound;
     } windows[] = {{s + 10, s + 20, 1}, {s - 10, s + 10, 3}, {s - 20, s - 10, 2}};
     for (const auto &w : windows) {
-        tt_clear();
+        tt_clear(test_engine().table);
         EXPECT_EQ(qs(b, w.alpha, w.beta, 2), s);
         tt_hit hit;
         ASSERT_TRUE(probe(b, &hit));
@@ -280,7 +282,7 @@ TEST_F(SearchTreeTest, RepetitionIsDrawnBeforeTheTable) {
     test_board t;
     board *b = &t.b;
     play_text(b, "g1f3 g8f6 f3g1 f6g8");
-    tt_store(b->position_key, MOVE_NONE, 20, 3, 500);
+    tt_store(test_engine().table, b->position_key, MOVE_NONE, 20, 3, 500);
     EXPECT_EQ(search(b, -100, 100, 4, NODE_CUT), 0);
     EXPECT_EQ(search_nodes(), 1);
 }
@@ -307,7 +309,7 @@ TEST_F(SearchTreeTest, TableCutOffs) {
     for (const auto &c : cases) {
         search_tables_ready();
         set_option("Hash Pruning", "false");
-        tt_store(b->position_key, MOVE_NONE, c.depth, c.bound, score_to_tt(c.value, 1));
+        tt_store(test_engine().table, b->position_key, MOVE_NONE, c.depth, c.bound, score_to_tt(c.value, 1));
         int alpha = c.kind == NODE_PV ? -200 : c.beta - 1;
         int v = search(b, alpha, c.beta, 5, c.kind);
         EXPECT_EQ(search_nodes() == 1, c.cuts) << c.depth << " " << c.bound << " " << c.value;
@@ -328,7 +330,7 @@ TEST_F(SearchTreeTest, HashPruningNeedsOneThread) {
         set_option("Hash Pruning Depth", c.depth_option);
         test_engine().pool.input.thread_count = c.threads;
         // One ply short of depth 5, far above beta.
-        tt_store(b->position_key, MOVE_NONE, 4, 2, 400);
+        tt_store(test_engine().table, b->position_key, MOVE_NONE, 4, 2, 400);
         int v = search(b, 9, 10, 5, NODE_CUT);
         EXPECT_EQ(search_nodes() == 1, c.immediate) << c.threads << " " << c.depth_option;
         if (c.immediate) { EXPECT_EQ(v, 400); }

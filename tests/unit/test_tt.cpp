@@ -20,15 +20,18 @@ hash_key cluster_key(int j) {
     return 0x5A5Aull + (static_cast<hash_key>(j + 1) << 40);
 }
 
+// The table the tests store into.
+tt_table tested_table;
+
 class TtTest : public ::testing::Test {
   protected:
-    void SetUp() override { tt_allocate_megabytes(4); }
-    void TearDown() override { tt_release(); }
+    void SetUp() override { tt_allocate_megabytes(tested_table, 4); }
+    void TearDown() override { tt_release(tested_table); }
 
     static tt_hit probe(hash_key key) {
         // Fields the probe must overwrite.
         tt_hit hit{static_cast<move>(0xFFFF), -1, -1, -1};
-        EXPECT_TRUE(tt_probe(key, &hit)) << std::hex << key;
+        EXPECT_TRUE(tt_probe(tested_table, key, &hit)) << std::hex << key;
         return hit;
     }
 };
@@ -49,29 +52,29 @@ TEST(TtSize, EntriesFollowHashClamped) {
 
 TEST(TtSize, AllocationHasThreeExtraEntriesAndMask) {
     for (int megabytes : {4, 64, 100}) {
-        tt_allocate_megabytes(megabytes);
+        tt_allocate_megabytes(tested_table, megabytes);
         const uint32_t p = tt_entry_count_for(megabytes);
-        EXPECT_EQ(transposition_table.size, p + 3);
-        EXPECT_EQ(transposition_table.mask, p - 1);
-        const tt_entry &last = transposition_table.entries[transposition_table.size - 1];
+        EXPECT_EQ(tested_table.size, p + 3);
+        EXPECT_EQ(tested_table.mask, p - 1);
+        const tt_entry &last = tested_table.entries[tested_table.size - 1];
         EXPECT_EQ(last.depth, TT_DEPTH_CLEARED);
         EXPECT_EQ(last.key, 0u);
-        tt_release();
-        EXPECT_EQ(transposition_table.entries, nullptr);
-        EXPECT_EQ(transposition_table.size, 0u);
+        tt_release(tested_table);
+        EXPECT_EQ(tested_table.entries, nullptr);
+        EXPECT_EQ(tested_table.size, 0u);
     }
 }
 
 TEST_F(TtTest, ProbeMissesUntilStored) {
     tt_hit hit{};
-    EXPECT_FALSE(tt_probe(cluster_key(0), &hit));
-    tt_store(cluster_key(0), 0x31C, 5, TT_BOUND_EXACT, -1234);
+    EXPECT_FALSE(tt_probe(tested_table, cluster_key(0), &hit));
+    tt_store(tested_table, cluster_key(0), 0x31C, 5, TT_BOUND_EXACT, -1234);
     hit = probe(cluster_key(0));
     EXPECT_EQ(hit.move, 0x31C);
     EXPECT_EQ(hit.depth, 5);
     EXPECT_EQ(hit.bound, TT_BOUND_EXACT);
     EXPECT_EQ(hit.value, -1234);
-    EXPECT_FALSE(tt_probe(cluster_key(1), &hit));
+    EXPECT_FALSE(tt_probe(tested_table, cluster_key(1), &hit));
 }
 
 TEST_F(TtTest, SamePositionUpdates) {
@@ -91,10 +94,10 @@ TEST_F(TtTest, SamePositionUpdates) {
          10},
     };
     for (const row &r : rows) {
-        tt_clear();
-        tt_next_generation();
-        tt_store(cluster_key(0), r.move1, r.depth1, r.bound1, r.value1);
-        tt_store(cluster_key(0), r.move2, r.depth2, r.bound2, r.value2);
+        tt_clear(tested_table);
+        tt_next_generation(tested_table);
+        tt_store(tested_table, cluster_key(0), r.move1, r.depth1, r.bound1, r.value1);
+        tt_store(tested_table, cluster_key(0), r.move2, r.depth2, r.bound2, r.value2);
         const tt_hit hit = probe(cluster_key(0));
         EXPECT_EQ(hit.move, r.move) << r.what;
         EXPECT_EQ(hit.depth, r.depth) << r.what;
@@ -104,8 +107,8 @@ TEST_F(TtTest, SamePositionUpdates) {
 }
 
 TEST_F(TtTest, VariationEntryCarriesNoBound) {
-    tt_next_generation();
-    tt_store(cluster_key(0), 0x31C, TT_DEPTH_PV, TT_BOUND_NONE, -30000);
+    tt_next_generation(tested_table);
+    tt_store(tested_table, cluster_key(0), 0x31C, TT_DEPTH_PV, TT_BOUND_NONE, -30000);
     const tt_hit hit = probe(cluster_key(0));
     EXPECT_EQ(hit.bound, TT_BOUND_NONE);
     EXPECT_EQ(hit.depth, TT_DEPTH_PV);
@@ -136,83 +139,87 @@ TEST_F(TtTest, VictimOrder) {
         {"sixteen searches on, an entry is current again", {1, 1, 0, 0}, {0, 0, 0, 0}, {3, 3, 3, 3}, 15, 1},
     };
     for (const row &r : rows) {
-        tt_clear();
+        tt_clear(tested_table);
         for (int slot = 0; slot < 4; ++slot) {
-            for (int g = 0; g < r.generations_before[slot]; ++g) tt_next_generation();
-            tt_store(cluster_key(slot), 0x31C, r.depth[slot], r.bound[slot], 0);
+            for (int g = 0; g < r.generations_before[slot]; ++g) tt_next_generation(tested_table);
+            tt_store(tested_table, cluster_key(slot), 0x31C, r.depth[slot], r.bound[slot], 0);
         }
-        for (int g = 0; g < r.generations_after; ++g) tt_next_generation();
-        tt_store(cluster_key(4), 0x106, 1, TT_BOUND_EXACT, 0);
+        for (int g = 0; g < r.generations_after; ++g) tt_next_generation(tested_table);
+        tt_store(tested_table, cluster_key(4), 0x106, 1, TT_BOUND_EXACT, 0);
         tt_hit hit{};
-        EXPECT_TRUE(tt_probe(cluster_key(4), &hit)) << r.what;
+        EXPECT_TRUE(tt_probe(tested_table, cluster_key(4), &hit)) << r.what;
         for (int slot = 0; slot < 4; ++slot)
-            EXPECT_EQ(tt_probe(cluster_key(slot), &hit), slot != r.victim) << r.what << ", slot " << slot;
+            EXPECT_EQ(tt_probe(tested_table, cluster_key(slot), &hit), slot != r.victim)
+                << r.what << ", slot " << slot;
     }
 }
 
 TEST_F(TtTest, GenerationWrapsAfterSixteenSearches) {
-    tt_next_generation();
-    const int start = transposition_table.generation.load();
-    tt_store(cluster_key(0), 0x31C, 4, TT_BOUND_EXACT, 0);
-    for (int i = 0; i < 16; ++i) tt_next_generation();
-    EXPECT_EQ(transposition_table.generation.load(), start);
-    EXPECT_EQ(transposition_table.age[start].load(), 0);
-    EXPECT_EQ(transposition_table.age[(start + 1) & 15].load(), 15);
+    tt_next_generation(tested_table);
+    const int start = tested_table.generation.load();
+    tt_store(tested_table, cluster_key(0), 0x31C, 4, TT_BOUND_EXACT, 0);
+    for (int i = 0; i < 16; ++i) tt_next_generation(tested_table);
+    EXPECT_EQ(tested_table.generation.load(), start);
+    EXPECT_EQ(tested_table.age[start].load(), 0);
+    EXPECT_EQ(tested_table.age[(start + 1) & 15].load(), 15);
     // The old entry counts as written in this generation already.
-    tt_store(cluster_key(0), 0x31C, 5, TT_BOUND_EXACT, 0);
-    EXPECT_EQ(tt_used(), 0);
+    tt_store(tested_table, cluster_key(0), 0x31C, 5, TT_BOUND_EXACT, 0);
+    EXPECT_EQ(tt_used(tested_table), 0);
 }
 
 TEST_F(TtTest, UsedCountsEachEntryOncePerGeneration) {
-    tt_next_generation();
-    tt_store(cluster_key(0), 0, 1, 1, 0);
-    tt_store(cluster_key(0), 0, 2, 1, 0); // same entry, same generation
-    tt_store(cluster_key(1), 0, 1, 1, 0);
-    EXPECT_EQ(tt_used(), 2);
-    tt_next_generation();
-    EXPECT_EQ(tt_used(), 0);
-    tt_store(cluster_key(0), 0, 0, 1, 0); // shallower, but refreshed
-    EXPECT_EQ(tt_used(), 1);
+    tt_next_generation(tested_table);
+    tt_store(tested_table, cluster_key(0), 0, 1, 1, 0);
+    tt_store(tested_table, cluster_key(0), 0, 2, 1, 0); // same entry, same generation
+    tt_store(tested_table, cluster_key(1), 0, 1, 1, 0);
+    EXPECT_EQ(tt_used(tested_table), 2);
+    tt_next_generation(tested_table);
+    EXPECT_EQ(tt_used(tested_table), 0);
+    tt_store(tested_table, cluster_key(0), 0, 0, 1, 0); // shallower, but refreshed
+    EXPECT_EQ(tt_used(tested_table), 1);
 }
 
 TEST_F(TtTest, FullnessReport) {
-    tt_next_generation();
+    tt_next_generation(tested_table);
     // 263 entries of 262147 are 1.003 per mille.
-    for (int i = 0; i < 263; ++i) tt_store(static_cast<hash_key>(i + 1) * 4, 0, 1, 1, 0);
-    const search_progress progress{0.0, 0, 0, 0.0, 0.0};
+    for (int i = 0; i < 263; ++i) tt_store(tested_table, static_cast<hash_key>(i + 1) * 4, 0, 1, 1, 0);
+    search_progress progress{0.0, 0, 0, 0.0, 0.0, 0.0};
     testing::internal::CaptureStdout();
+    progress.table_fullness = tt_fullness_per_mille(tested_table);
     report_progress_lines(progress);
-    tt_next_generation();
+    tt_next_generation(tested_table);
+    progress.table_fullness = tt_fullness_per_mille(tested_table);
     report_progress_lines(progress);
     EXPECT_EQ(testing::internal::GetCapturedStdout(),
               "info time 0 nodes 0 nps 0 cpuload 0\ninfo hashfull 1\n"
               "info time 0 nodes 0 nps 0 cpuload 0\ninfo hashfull 0\n");
     // Two threads that refresh the same entries both count them: the figure shown stays per mille.
-    const int size = static_cast<int>(transposition_table.size);
-    transposition_table.used[0].count = size;
-    transposition_table.used[1].count = size / 50;
-    EXPECT_GT(tt_fullness_per_mille(), 1000.0);
+    const int size = static_cast<int>(tested_table.size);
+    tested_table.used[0].count = size;
+    tested_table.used[1].count = size / 50;
+    EXPECT_GT(tt_fullness_per_mille(tested_table), 1000.0);
     testing::internal::CaptureStdout();
+    progress.table_fullness = tt_fullness_per_mille(tested_table);
     report_progress_lines(progress);
     EXPECT_EQ(testing::internal::GetCapturedStdout(),
               "info time 0 nodes 0 nps 0 cpuload 0\ninfo hashfull 1000\n");
-    tt_next_generation();
+    tt_next_generation(tested_table);
 }
 
 TEST_F(TtTest, ClearEmptiesEveryEntry) {
-    tt_next_generation();
-    tt_store(cluster_key(0), 0x31C, 4, TT_BOUND_EXACT, 0);
-    tt_clear();
+    tt_next_generation(tested_table);
+    tt_store(tested_table, cluster_key(0), 0x31C, 4, TT_BOUND_EXACT, 0);
+    tt_clear(tested_table);
     tt_hit hit{};
-    EXPECT_FALSE(tt_probe(cluster_key(0), &hit));
-    EXPECT_EQ(transposition_table.generation.load(), 0);
-    EXPECT_EQ(tt_used(), 0);
+    EXPECT_FALSE(tt_probe(tested_table, cluster_key(0), &hit));
+    EXPECT_EQ(tested_table.generation.load(), 0);
+    EXPECT_EQ(tt_used(tested_table), 0);
 }
 
 TEST_F(TtTest, OutOfRangeFieldsSaturate) {
-    tt_next_generation();
-    tt_store(cluster_key(0), 0x31C, 300, TT_BOUND_LOWER, score_to_tt(28000, 200));
-    tt_store(cluster_key(1), 0x31C, 4, TT_BOUND_UPPER, score_to_tt(-28000, 200));
+    tt_next_generation(tested_table);
+    tt_store(tested_table, cluster_key(0), 0x31C, 300, TT_BOUND_LOWER, score_to_tt(28000, 200));
+    tt_store(tested_table, cluster_key(1), 0x31C, 4, TT_BOUND_UPPER, score_to_tt(-28000, 200));
     EXPECT_EQ(probe(cluster_key(0)).depth, 127);
     EXPECT_EQ(probe(cluster_key(0)).value, 32767);
     EXPECT_EQ(probe(cluster_key(1)).value, -32767);
@@ -224,8 +231,8 @@ TEST_F(TtTest, VariationIsPlantedForEveryPositionAndTheBoardRestored) {
     board walk = start.b;
     const std::vector<move> moves = play_text(&walk, "e2e4 e7e5 g1f3");
     pv_line line = {moves[0], moves[1], moves[2], MOVE_NONE};
-    tt_next_generation();
-    pv_to_tt(line, &start.b);
+    tt_next_generation(tested_table);
+    pv_to_tt(tested_table, line, &start.b);
     // Everything but the history entries above history_len, which take-backs leave behind.
     EXPECT_EQ(std::memcmp(&start.b, &before, offsetof(board, key_history)), 0);
 
@@ -240,7 +247,7 @@ TEST_F(TtTest, VariationIsPlantedForEveryPositionAndTheBoardRestored) {
         board_play_move(&walk, m, &undo);
     }
     tt_hit hit{};
-    EXPECT_FALSE(tt_probe(walk.position_key, &hit));
+    EXPECT_FALSE(tt_probe(tested_table, walk.position_key, &hit));
 }
 
 TEST_F(TtTest, VariationStopsAtNullMove) {
@@ -248,15 +255,15 @@ TEST_F(TtTest, VariationStopsAtNullMove) {
     board walk = start.b;
     const std::vector<move> moves = play_text(&walk, "e2e4");
     pv_line line = {moves[0], MOVE_NULL, moves[0], MOVE_NONE};
-    tt_next_generation();
-    pv_to_tt(line, &start.b);
+    tt_next_generation(tested_table);
+    pv_to_tt(tested_table, line, &start.b);
     EXPECT_EQ(probe(start.b.position_key).move, moves[0]);
     tt_hit hit{};
-    EXPECT_FALSE(tt_probe(walk.position_key, &hit));
+    EXPECT_FALSE(tt_probe(tested_table, walk.position_key, &hit));
     line[0] = MOVE_NULL;
-    tt_clear();
-    pv_to_tt(line, &start.b);
-    EXPECT_FALSE(tt_probe(start.b.position_key, &hit));
+    tt_clear(tested_table);
+    pv_to_tt(tested_table, line, &start.b);
+    EXPECT_FALSE(tt_probe(tested_table, start.b.position_key, &hit));
 }
 
 TEST(TtScore, Conversions) {
