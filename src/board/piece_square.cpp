@@ -6,8 +6,16 @@
 
 #include "board/board.h"
 
-int16_t piece_square_table[12][64][2];
-int32_t piece_square_cell[12][256][2];
+namespace {
+
+// The tables themselves; only the builder below writes them.
+int16_t table_values[12][64][2];
+int32_t cell_values[12][256][2];
+
+} // namespace
+
+const int16_t (&piece_square_table)[12][64][2] = table_values;
+const int32_t (&piece_square_cell)[12][256][2] = cell_values;
 
 static constexpr int pawn_file_profile[8] = {-3, -1, 0, 1, 1, 0, -1, -3};
 static constexpr int knight_line_profile[8] = {-4, -2, 0, 1, 1, 0, -2, -4};
@@ -29,7 +37,7 @@ static int16_t weighted(int v, int64_t weight) {
 }
 
 void piece_square_build(int64_t activity_weight, int64_t king_safety_weight, int64_t pawn_structure_weight) {
-    std::memset(piece_square_table, 0, sizeof piece_square_table);
+    std::memset(table_values, 0, sizeof table_values);
     for (int sq = 0; sq < 64; sq++) {
         const int f = sq & 7, r = sq >> 3;
         const bool d_or_e = f == 3 || f == 4;
@@ -39,7 +47,7 @@ void piece_square_build(int64_t activity_weight, int64_t king_safety_weight, int
         int pawn = 5 * pawn_file_profile[f];
         if (d_or_e && (r == 2 || r == 4)) pawn += 10;
         if (d_or_e && r == 3) pawn += 20;
-        entry = &piece_square_table[0][sq];
+        entry = &table_values[0][sq];
         (*entry)[PSQ_OPENING] = weighted(pawn, pawn_structure_weight);
         (*entry)[PSQ_ENDGAME] = 0;
 
@@ -47,7 +55,7 @@ void piece_square_build(int64_t activity_weight, int64_t king_safety_weight, int
         int knight = 5 * (knight_line_profile[f] + knight_line_profile[r]);
         int knight_opening = knight + 5 * knight_rank_profile[r];
         if (r == 7 && (f == 0 || f == 7)) knight_opening -= 100;
-        entry = &piece_square_table[2][sq];
+        entry = &table_values[2][sq];
         (*entry)[PSQ_OPENING] = weighted(knight_opening, activity_weight);
         (*entry)[PSQ_ENDGAME] = weighted(knight, activity_weight);
 
@@ -59,23 +67,23 @@ void piece_square_build(int64_t activity_weight, int64_t king_safety_weight, int
             bishop_opening -= 6;
         else if (f == r || f + r == 7)
             bishop_opening += 4;
-        entry = &piece_square_table[4][sq];
+        entry = &table_values[4][sq];
         (*entry)[PSQ_OPENING] = weighted(bishop_opening, activity_weight);
         (*entry)[PSQ_ENDGAME] = weighted(3 * bishop_line, activity_weight);
 
         // Rook.
-        entry = &piece_square_table[6][sq];
+        entry = &table_values[6][sq];
         (*entry)[PSQ_OPENING] = weighted(3 * rook_file_profile[f], activity_weight);
         (*entry)[PSQ_ENDGAME] = 0;
 
         // Queen.
-        entry = &piece_square_table[8][sq];
+        entry = &table_values[8][sq];
         (*entry)[PSQ_OPENING] = weighted(r == 0 ? -5 : 0, activity_weight);
         (*entry)[PSQ_ENDGAME] =
             weighted(4 * (queen_line_profile[f] + queen_line_profile[r]), activity_weight);
 
         // King.
-        entry = &piece_square_table[10][sq];
+        entry = &table_values[10][sq];
         (*entry)[PSQ_OPENING] =
             weighted(10 * (king_file_profile[f] + king_rank_profile[r]), king_safety_weight);
         (*entry)[PSQ_ENDGAME] = weighted(12 * (king_line_profile[f] + king_line_profile[r]), activity_weight);
@@ -84,10 +92,9 @@ void piece_square_build(int64_t activity_weight, int64_t king_safety_weight, int
     for (int kind = 0; kind < 12; kind += 2)
         for (int sq = 0; sq < 64; sq++)
             for (int phase = 0; phase < 2; phase++)
-                piece_square_table[kind + 1][sq][phase] =
-                    static_cast<int16_t>(-piece_square_table[kind][sq ^ 56][phase]);
+                table_values[kind + 1][sq][phase] = static_cast<int16_t>(-table_values[kind][sq ^ 56][phase]);
     for (int kind = 0; kind < 12; kind++)
         for (int sq = 0; sq < 64; sq++)
             for (int phase = 0; phase < 2; phase++)
-                piece_square_cell[kind][square_from_64[sq]][phase] = piece_square_table[kind][sq][phase];
+                cell_values[kind][square_from_64[sq]][phase] = table_values[kind][sq][phase];
 }

@@ -7,12 +7,13 @@
 constexpr int PSQ_OPENING = 0;
 constexpr int PSQ_ENDGAME = 1;
 
-// Indexed by kind12, 64-square index (a1 = 0) and phase.
-extern int16_t piece_square_table[12][64][2];
+// Indexed by kind12, 64-square index (a1 = 0) and phase. Read-only outside piece_square_build,
+// which runs only while no search does.
+extern const int16_t (&piece_square_table)[12][64][2];
 // The same values indexed by kind12, mailbox square and phase (0 off the board), rebuilt with
 // piece_square_table: making a move reads it without translating squares, and the two phases of
 // an entry as one pair of 32-bit values, which the two sums take in one vector step.
-extern int32_t piece_square_cell[12][256][2];
+extern const int32_t (&piece_square_cell)[12][256][2];
 
 // Fixed-point weight of a percentage: (percent * 256 + 50) / 100, 256 meaning 100 %.
 int64_t piece_square_weight(int percent);

@@ -12,7 +12,13 @@
 #include "eval/pawn.h"
 #include "eval/pieces.h"
 
-eval_weights eval_weight;
+namespace {
+
+eval_weights weights_in_use; // written only by eval_set_weights
+
+} // namespace
+
+const eval_weights &eval_weight = weights_in_use;
 
 static int32_t saturate_int32(int64_t v) {
     if (v > std::numeric_limits<int32_t>::max()) return std::numeric_limits<int32_t>::max();
@@ -34,7 +40,7 @@ int32_t eval_apply_weight(int64_t value, int32_t weight) {
 }
 
 void eval_set_weights(const eval_weights &weights) {
-    eval_weight = weights;
+    weights_in_use = weights;
 }
 
 void eval_cache_alloc(eval_cache *cache) {

@@ -20,9 +20,10 @@ struct eval_weights {
     bool operator==(const eval_weights &) const = default;
 };
 
-// Written only while no search runs; the search threads are woken through a lock after that, so
-// every thread sees the values last set without atomics on the hot path.
-extern eval_weights eval_weight;
+// The weights in use: read-only but for eval_set_weights, which runs only while no search does; the
+// search threads are woken through a lock after that, so every thread sees the values last set
+// without atomics on the hot path.
+extern const eval_weights &eval_weight;
 
 // Replaces the weights. Cached pawn and material entries hold values of the old weights: their
 // owners clear them.
