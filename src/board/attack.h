@@ -33,14 +33,8 @@ extern const std::array<int32_t, DELTA_SIZE> delta_near_mask;
 inline int32_t delta_mask_of(int diff) {
     return delta_mask[diff + DELTA_OFFSET];
 }
-inline int32_t delta_step_of(int diff) {
-    return delta_step[diff + DELTA_OFFSET];
-}
 inline int32_t delta_line_step_of(int diff) {
     return delta_line_step[diff + DELTA_OFFSET];
-}
-inline int32_t step_mask_of(int step) {
-    return step_mask[step + STEP_OFFSET];
 }
 
 // Room for every checker a position can hold. A legal game never has more than

@@ -51,6 +51,5 @@ inline int move_order_code(move m) {
 }
 
 bool square_write_text(int square, char *buffer, int size);
-int square_read_text(const char *text);
 bool move_write_text(move m, char *buffer, int size);
 move move_read_text(const char *text, const board *b);

@@ -654,12 +654,3 @@ void move_list_rank_by_move(move_list *list) {
     for (int i = 0; i < list->size; i++)
         list->value[i] = static_cast<int16_t>(-move_order_code(list->move[i]));
 }
-
-void move_list_remove(move_list *list, int index) {
-    if (index < 0 || index >= list->size) return;
-    for (int i = index + 1; i < list->size; i++) {
-        list->move[i - 1] = list->move[i];
-        list->value[i - 1] = list->value[i];
-    }
-    list->size--;
-}

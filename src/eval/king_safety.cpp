@@ -300,14 +300,3 @@ void eval_king_safety(const board *b, const material_entry *me, int32_t *opening
         if (me->side_flags[c] & SIDE_KING_SHELTER) value[c] = -side_penalty(b, c);
     *opening += eval_apply_weight(int64_t{value[WHITE]} - value[BLACK], eval_weight.king_safety);
 }
-
-bool king_zone_asymmetric(const board *b) {
-    for (int c = WHITE; c <= BLACK; ++c) {
-        const int king = b->piece_list[c][0];
-        const int queen = c == WHITE ? BLACK_QUEEN : WHITE_QUEEN;
-        const int row = king >> 4, column = king & 15;
-        if ((row == 11 || row == 4) && b->cell[king + 1] == queen) return true;
-        if (column == 11 && (b->cell[king + 16] == queen || b->cell[king - 16] == queen)) return true;
-    }
-    return false;
-}

@@ -16,6 +16,7 @@
 #include "eval/king_safety.h"
 #include "board/piece_square.h"
 #include "uci/command.h"
+#include "support/board_support.h"
 
 // The program's own start-up, once: default options and what follows from them.
 inline void board_tables_ready() {
