@@ -1,6 +1,7 @@
 // Legality, check and capture predicates.
 #include "board/legality.h"
 
+#include <cassert>
 #include <initializer_list>
 
 #include "board/attack.h"
@@ -31,6 +32,7 @@ bool side_is_mated(const board *b) {
 }
 
 bool en_passant_is_legal(const board *b, int from, int to) {
+    assert(to == b->en_passant && b->cell[from] == pawn_code[b->side_to_move]);
     int c = b->side_to_move, o = c ^ 1;
     int k = b->piece_list[c][0], captured = to ^ 0x10;
     // Enemy pawns other than the captured one.

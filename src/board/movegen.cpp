@@ -2,6 +2,7 @@
 #include "board/movegen.h"
 
 #include <bit>
+#include <cassert>
 #include <initializer_list>
 
 #include "board/legality.h"
@@ -230,6 +231,7 @@ template <evasion_mode MODE> inline int interpositions(move *out, int n, const b
 }
 
 template <evasion_mode MODE> int evasions(move *out, const board *b, const checkers *r) {
+    assert(r->count > 0); // the side to move is in check
     // EXISTS stops after the first addition, which writes four promotions at most.
     move scratch[4];
     if constexpr (MODE == EXISTS) out = scratch;
