@@ -2,6 +2,8 @@
 // prospects, and the king-zone attack count through precomputed offset lists.
 #include "eval/king_safety.h"
 
+#include <cassert>
+
 #include "board/lines.h"
 #include "eval/eval.h"
 #include "eval/material.h"
@@ -291,6 +293,7 @@ bool piece_attacks_king_zone(const board *b, int piece, int piece_square, int ki
 }
 
 int32_t king_shelter_at(const board *b, int square, int colour) {
+    assert(square_is_playing(square) && (colour == WHITE || colour == BLACK));
     return shelter_at(b, square, colour) + storm_around(b, square & 15, colour);
 }
 

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <array>
+#include <cassert>
 #include <cstdint>
 
 #include "board/attack.h"
@@ -16,6 +17,7 @@ struct material_entry;
 extern const std::array<int8_t, DELTA_SIZE> king_distance_table;
 
 inline int king_distance(int a, int b) {
+    assert(a - b >= -DELTA_OFFSET && a - b <= DELTA_OFFSET);
     return king_distance_table[a - b + DELTA_OFFSET];
 }
 
