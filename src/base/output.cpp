@@ -1,6 +1,7 @@
 // Output to the controller and the fatal-error exit.
 #include "base/output.h"
 
+#include <cassert>
 #include <cstdarg>
 #include <cstdio>
 #include <cstdlib>
@@ -39,6 +40,7 @@ int end_hook_count = 0;
 } // namespace
 
 void process_on_end(void (*hook)()) {
+    assert(end_hook_count < 8); // a ninth hook would never run
     if (end_hook_count < 8) end_hooks[end_hook_count++] = hook;
 }
 

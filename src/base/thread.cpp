@@ -49,16 +49,3 @@ void thread_run_joined(void (*body)(void *), void *argument) {
     }
     pthread_join(handle, nullptr);
 }
-
-size_t thread_stack_size() {
-#if defined(__linux__)
-    pthread_attr_t attributes;
-    if (pthread_getattr_np(pthread_self(), &attributes) != 0) return 0;
-    size_t size = 0;
-    pthread_attr_getstacksize(&attributes, &size);
-    pthread_attr_destroy(&attributes);
-    return size;
-#else
-    return 0;
-#endif
-}

@@ -14,6 +14,3 @@ bool thread_start_detached(void (*body)(void *), void *argument);
 // Runs body(argument) on a new thread with a stack of THREAD_STACK_BYTES and waits for it; runs it
 // on the calling thread when the system refuses the thread.
 void thread_run_joined(void (*body)(void *), void *argument);
-
-// The stack size of the calling thread in bytes, 0 where the system does not tell.
-size_t thread_stack_size();

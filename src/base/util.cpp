@@ -8,6 +8,7 @@
 #include <cstring>
 
 #if defined(__linux__)
+#include <cassert>
 #include <sys/mman.h>
 #endif
 
@@ -34,6 +35,7 @@ void my_advise_large_pages(void *start, size_t bytes) {
 }
 
 bool my_file_read_line(FILE *file, char *buffer, int size) {
+    assert(size >= 2); // room for one character: a smaller buffer reads empty lines for ever
     if (std::fgets(buffer, size, file) == nullptr) {
         if (std::feof(file)) return false;
         fatal_error("my_file_read_line(): fgets(): %s\n", std::strerror(errno));

@@ -1,6 +1,7 @@
 // Attack tables and the attack queries on a board.
 #include "board/attack.h"
 
+#include <cassert>
 #include <initializer_list>
 
 #include "board/lines.h"
@@ -72,6 +73,7 @@ constexpr std::array<int32_t, DELTA_SIZE> delta_near_mask = board_table_from<int
 });
 
 void near_attackers(int32_t men[CHECKERS_CAPACITY + 1], const board *b, int s, int c) {
+    assert(square_is_playing(s) && (c == WHITE || c == BLACK));
     int n = 0;
     for (const int32_t *p = b->piece_list[c]; *p; p++)
         if (b->cell[*p] & delta_near_mask[s - *p + DELTA_OFFSET]) men[n++] = *p;
@@ -79,6 +81,7 @@ void near_attackers(int32_t men[CHECKERS_CAPACITY + 1], const board *b, int s, i
 }
 
 bool square_attacked_by(const board *b, int s, int c) {
+    assert(square_is_playing(s) && (c == WHITE || c == BLACK));
     int pawn_from = s - pawn_step[c];
     if (b->cell[pawn_from + 1] == pawn_code[c] || b->cell[pawn_from - 1] == pawn_code[c]) return true;
     for (const int32_t *p = b->piece_list[c]; *p; p++) {
@@ -90,10 +93,12 @@ bool square_attacked_by(const board *b, int s, int c) {
 }
 
 bool path_is_clear(const board *b, int from, int to) {
+    assert(square_is_playing(from) && square_is_playing(to));
     return board_line_open(b, from, to, delta_step[to - from + DELTA_OFFSET]);
 }
 
 bool blocks_king_line(const board *b, int s, int c) {
+    assert(square_is_playing(s) && (c == WHITE || c == BLACK));
     int k = b->piece_list[c][0];
     int t = delta_line_step[k - s + DELTA_OFFSET];
     if (t == 0) return false;

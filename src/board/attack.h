@@ -4,6 +4,7 @@
 #pragma once
 
 #include <array>
+#include <cassert>
 #include <cstdint>
 
 #include "board/board.h"
@@ -31,16 +32,12 @@ extern const std::array<int32_t, STEP_SIZE> step_mask;
 extern const std::array<int32_t, DELTA_SIZE> delta_near_mask;
 
 inline int32_t delta_mask_of(int diff) {
+    assert(diff >= -DELTA_OFFSET && diff <= DELTA_OFFSET);
     return delta_mask[diff + DELTA_OFFSET];
 }
-inline int32_t delta_step_of(int diff) {
-    return delta_step[diff + DELTA_OFFSET];
-}
 inline int32_t delta_line_step_of(int diff) {
+    assert(diff >= -DELTA_OFFSET && diff <= DELTA_OFFSET);
     return delta_line_step[diff + DELTA_OFFSET];
-}
-inline int32_t step_mask_of(int step) {
-    return step_mask[step + STEP_OFFSET];
 }
 
 // Room for every checker a position can hold. A legal game never has more than

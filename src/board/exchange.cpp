@@ -1,6 +1,8 @@
 // Static exchange evaluation.
 #include "board/exchange.h"
 
+#include <cassert>
+
 #include "board/attack.h"
 #include "board/lines.h"
 
@@ -39,6 +41,7 @@ void list_add(exchange_state *st, int sq) {
     const int32_t *cell = st->b->cell;
     int code = cell[sq];
     exchange_list *l = &st->list[(code & FLAG_BLACK) ? BLACK : WHITE];
+    assert(l->count < EXCHANGE_LIST_CAPACITY);
     // After every entry of a greater or equal code.
     int i = l->count;
     while (i > 0 && cell[l->square[i - 1]] < code) {
@@ -64,6 +67,7 @@ void list_add_first(exchange_state *st, int sq) {
     const int32_t *cell = st->b->cell;
     int code = cell[sq];
     exchange_list *l = &st->list[(code & FLAG_BLACK) ? BLACK : WHITE];
+    assert(l->count < EXCHANGE_LIST_CAPACITY);
     int i = l->count;
     while (i > 0 && cell[l->square[i - 1]] <= code) {
         l->square[i] = l->square[i - 1];
@@ -152,6 +156,7 @@ int32_t exchange_step(exchange_state *st, int a, int32_t value) {
 
 int32_t exchange_eval(move m, const board *b) {
     int from = move_from(m), d = move_to(m);
+    assert(piece_valid(b->cell[from])); // a man makes the move
     int kind = move_kind(m);
     // A chess960 castling (the king onto its own rook) exchanges nothing.
     if (kind == MOVE_CASTLE && b->chess960) return 0;

@@ -2,6 +2,8 @@
 // key terms used for incremental updates and the from-scratch computations.
 #pragma once
 
+#include <cassert>
+
 #include "board/board.h"
 
 constexpr int RANDOM_TABLE_SIZE = 781;
@@ -22,10 +24,12 @@ extern const std::array<std::array<hash_key, 256>, 12> piece_key_cell;
 
 // Key of the man with code `code` on mailbox square `sq`.
 inline hash_key key_piece(int code, int sq) {
+    assert(piece_to_kind12[code] >= 0 && square_is_playing(sq));
     return random_table[64 * (piece_to_kind12[code] ^ 1) + square_to_64[sq]];
 }
 // Key of an en-passant square (only its file matters).
 inline hash_key key_en_passant(int sq) {
+    assert(square_is_playing(sq));
     return random_table[KEY_EN_PASSANT_BASE + (sq & 15)];
 }
 inline hash_key key_side(int colour) {
@@ -33,5 +37,6 @@ inline hash_key key_side(int colour) {
 }
 // Material-key entry of the (n+1)-th man of kind12 `kind`.
 inline hash_key key_material(int kind, int n) {
+    assert(kind >= 0 && kind < 12 && n >= 0 && n < 16); // else another kind's entry
     return random_table[16 * kind + n];
 }

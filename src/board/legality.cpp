@@ -1,6 +1,7 @@
 // Legality, check and capture predicates.
 #include "board/legality.h"
 
+#include <cassert>
 #include <initializer_list>
 
 #include "board/attack.h"
@@ -24,27 +25,14 @@ bool side_in_check(const board *b) {
     return square_attacked_by(b, b->piece_list[c][0], c ^ 1);
 }
 
-bool position_is_legal(const board *b) {
-    int c = b->side_to_move;
-    return !square_attacked_by(b, b->piece_list[c ^ 1][0], c);
-}
-
 bool side_is_mated(const board *b) {
     checkers r;
     find_king_checkers(&r, b);
     return r.count > 0 && !evasion_exists(b, &r);
 }
 
-bool side_is_stalemated(const board *b) {
-    if (side_in_check(b)) return false;
-    move_list list;
-    collect_moves(&list, b);
-    for (int i = 0; i < list.size; i++)
-        if (move_pseudo_is_legal(list.move[i], b)) return false;
-    return true;
-}
-
 bool en_passant_is_legal(const board *b, int from, int to) {
+    assert(to == b->en_passant && b->cell[from] == pawn_code[b->side_to_move]);
     int c = b->side_to_move, o = c ^ 1;
     int k = b->piece_list[c][0], captured = to ^ 0x10;
     // Enemy pawns other than the captured one.
@@ -101,11 +89,6 @@ void legality_checks_and_pins(checkers *r, pin_record *pins, const board *b) {
     pins->pinned = pinned;
     pins->king = k;
     pins->king64 = square_to_64[k];
-}
-
-void legality_pins(pin_record *r, const board *b) {
-    checkers found;
-    legality_checks_and_pins(&found, r, b);
 }
 
 bool move_pseudo_is_legal(move m, const board *b) {

@@ -6,6 +6,7 @@
 #pragma once
 
 #include <array>
+#include <cassert>
 #include <cstdint>
 
 #include "board/board.h"
@@ -89,6 +90,7 @@ inline constexpr std::array<std::array<line_reach, 256>, 8> line_reach_table = [
 }();
 
 inline line_reach board_line_reach(const board *b, int sq, int orientation) {
+    assert(square_is_playing(sq) && orientation >= LINE_RANK && orientation <= LINE_ANTI);
     const line_place &p = line_places[sq];
     return line_reach_table[p.position[orientation]][b->line_bits[p.index[orientation]]];
 }
@@ -97,6 +99,8 @@ inline line_reach board_line_reach(const board *b, int sq, int orientation) {
 // the edge cell past the board's last square, as `t = sq + step; while (cell[t] == EMPTY) t +=
 // step;` finds.
 inline int board_line_stop(const board *b, int sq, int step) {
+    assert(step == 1 || step == -1 || step == 15 || step == -15 || step == 16 || step == -16 || step == 17 ||
+           step == -17);
     const line_reach r = board_line_reach(b, sq, line_orientation_of(step));
     return sq + step * (step > 0 ? r.up : r.down);
 }
@@ -109,10 +113,12 @@ inline bool board_line_open(const board *b, int from, int to, int step) {
 
 // A man arrives on or leaves the empty / occupied playing square sq.
 inline void board_lines_set(board *b, int sq) {
+    assert(square_is_playing(sq));
     const line_place &p = line_places[sq];
     for (int o = 0; o < 4; o++) b->line_bits[p.index[o]] |= p.bit[o];
 }
 inline void board_lines_clear(board *b, int sq) {
+    assert(square_is_playing(sq));
     const line_place &p = line_places[sq];
     for (int o = 0; o < 4; o++) b->line_bits[p.index[o]] &= static_cast<uint8_t>(~p.bit[o]);
 }

@@ -8,6 +8,7 @@
 #include "board/lines.h"
 #include "board/piece_square.h"
 
+#include <cassert>
 #include <cstring>
 
 // The key history is a ring of HISTORY_SIZE slots: the key pushed as the n-th entry lives in slot
@@ -264,6 +265,7 @@ void board_play_move(board *b, move m, undo_info *undo) {
     const int from = move_from(m), to = move_to(m), kind = move_kind(m);
     const int x = b->cell[from];
     const int c = b->side_to_move;
+    assert(move_valid(m) && (x & (c + 1))); // a move of a man of the side to move
 
     save_state(b, undo);
     undo->captured_piece = EMPTY;
@@ -333,6 +335,7 @@ hash_key board_key_after_castle(const board *b, move m) {
 }
 
 void board_take_back(board *b, move m, const undo_info *undo) {
+    assert(move_valid(m));
     const int from = move_from(m), to = move_to(m), kind = move_kind(m);
     const int c = b->side_to_move ^ 1;
 

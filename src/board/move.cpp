@@ -20,11 +20,6 @@ bool square_write_text(int square, char *buffer, int size) {
     return true;
 }
 
-int square_read_text(const char *text) {
-    if (!is_file_letter(text[0]) || !is_rank_digit(text[1]) || text[2] != '\0') return 0;
-    return square_from_chars(text[0], text[1]);
-}
-
 bool move_write_text(move m, char *buffer, int size) {
     if (size < 6) return false;
     if (m == MOVE_NULL) {

@@ -2,6 +2,7 @@
 // conversion between moves, squares and coordinate text.
 #pragma once
 
+#include <cassert>
 #include <cstdint>
 
 #include "board/board.h"
@@ -22,6 +23,7 @@ constexpr int MOVE_PROMOTE_QUEEN = 0x3000;
 
 // Builds a move from two mailbox squares and the kind and promotion bits.
 inline move move_make(int from, int to, int flags = 0) {
+    assert(square_is_playing(from) && square_is_playing(to));
     return static_cast<move>(flags | (square_to_64[from] << 6) | square_to_64[to]);
 }
 inline int move_from(move m) {
@@ -37,6 +39,7 @@ inline int move_kind(move m) {
 
 // Piece code of a promotion: kind from bits 12-13, colour from the rank of the to-square.
 inline int move_promotion_piece(move m) {
+    assert(move_kind(m) == MOVE_PROMOTION);
     static constexpr int kinds[4] = {FLAG_KNIGHT, FLAG_DIAGONAL, FLAG_STRAIGHT, FLAG_SLIDER};
     return kinds[(m >> 12) & 3] | ((m & 63) >= 56 ? FLAG_WHITE : FLAG_BLACK);
 }
@@ -51,6 +54,5 @@ inline int move_order_code(move m) {
 }
 
 bool square_write_text(int square, char *buffer, int size);
-int square_read_text(const char *text);
 bool move_write_text(move m, char *buffer, int size);
 move move_read_text(const char *text, const board *b);

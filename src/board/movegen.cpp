@@ -2,6 +2,7 @@
 #include "board/movegen.h"
 
 #include <bit>
+#include <cassert>
 #include <initializer_list>
 
 #include "board/legality.h"
@@ -230,6 +231,7 @@ template <evasion_mode MODE> inline int interpositions(move *out, int n, const b
 }
 
 template <evasion_mode MODE> int evasions(move *out, const board *b, const checkers *r) {
+    assert(r->count > 0); // the side to move is in check
     // EXISTS stops after the first addition, which writes four promotions at most.
     move scratch[4];
     if constexpr (MODE == EXISTS) out = scratch;
@@ -653,13 +655,4 @@ bool move_list_contains(const move_list *list, move m) {
 void move_list_rank_by_move(move_list *list) {
     for (int i = 0; i < list->size; i++)
         list->value[i] = static_cast<int16_t>(-move_order_code(list->move[i]));
-}
-
-void move_list_remove(move_list *list, int index) {
-    if (index < 0 || index >= list->size) return;
-    for (int i = index + 1; i < list->size; i++) {
-        list->move[i - 1] = list->move[i];
-        list->value[i - 1] = list->value[i];
-    }
-    list->size--;
 }

@@ -38,16 +38,3 @@ void move_list_copy(move_list *dst, const move_list *src);
 void move_list_sort(move_list *list);
 bool move_list_contains(const move_list *list, move m);
 void move_list_rank_by_move(move_list *list);
-// Keeps, in order and with their values, the moves m for which predicate(m, b) == wanted. The
-// board may be mutable for predicates that play moves (move_checks_king).
-template <typename Board, typename Predicate>
-void move_list_filter(move_list *list, Board *b, Predicate predicate, bool wanted) {
-    int n = 0;
-    for (int i = 0; i < list->size; i++) {
-        if (predicate(list->move[i], b) != wanted) continue;
-        list->move[n] = list->move[i];
-        list->value[n++] = list->value[i];
-    }
-    list->size = n;
-}
-void move_list_remove(move_list *list, int index);

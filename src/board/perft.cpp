@@ -1,6 +1,8 @@
 // Perft: the leaf count of the legal move tree, whole or by root move.
 #include "board/perft.h"
 
+#include <cassert>
+
 #include "board/make_move.h"
 
 namespace {
@@ -27,6 +29,7 @@ uint64_t perft_count(board *b, int depth) {
 }
 
 uint64_t perft_divide(board *b, int depth, move_list *moves, uint64_t counts[MOVE_LIST_CAPACITY]) {
+    assert(depth >= 1);
     collect_legal_moves(moves, b);
     uint64_t total = 0;
     for (int i = 0; i < moves->size; i++) {

@@ -4,6 +4,7 @@
 #include "eval/eval.h"
 
 #include <algorithm>
+#include <cassert>
 #include <limits>
 
 #include "eval/king_safety.h"
@@ -325,5 +326,6 @@ int32_t eval_position(const board *b, int32_t alpha, int32_t beta, eval_cache &c
 
 int32_t eval_position_traced(const board *b, int32_t alpha, int32_t beta, eval_cache &cache,
                              eval_trace *trace) {
+    assert(trace != nullptr);
     return evaluate<true>(b, alpha, beta, cache, trace);
 }

@@ -2,6 +2,8 @@
 // prospects, and the king-zone attack count through precomputed offset lists.
 #include "eval/king_safety.h"
 
+#include <cassert>
+
 #include "board/lines.h"
 #include "eval/eval.h"
 #include "eval/material.h"
@@ -291,6 +293,7 @@ bool piece_attacks_king_zone(const board *b, int piece, int piece_square, int ki
 }
 
 int32_t king_shelter_at(const board *b, int square, int colour) {
+    assert(square_is_playing(square) && (colour == WHITE || colour == BLACK));
     return shelter_at(b, square, colour) + storm_around(b, square & 15, colour);
 }
 
@@ -299,15 +302,4 @@ void eval_king_safety(const board *b, const material_entry *me, int32_t *opening
     for (int c = WHITE; c <= BLACK; ++c)
         if (me->side_flags[c] & SIDE_KING_SHELTER) value[c] = -side_penalty(b, c);
     *opening += eval_apply_weight(int64_t{value[WHITE]} - value[BLACK], eval_weight.king_safety);
-}
-
-bool king_zone_asymmetric(const board *b) {
-    for (int c = WHITE; c <= BLACK; ++c) {
-        const int king = b->piece_list[c][0];
-        const int queen = c == WHITE ? BLACK_QUEEN : WHITE_QUEEN;
-        const int row = king >> 4, column = king & 15;
-        if ((row == 11 || row == 4) && b->cell[king + 1] == queen) return true;
-        if (column == 11 && (b->cell[king + 16] == queen || b->cell[king - 16] == queen)) return true;
-    }
-    return false;
 }

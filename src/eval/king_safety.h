@@ -4,6 +4,7 @@
 #pragma once
 
 #include <array>
+#include <cassert>
 #include <cstdint>
 
 #include "board/attack.h"
@@ -16,6 +17,7 @@ struct material_entry;
 extern const std::array<int8_t, DELTA_SIZE> king_distance_table;
 
 inline int king_distance(int a, int b) {
+    assert(a - b >= -DELTA_OFFSET && a - b <= DELTA_OFFSET);
     return king_distance_table[a - b + DELTA_OFFSET];
 }
 
@@ -32,10 +34,3 @@ int32_t king_shelter_at(const board *b, int square, int colour);
 
 // Does the piece (code) on piece_square reach the zone of the king on king_square?
 bool piece_attacks_king_zone(const board *b, int piece, int piece_square, int king_square);
-
-// The zone lists keep two offsets, so an enemy queen directly right of a king
-// on rank 8, or directly above a king on the h-file, is not counted, while
-// the mirror images (right of a king on rank 1, below a king on the h-file)
-// are. True when the board holds any of these four placements, that is when
-// the king-safety value of the board and of its mirror may differ.
-bool king_zone_asymmetric(const board *b);

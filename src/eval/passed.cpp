@@ -3,6 +3,7 @@
 // on files a to d.
 #include "eval/passed.h"
 
+#include <cassert>
 #include <initializer_list>
 
 #include "board/attack.h"
@@ -65,6 +66,7 @@ bool push_safe(const board *b, int c, int s, int t) {
 } // namespace
 
 int32_t passed_pawn_base(const board *b, int c, int s) {
+    assert((c == WHITE || c == BLACK) && b->cell[s] == pawn_code[c]);
     const int e = c ^ 1;
     const int t = s + pawn_step[c];
     const int q = ((11 ^ rank_flip[c]) << 4) | (s & 15);

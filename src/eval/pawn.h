@@ -11,6 +11,7 @@
 #pragma once
 
 #include <array>
+#include <cassert>
 #include <cstdint>
 
 #include "board/board.h"
@@ -36,6 +37,7 @@ extern const std::array<int32_t, 16> connected_file_bonus;
 
 // min + ((max - min) * passer_rank_factor[row] + 128) / 256.
 inline int32_t rank_bonus(int32_t min, int32_t max, int row) {
+    assert(row >= 0 && row < 16);
     return min + ((max - min) * passer_rank_factor[row] + 128) / 256;
 }
 

@@ -1,6 +1,7 @@
 // The evaluation's terms as lines of text.
 #include "eval/report.h"
 
+#include <cassert>
 #include <cstdarg>
 #include <cstdio>
 
@@ -12,6 +13,7 @@ namespace {
 
 void report_add(eval_report *out, const char *format, ...) VEXA_PRINTF_FORMAT(2, 3);
 void report_add(eval_report *out, const char *format, ...) {
+    assert(out->count < EVAL_REPORT_LINES); // a line left out would go unnoticed
     if (out->count >= EVAL_REPORT_LINES) return;
     va_list args;
     va_start(args, format);

@@ -2,6 +2,7 @@
 #include "search/pruning.h"
 
 #include <algorithm>
+#include <cassert>
 
 const int eval_prune_margin[EVAL_PRUNE_MAX_DEPTH + 1] = {0, 130, 250, 360, 460, 550, 630};
 const int move_count_limit[MOVE_COUNT_MAX_DEPTH + 1] = {0, 4, 7, 12, 19, 28};
@@ -93,6 +94,7 @@ int iid_depth(const node_context &n) {
 }
 
 bool prune_history(const search_params &p, const node_context &n, const move_facts &f) {
+    assert(!n.in_check);
     if (n.kind == NODE_PV || n.depth > 6 || n.depth < 1) return false;
     const int rounded = n.depth + n.depth % 2;
     return f.success_ratio < (2 * p.history_threshold) / rounded && f.searched > n.depth && !f.passed_push;
@@ -100,6 +102,7 @@ bool prune_history(const search_params &p, const node_context &n, const move_fac
 
 bool prune_move_count(const search_thread &t, const node_context &n, const move_facts &f,
                       reduction_state *rs) {
+    assert(!n.in_check);
     if (n.kind == NODE_PV || n.depth > MOVE_COUNT_MAX_DEPTH || n.depth < 1 || f.forcing || f.passed_push)
         return false;
     const int limit = t.shared->thread_count + move_count_limit[n.depth] - t.id - 1;

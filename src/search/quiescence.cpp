@@ -3,6 +3,7 @@
 #include "search/quiescence.h"
 
 #include <algorithm>
+#include <cassert>
 
 #include "board/attack.h"
 #include "board/exchange.h"
@@ -58,6 +59,7 @@ bool stand_pat(search_thread &t, board *b, int *alpha, int beta, int height, con
 } // namespace
 
 int quiescence_search(search_thread &t, int alpha, int beta, int qdepth, int height) {
+    assert(alpha < beta && height >= 0 && height <= HEIGHT_LIMIT); // t.ply[height] is read at once
     const search_params &params = t.shared->params;
     board *b = &t.board;
     move *pv = t.ply[height].pv;

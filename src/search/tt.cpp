@@ -4,6 +4,7 @@
 #include "search/tt.h"
 
 #include <algorithm>
+#include <cassert>
 #include <cstddef>
 #include <cstdint>
 #include <system_error>
@@ -94,6 +95,7 @@ uint32_t tt_entry_count_for(int megabytes) {
 void tt_allocate_megabytes(tt_table &t, int megabytes) {
     tt_release(t); // an earlier array is never leaked
     const uint32_t p = tt_entry_count_for(megabytes);
+    assert(p >= 4 && (p & (p - 1)) == 0); // key & mask picks a cluster inside the array
     t.size = p + 3;
     t.mask = p - 1;
     // Probes land anywhere in the array, so on a table of many megabytes nearly every probe
@@ -169,6 +171,7 @@ bool tt_probe(tt_table &t, hash_key key, tt_hit *hit) {
 }
 
 void tt_store(tt_table &t, hash_key key, move best_move, int depth, int bound, int value) {
+    assert(bound >= TT_BOUND_NONE && bound <= TT_BOUND_EXACT);
     if (t.entries == nullptr) return;
     const int generation = t.generation.load(RELAXED);
     tt_entry *cluster = t.entries + (key & t.mask);
@@ -243,6 +246,7 @@ constexpr int TT_LARGE_SCORE = 3000;
 constexpr int TT_LARGE_SCORE_STEP = 40;
 
 int score_to_tt(int value, int height) {
+    assert(height >= 0 && height <= HEIGHT_LIMIT);
     if (score_is_tablebase(value)) return value > 0 ? value + height : value - height;
     if (value > SCORE_MATE_BOUND) return value + height;
     if (value > TT_LARGE_SCORE && value < SCORE_MATE_BOUND) return value + TT_LARGE_SCORE_STEP * height;
@@ -252,6 +256,7 @@ int score_to_tt(int value, int height) {
 }
 
 int score_from_tt(int value, int height) {
+    assert(height >= 0 && height <= HEIGHT_LIMIT);
     if (score_is_tablebase(value)) return value > 0 ? value - height : value + height;
     if (value > SCORE_MATE_BOUND) return value - height;
     if (value > TT_LARGE_SCORE && value < SCORE_MATE_BOUND) return value - TT_LARGE_SCORE_STEP * height;

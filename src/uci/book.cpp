@@ -13,6 +13,7 @@
 #include <fcntl.h>
 #include <sys/stat.h>
 #ifndef _WIN32
+#include <cassert>
 #include <unistd.h>
 #endif
 
@@ -88,6 +89,7 @@ bool book_reload(book_state &book) {
 }
 
 uint64_t read_integer(FILE *file, int n) {
+    assert(n >= 1 && n <= 8);
     uint64_t value = 0;
     for (int i = 0; i < n; ++i) {
         const int byte = std::fgetc(file);
@@ -101,6 +103,7 @@ uint64_t read_integer(FILE *file, int n) {
 }
 
 void read_entry(const book_state &book, book_entry *entry, int index) {
+    assert(book.file != nullptr && index >= 0); // past the last entry the read is fatal
     if (std::fseek(book.file, 16L * index, SEEK_SET) != 0)
         fatal_error("read_entry(): fseek(): %s\n", std::strerror(errno));
     entry->key = read_integer(book.file, 8);
@@ -111,6 +114,7 @@ void read_entry(const book_state &book, book_entry *entry, int index) {
 }
 
 int book_find_first(const book_state &book, uint64_t key) {
+    assert(book.entry_count > 0); // entry 0 is read
     book_entry entry;
     int lo = 0;
     int hi = book.entry_count - 1;

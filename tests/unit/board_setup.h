@@ -16,6 +16,7 @@
 #include "eval/king_safety.h"
 #include "board/piece_square.h"
 #include "uci/command.h"
+#include "support/board_support.h"
 
 // The engine the tests drive, as the program's (never destroyed).
 inline engine &test_engine() {

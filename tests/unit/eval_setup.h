@@ -12,6 +12,7 @@
 #include "eval/king_safety.h"
 #include "eval/material.h"
 #include "eval/pawn.h"
+#include "support/eval_support.h"
 #include "uci/option.h"
 #include "uci/settings.h"
 

@@ -5,6 +5,7 @@
 #include <thread>
 
 #include "base/thread.h"
+#include "support/base_support.h"
 
 namespace {
 
