@@ -57,7 +57,7 @@ search_params settings_search_params() {
     p.eval_pruning = option_bool(OPT_EVAL_PRUNING);
     p.eval_pruning_depth = option_in_range(OPT_EVAL_PRUNING_DEPTH, 0, EVAL_PRUNE_MAX_DEPTH);
     p.history_pruning = option_bool(OPT_HISTORY_PRUNING);
-    p.history_threshold = (option_in_range(OPT_HISTORY_THRESHOLD, 0, 100) * 16384 + 50) / 100;
+    p.history_threshold = percent_fixed<int>(option_in_range(OPT_HISTORY_THRESHOLD, 0, 100), 16384);
     p.delta_pruning = option_bool(OPT_DELTA_PRUNING);
     p.delta_margin = option_in_range(OPT_DELTA_MARGIN, 0, 500);
     p.qs_check_plies = option_in_range(OPT_QS_CHECK_PLIES, 0, 2);
