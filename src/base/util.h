@@ -1,10 +1,11 @@
 // Small services: allocation that never returns empty, the line reader, text operations,
-// the text-to-integer rule and the random source of the opening book.
+// the text-to-integer rule, percentages in fixed point and the random source of the opening book.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
+#include <limits>
 
 // Allocates size bytes; an allocation failure is fatal.
 void *my_malloc(size_t size);
@@ -31,6 +32,15 @@ void text_assign(char **place, const char *source);
 int64_t text_to_int64(const char *text);
 // The same rule, saturating at the limits of int.
 int text_to_int(const char *text);
+
+// A percentage in fixed point, one meaning 100 %: (percent * one + 50) / 100, truncating toward zero,
+// computed exactly (|percent * one| < 2^62) and saturated at the limits of Result.
+template <typename Result = int64_t> constexpr Result percent_fixed(int32_t percent, int32_t one) {
+    const int64_t fixed = (int64_t{percent} * one + 50) / 100;
+    if (fixed > std::numeric_limits<Result>::max()) return std::numeric_limits<Result>::max();
+    if (fixed < std::numeric_limits<Result>::min()) return std::numeric_limits<Result>::min();
+    return static_cast<Result>(fixed);
+}
 
 // floor(r * 2^-15 * n) for a fresh 15-bit pseudo-random r; 0 .. n - 1 for n >= 1, 0 for n <= 0.
 int random_below(int n);

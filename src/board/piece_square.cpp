@@ -4,6 +4,7 @@
 
 #include <cstring>
 
+#include "base/util.h"
 #include "board/board.h"
 
 namespace {
@@ -28,7 +29,7 @@ static constexpr int king_file_profile[8] = {3, 4, 2, 0, 0, 2, 4, 3};
 static constexpr int king_rank_profile[8] = {1, 0, -2, -3, -4, -5, -6, -7};
 
 int64_t piece_square_weight(int percent) {
-    return (static_cast<int64_t>(percent) * 256 + 50) / 100;
+    return percent_fixed(percent, 256);
 }
 
 // v * weight / 256, truncated toward zero; an out-of-range weight wraps like a conversion to int16_t.

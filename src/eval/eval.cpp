@@ -7,6 +7,7 @@
 #include <cassert>
 #include <limits>
 
+#include "base/util.h"
 #include "eval/king_safety.h"
 #include "eval/material.h"
 #include "eval/passed.h"
@@ -28,7 +29,7 @@ static int32_t saturate_int32(int64_t v) {
 }
 
 int32_t eval_percent_weight(int32_t percent) {
-    return saturate_int32((int64_t{percent} * 256 + 50) / 100);
+    return percent_fixed<int32_t>(percent, 256);
 }
 
 int32_t eval_apply_weight(int64_t value, int32_t weight) {

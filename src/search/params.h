@@ -2,6 +2,8 @@
 // read by every thread of that search.
 #pragma once
 
+#include "base/util.h"
+
 // Greatest depth of the static cut-off (its margins are tabled up to it).
 constexpr int EVAL_PRUNE_MAX_DEPTH = 6;
 // The number of principal variations a search can show.
@@ -20,7 +22,7 @@ struct search_params {
     bool eval_pruning = true;
     int eval_pruning_depth = 5;
     bool history_pruning = true;
-    int history_threshold = (70 * 16384 + 50) / 100; // 16384 = 100 %
+    int history_threshold = percent_fixed<int>(70, 16384); // 16384 = 100 %
     bool delta_pruning = true;
     int delta_margin = 50;
     int qs_check_plies = 1; // plies of quiet checks in the quiescence search

@@ -1,92 +1,426 @@
-// The option table, its readers and the setoption command.
+// The option table, the store of the current values, its readers and the setoption command.
 #include "uci/option.h"
 
+#include <algorithm>
+#include <cstdint>
 #include <cstring>
-#include <string_view>
 
 #include "base/output.h"
 #include "base/util.h"
 #include "search/tablebase.h"
-#include "search/strength.h"
 #include "search/thread.h"
 #include "search/tt.h"
 #include "uci/settings.h"
 
-static_assert(TT_MAX_MB == 16384 || TT_MAX_MB == 1024);
-static constexpr const char *HASH_EXTRA = TT_MAX_MB == 16384 ? "min 4 max 16384" : "min 4 max 1024";
-static_assert(STRENGTH_ELO_MIN == 1000 && STRENGTH_ELO_MAX == 2150, "the level's declared range");
-static constexpr const char *ELO_EXTRA = "min 1000 max 2150";
-static_assert(THREAD_SLOTS == 64, "the thread count's declared range");
+// The listing's texts of a row, derived from its declaration.
+static constexpr const char *option_kind_name(option_kind kind) {
+    switch (kind) {
+    case OPTION_SPIN:
+        return "spin";
+    case OPTION_CHECK:
+        return "check";
+    case OPTION_COMBO:
+        return "combo";
+    case OPTION_STRING:
+        return "string";
+    case OPTION_BUTTON:
+        return "button";
+    }
+    return "";
+}
 
+// Appends text at *length. The table is a constant, so a text beyond the room, a write past the
+// array, fails to compile.
+static constexpr void option_append(char (&extra)[OPTION_EXTRA_SIZE], int *length, const char *text) {
+    for (; *text != '\0'; text++) extra[(*length)++] = *text;
+    extra[*length] = '\0';
+}
+
+static constexpr void option_append_int(char (&extra)[OPTION_EXTRA_SIZE], int *length, int value) {
+    char digits[12] = {};
+    int at = 11;
+    int64_t rest = value < 0 ? -int64_t{value} : value;
+    do {
+        digits[--at] = static_cast<char>('0' + rest % 10);
+        rest /= 10;
+    } while (rest > 0);
+    if (value < 0) digits[--at] = '-';
+    option_append(extra, length, digits + at);
+}
+
+constexpr option_row::option_row(const option_declaration &declared)
+    : option_declaration(declared), type_name(option_kind_name(declared.kind)), extra_text{} {
+    int length = 0;
+    if (kind == OPTION_SPIN) {
+        option_append(extra_text, &length, "min ");
+        option_append_int(extra_text, &length, min);
+        option_append(extra_text, &length, " max ");
+        option_append_int(extra_text, &length, max);
+    } else if (kind == OPTION_COMBO) {
+        option_append(extra_text, &length, vars);
+    }
+}
+
+// The rows in the order of the listing. A setter writes its row's value into the typed records; a
+// row without one is read through option_int, option_bool or option_text.
 constexpr option_row option_rows[OPTION_COUNT] = {
-    {OPT_HASH, "Hash", true, "64", "spin", HASH_EXTRA, CHANGE_TABLE_SIZE},
-    {OPT_SEARCH_TIME, "Search Time", true, "0", "spin", "min 0 max 3600", CHANGE_NOTHING},
-    {OPT_SEARCH_DEPTH, "Search Depth", true, "0", "spin", "min 0 max 20", CHANGE_NOTHING},
-    {OPT_PONDER, "Ponder", true, "false", "check", "", CHANGE_NOTHING},
-    {OPT_OWN_BOOK, "OwnBook", true, "true", "check", "", CHANGE_BOOK},
-    {OPT_BOOK_FILE, "BookFile", true, "performance.bin", "string", "", CHANGE_BOOK},
-    {OPT_MULTI_PV, "MultiPV", true, "1", "spin", "min 1 max 10", CHANGE_NOTHING},
-    {OPT_HASH_PRUNING, "Hash Pruning", true, "true", "check", "", CHANGE_NOTHING},
-    {OPT_HASH_PRUNING_DEPTH, "Hash Pruning Depth", true, "1", "spin", "min 0 max 6", CHANGE_NOTHING, true},
-    {OPT_HASH_PRUNING_MARGIN, "Hash Pruning Margin", true, "100", "spin", "min 0 max 1000", CHANGE_NOTHING,
-     true},
-    {OPT_NULL_MOVE_PRUNING, "NullMove Pruning", true, "Always", "combo", "var Always var Fail High var Never",
-     CHANGE_NOTHING},
-    {OPT_NULL_MOVE_REDUCTION, "NullMove Reduction", true, "3", "spin", "min 1 max 4", CHANGE_NOTHING, true},
-    {OPT_RAZORING, "Razoring", true, "true", "check", "", CHANGE_NOTHING},
-    {OPT_RAZORING_DEPTH, "Razoring Depth", true, "4", "spin", "min 0 max 6", CHANGE_NOTHING, true},
-    {OPT_RAZORING_MARGIN, "Razoring Margin", true, "300", "spin", "min 0 max 1000", CHANGE_NOTHING, true},
-    {OPT_EVAL_PRUNING, "Evaluation Pruning", true, "true", "check", "", CHANGE_NOTHING},
-    {OPT_EVAL_PRUNING_DEPTH, "Evaluation Pruning Depth", true, "5", "spin", "min 0 max 6", CHANGE_NOTHING,
-     true},
-    {OPT_HISTORY_PRUNING, "History Pruning", true, "true", "check", "", CHANGE_NOTHING},
-    {OPT_HISTORY_THRESHOLD, "History Threshold", true, "70", "spin", "min 0 max 100", CHANGE_NOTHING, true},
-    {OPT_DELTA_PRUNING, "Delta Pruning", true, "true", "check", "", CHANGE_NOTHING},
-    {OPT_DELTA_MARGIN, "Delta Margin", true, "50", "spin", "min 0 max 500", CHANGE_NOTHING, true},
-    {OPT_QS_CHECK_PLIES, "Quiescence Check Plies", true, "1", "spin", "min 0 max 2", CHANGE_NOTHING, true},
-    {OPT_MATERIAL, "Material", true, "100", "spin", "min 0 max 400", CHANGE_WEIGHTS, true},
-    {OPT_PIECE_ACTIVITY, "Piece Activity", true, "100", "spin", "min 0 max 400", CHANGE_WEIGHTS, true},
-    {OPT_PIECE_SQUARE_ACTIVITY, "Piece Square Activity", true, "100", "spin", "min 0 max 400", CHANGE_WEIGHTS,
-     true},
-    {OPT_KING_SAFETY, "King Safety", true, "100", "spin", "min 0 max 400", CHANGE_WEIGHTS, true},
-    {OPT_PAWN_STRUCTURE, "Pawn Structure", true, "100", "spin", "min 0 max 400", CHANGE_WEIGHTS, true},
-    {OPT_PASSED_PAWNS, "Passed Pawns", true, "100", "spin", "min 0 max 400", CHANGE_WEIGHTS, true},
-    {OPT_LAZY_EVAL, "Vexa Lazy Eval", true, "true", "check", "", CHANGE_WEIGHTS},
-    {OPT_LAZY_EVAL_MARGIN, "Vexa Lazy Eval Margin", true, "200", "spin", "min 0 max 900", CHANGE_WEIGHTS,
-     true},
-    {OPT_LAZY_EVAL_MOBILITY_MARGIN, "Vexa Lazy Eval Mobility Margin", true, "125", "spin", "min 0 max 900",
-     CHANGE_WEIGHTS, true},
+    {{.id = OPT_HASH,
+      .name = "Hash",
+      .kind = OPTION_SPIN,
+      .default_text = "64",
+      .min = 4,
+      .max = TT_MAX_MB,
+      .action = CHANGE_TABLE_SIZE}},
+    {{.id = OPT_SEARCH_TIME,
+      .name = "Search Time",
+      .kind = OPTION_SPIN,
+      .default_text = "0",
+      .min = 0,
+      .max = 3600,
+      .set = [](option_values &v, const option_value &x) { v.limits.fixed_time = x.integer; }}},
+    {{.id = OPT_SEARCH_DEPTH,
+      .name = "Search Depth",
+      .kind = OPTION_SPIN,
+      .default_text = "0",
+      .min = 0,
+      .max = 20,
+      .set = [](option_values &v, const option_value &x) { v.limits.fixed_depth = x.integer; }}},
+    {{.id = OPT_PONDER,
+      .name = "Ponder",
+      .kind = OPTION_CHECK,
+      .default_text = "false",
+      .set = [](option_values &v, const option_value &x) { v.limits.ponder = x.flag; }}},
+    {{.id = OPT_OWN_BOOK,
+      .name = "OwnBook",
+      .kind = OPTION_CHECK,
+      .default_text = "true",
+      .action = CHANGE_BOOK}},
+    {{.id = OPT_BOOK_FILE,
+      .name = "BookFile",
+      .kind = OPTION_STRING,
+      .default_text = "performance.bin",
+      .action = CHANGE_BOOK}},
+    {{.id = OPT_MULTI_PV,
+      .name = "MultiPV",
+      .kind = OPTION_SPIN,
+      .default_text = "1",
+      .min = 1,
+      .max = PV_SLOTS,
+      .clamp = true,
+      .set = [](option_values &v, const option_value &x) { v.search.multi_pv = x.ranged; }}},
+    {{.id = OPT_HASH_PRUNING,
+      .name = "Hash Pruning",
+      .kind = OPTION_CHECK,
+      .default_text = "true",
+      .set = [](option_values &v, const option_value &x) { v.search.hash_pruning = x.flag; }}},
+    {{.id = OPT_HASH_PRUNING_DEPTH,
+      .name = "Hash Pruning Depth",
+      .kind = OPTION_SPIN,
+      .default_text = "1",
+      .min = 0,
+      .max = 6,
+      .clamp = true,
+      .tunable = true,
+      .set = [](option_values &v, const option_value &x) { v.search.hash_pruning_depth = x.ranged; }}},
+    {{.id = OPT_HASH_PRUNING_MARGIN,
+      .name = "Hash Pruning Margin",
+      .kind = OPTION_SPIN,
+      .default_text = "100",
+      .min = 0,
+      .max = 1000,
+      .clamp = true,
+      .tunable = true,
+      .set = [](option_values &v, const option_value &x) { v.search.hash_pruning_margin = x.ranged; }}},
+    // "Never" turns the null move off, "Always" tries it everywhere, anything else only at nodes whose
+    // static value is at least beta.
+    {{.id = OPT_NULL_MOVE_PRUNING,
+      .name = "NullMove Pruning",
+      .kind = OPTION_COMBO,
+      .default_text = "Always",
+      .vars = "var Always var Fail High var Never",
+      .set =
+          [](option_values &v, const option_value &x) {
+              const bool never = text_equal_nocase(x.text, "Never");
+              v.search.null_move = !never;
+              v.search.null_fail_high_only = !never && !text_equal_nocase(x.text, "Always");
+          }}},
+    {{.id = OPT_NULL_MOVE_REDUCTION,
+      .name = "NullMove Reduction",
+      .kind = OPTION_SPIN,
+      .default_text = "3",
+      .min = 1,
+      .max = 4,
+      .clamp = true,
+      .tunable = true,
+      .set = [](option_values &v, const option_value &x) { v.search.null_reduction = x.ranged; }}},
+    {{.id = OPT_RAZORING,
+      .name = "Razoring",
+      .kind = OPTION_CHECK,
+      .default_text = "true",
+      .set = [](option_values &v, const option_value &x) { v.search.razoring = x.flag; }}},
+    {{.id = OPT_RAZORING_DEPTH,
+      .name = "Razoring Depth",
+      .kind = OPTION_SPIN,
+      .default_text = "4",
+      .min = 0,
+      .max = 6,
+      .clamp = true,
+      .tunable = true,
+      .set = [](option_values &v, const option_value &x) { v.search.razor_depth = x.ranged; }}},
+    {{.id = OPT_RAZORING_MARGIN,
+      .name = "Razoring Margin",
+      .kind = OPTION_SPIN,
+      .default_text = "300",
+      .min = 0,
+      .max = 1000,
+      .clamp = true,
+      .tunable = true,
+      .set = [](option_values &v, const option_value &x) { v.search.razor_margin = x.ranged; }}},
+    {{.id = OPT_EVAL_PRUNING,
+      .name = "Evaluation Pruning",
+      .kind = OPTION_CHECK,
+      .default_text = "true",
+      .set = [](option_values &v, const option_value &x) { v.search.eval_pruning = x.flag; }}},
+    {{.id = OPT_EVAL_PRUNING_DEPTH,
+      .name = "Evaluation Pruning Depth",
+      .kind = OPTION_SPIN,
+      .default_text = "5",
+      .min = 0,
+      .max = EVAL_PRUNE_MAX_DEPTH,
+      .clamp = true,
+      .tunable = true,
+      .set = [](option_values &v, const option_value &x) { v.search.eval_pruning_depth = x.ranged; }}},
+    {{.id = OPT_HISTORY_PRUNING,
+      .name = "History Pruning",
+      .kind = OPTION_CHECK,
+      .default_text = "true",
+      .set = [](option_values &v, const option_value &x) { v.search.history_pruning = x.flag; }}},
+    {{.id = OPT_HISTORY_THRESHOLD,
+      .name = "History Threshold",
+      .kind = OPTION_SPIN,
+      .default_text = "70",
+      .min = 0,
+      .max = 100,
+      .clamp = true,
+      .tunable = true,
+      .set =
+          [](option_values &v, const option_value &x) {
+              v.search.history_threshold = percent_fixed<int>(x.ranged, 16384);
+          }}},
+    {{.id = OPT_DELTA_PRUNING,
+      .name = "Delta Pruning",
+      .kind = OPTION_CHECK,
+      .default_text = "true",
+      .set = [](option_values &v, const option_value &x) { v.search.delta_pruning = x.flag; }}},
+    {{.id = OPT_DELTA_MARGIN,
+      .name = "Delta Margin",
+      .kind = OPTION_SPIN,
+      .default_text = "50",
+      .min = 0,
+      .max = 500,
+      .clamp = true,
+      .tunable = true,
+      .set = [](option_values &v, const option_value &x) { v.search.delta_margin = x.ranged; }}},
+    {{.id = OPT_QS_CHECK_PLIES,
+      .name = "Quiescence Check Plies",
+      .kind = OPTION_SPIN,
+      .default_text = "1",
+      .min = 0,
+      .max = 2,
+      .clamp = true,
+      .tunable = true,
+      .set = [](option_values &v, const option_value &x) { v.search.qs_check_plies = x.ranged; }}},
+    // The evaluation weights take any integer: the arithmetic saturates instead.
+    {{.id = OPT_MATERIAL,
+      .name = "Material",
+      .kind = OPTION_SPIN,
+      .default_text = "100",
+      .min = 0,
+      .max = 400,
+      .action = CHANGE_WEIGHTS,
+      .tunable = true,
+      .set = [](option_values &v,
+                const option_value &x) { v.eval.material = eval_percent_weight(x.integer); }}},
+    {{.id = OPT_PIECE_ACTIVITY,
+      .name = "Piece Activity",
+      .kind = OPTION_SPIN,
+      .default_text = "100",
+      .min = 0,
+      .max = 400,
+      .action = CHANGE_WEIGHTS,
+      .tunable = true,
+      .set = [](option_values &v,
+                const option_value &x) { v.eval.piece_activity = eval_percent_weight(x.integer); }}},
+    // Read by the piece-square table's build.
+    {{.id = OPT_PIECE_SQUARE_ACTIVITY,
+      .name = "Piece Square Activity",
+      .kind = OPTION_SPIN,
+      .default_text = "100",
+      .min = 0,
+      .max = 400,
+      .action = CHANGE_WEIGHTS,
+      .tunable = true}},
+    {{.id = OPT_KING_SAFETY,
+      .name = "King Safety",
+      .kind = OPTION_SPIN,
+      .default_text = "100",
+      .min = 0,
+      .max = 400,
+      .action = CHANGE_WEIGHTS,
+      .tunable = true,
+      .set = [](option_values &v,
+                const option_value &x) { v.eval.king_safety = eval_percent_weight(x.integer); }}},
+    {{.id = OPT_PAWN_STRUCTURE,
+      .name = "Pawn Structure",
+      .kind = OPTION_SPIN,
+      .default_text = "100",
+      .min = 0,
+      .max = 400,
+      .action = CHANGE_WEIGHTS,
+      .tunable = true,
+      .set = [](option_values &v,
+                const option_value &x) { v.eval.pawn_structure = eval_percent_weight(x.integer); }}},
+    {{.id = OPT_PASSED_PAWNS,
+      .name = "Passed Pawns",
+      .kind = OPTION_SPIN,
+      .default_text = "100",
+      .min = 0,
+      .max = 400,
+      .action = CHANGE_WEIGHTS,
+      .tunable = true,
+      .set = [](option_values &v,
+                const option_value &x) { v.eval.passed_pawns = eval_percent_weight(x.integer); }}},
+    {{.id = OPT_LAZY_EVAL,
+      .name = "Vexa Lazy Eval",
+      .kind = OPTION_CHECK,
+      .default_text = "true",
+      .action = CHANGE_WEIGHTS,
+      .set = [](option_values &v, const option_value &x) { v.eval.lazy_eval = x.flag; }}},
+    {{.id = OPT_LAZY_EVAL_MARGIN,
+      .name = "Vexa Lazy Eval Margin",
+      .kind = OPTION_SPIN,
+      .default_text = "200",
+      .min = 0,
+      .max = 900,
+      .action = CHANGE_WEIGHTS,
+      .tunable = true,
+      .set = [](option_values &v, const option_value &x) { v.eval.lazy_margin = x.integer; }}},
+    {{.id = OPT_LAZY_EVAL_MOBILITY_MARGIN,
+      .name = "Vexa Lazy Eval Mobility Margin",
+      .kind = OPTION_SPIN,
+      .default_text = "125",
+      .min = 0,
+      .max = 900,
+      .action = CHANGE_WEIGHTS,
+      .tunable = true,
+      .set = [](option_values &v, const option_value &x) { v.eval.lazy_mobility_margin = x.integer; }}},
     // Settable and read by the material table, but never declared to the GUI.
-    {OPT_EXCHANGE_BONUS, "Vexa Exchange Bonus", false, "20", "spin", "min 0 max 100", CHANGE_WEIGHTS},
+    {{.id = OPT_EXCHANGE_BONUS,
+      .name = "Vexa Exchange Bonus",
+      .listed = false,
+      .kind = OPTION_SPIN,
+      .default_text = "20",
+      .min = 0,
+      .max = 100,
+      .action = CHANGE_WEIGHTS,
+      .set = [](option_values &v, const option_value &x) { v.eval.exchange_bonus = x.integer; }}},
     // Accepted and stored; no evaluation term reads it.
-    {
-        OPT_KING_PAWN_ENDGAME_BONUS,
-        "Vexa King Pawn Endgame Bonus",
-        true,
-        "30",
-        "spin",
-        "min 0 max 100",
-        CHANGE_NOTHING,
-    },
-    {OPT_ROOK_PAWN_ENDGAME_PENALTY, "Vexa Rook Pawn Endgame Penalty", true, "10", "spin", "min 0 max 100",
-     CHANGE_WEIGHTS, true},
-    {OPT_THREADS, "Number of Threads", true, "1", "spin", "min 1 max 64", CHANGE_THREADS},
+    {{.id = OPT_KING_PAWN_ENDGAME_BONUS,
+      .name = "Vexa King Pawn Endgame Bonus",
+      .kind = OPTION_SPIN,
+      .default_text = "30",
+      .min = 0,
+      .max = 100}},
+    {{.id = OPT_ROOK_PAWN_ENDGAME_PENALTY,
+      .name = "Vexa Rook Pawn Endgame Penalty",
+      .kind = OPTION_SPIN,
+      .default_text = "10",
+      .min = 0,
+      .max = 100,
+      .action = CHANGE_WEIGHTS,
+      .tunable = true,
+      .set = [](option_values &v, const option_value &x) { v.eval.rook_pawn_endgame_penalty = x.integer; }}},
+    // The thread pool brings the count into range itself (see settings_apply_change).
+    {{.id = OPT_THREADS,
+      .name = "Number of Threads",
+      .kind = OPTION_SPIN,
+      .default_text = "1",
+      .min = 1,
+      .max = THREAD_SLOTS,
+      .action = CHANGE_THREADS}},
     // Milliseconds kept back from the own clock for the controller's lag.
-    {OPT_MOVE_OVERHEAD, "Move Overhead", true, "1000", "spin", "min 0 max 5000", CHANGE_NOTHING},
-    {OPT_CLEAR_HASH, "Clear Hash", true, "", "button", "", CHANGE_CLEAR_TT},
+    {{.id = OPT_MOVE_OVERHEAD,
+      .name = "Move Overhead",
+      .kind = OPTION_SPIN,
+      .default_text = "1000",
+      .min = 0,
+      .max = 5000,
+      .clamp = true,
+      .set = [](option_values &v, const option_value &x) { v.limits.move_overhead = x.ranged / 1000.0; }}},
+    {{.id = OPT_CLEAR_HASH,
+      .name = "Clear Hash",
+      .kind = OPTION_BUTTON,
+      .default_text = "",
+      .action = CHANGE_CLEAR_TT}},
     // Fischer random chess: read by the next position command, which sets the board's rules.
-    {OPT_UCI_CHESS960, "UCI_Chess960", true, "false", "check", "", CHANGE_NOTHING},
+    {{.id = OPT_UCI_CHESS960, .name = "UCI_Chess960", .kind = OPTION_CHECK, .default_text = "false"}},
     // A weaker sparring partner: the level on the calibration's scale (see search/strength.h).
-    {OPT_LIMIT_STRENGTH, "UCI_LimitStrength", true, "false", "check", "", CHANGE_NOTHING},
-    {OPT_ELO, "UCI_Elo", true, "1000", "spin", ELO_EXTRA, CHANGE_NOTHING},
+    {{.id = OPT_LIMIT_STRENGTH,
+      .name = "UCI_LimitStrength",
+      .kind = OPTION_CHECK,
+      .default_text = "false",
+      .set = [](option_values &v, const option_value &x) { v.strength.limit = x.flag; }}},
+    {{.id = OPT_ELO,
+      .name = "UCI_Elo",
+      .kind = OPTION_SPIN,
+      .default_text = "1000",
+      .min = STRENGTH_ELO_MIN,
+      .max = STRENGTH_ELO_MAX,
+      .clamp = true,
+      .set = [](option_values &v, const option_value &x) { v.strength.elo = x.ranged; }}},
     // Settable but never declared: above 0 the limited choices depend on it and the position alone.
-    {OPT_STRENGTH_SEED, "Vexa Strength Seed", false, "0", "spin", "min 0 max 2147483647", CHANGE_NOTHING},
+    {{.id = OPT_STRENGTH_SEED,
+      .name = "Vexa Strength Seed",
+      .listed = false,
+      .kind = OPTION_SPIN,
+      .default_text = "0",
+      .min = 0,
+      .max = INT32_MAX,
+      .clamp = true,
+      .set = [](option_values &v,
+                const option_value &x) { v.strength.seed = static_cast<uint64_t>(x.ranged); }}},
     // The endgame tables: directories separated by ':' (';' on Windows), empty for none.
-    {OPT_SYZYGY_PATH, "SyzygyPath", TABLEBASE_BUILT, "", "string", "", CHANGE_TABLEBASES},
-    {OPT_SYZYGY_PROBE_DEPTH, "SyzygyProbeDepth", TABLEBASE_BUILT, "1", "spin", "min 1 max 100",
-     CHANGE_NOTHING},
-    {OPT_SYZYGY_50_MOVE_RULE, "Syzygy50MoveRule", TABLEBASE_BUILT, "true", "check", "", CHANGE_NOTHING},
-    {OPT_SYZYGY_PROBE_LIMIT, "SyzygyProbeLimit", TABLEBASE_BUILT, "7", "spin", "min 0 max 7", CHANGE_NOTHING},
+    {{.id = OPT_SYZYGY_PATH,
+      .name = "SyzygyPath",
+      .listed = TABLEBASE_BUILT,
+      .kind = OPTION_STRING,
+      .default_text = "",
+      .action = CHANGE_TABLEBASES}},
+    {{.id = OPT_SYZYGY_PROBE_DEPTH,
+      .name = "SyzygyProbeDepth",
+      .listed = TABLEBASE_BUILT,
+      .kind = OPTION_SPIN,
+      .default_text = "1",
+      .min = 1,
+      .max = 100,
+      .clamp = true,
+      .set = [](option_values &v, const option_value &x) { v.search.tablebase_depth = x.ranged; }}},
+    {{.id = OPT_SYZYGY_50_MOVE_RULE,
+      .name = "Syzygy50MoveRule",
+      .listed = TABLEBASE_BUILT,
+      .kind = OPTION_CHECK,
+      .default_text = "true",
+      .set = [](option_values &v, const option_value &x) { v.search.tablebase_rule50 = x.flag; }}},
+    // The search probes no more men than the tables loaded have (settings_search_params).
+    {{.id = OPT_SYZYGY_PROBE_LIMIT,
+      .name = "SyzygyProbeLimit",
+      .listed = TABLEBASE_BUILT,
+      .kind = OPTION_SPIN,
+      .default_text = "7",
+      .min = 0,
+      .max = 7,
+      .clamp = true,
+      .set = [](option_values &v, const option_value &x) { v.search.tablebase_men = x.ranged; }}},
 };
 
 // Other names setoption takes for a row; never listed.
@@ -97,7 +431,7 @@ struct option_alias {
 constexpr option_alias option_aliases[] = {{"Threads", OPT_THREADS}};
 
 static bool option_is_button(const option_row &row) {
-    return text_equal(row.type_name, "button");
+    return row.kind == OPTION_BUTTON;
 }
 
 // Every row sits at the index of its identifier, so that a reader never searches.
@@ -111,15 +445,36 @@ static_assert(option_rows_in_order());
 // A tuner moves a tunable value in whole steps between its bounds: only spins can be tunable.
 static constexpr bool option_tunables_are_spins() {
     for (const option_row &row : option_rows)
-        if (row.tunable && std::string_view(row.type_name) != "spin") return false;
+        if (row.tunable && row.kind != OPTION_SPIN) return false;
     return true;
 }
 static_assert(option_tunables_are_spins());
 
-static char *option_values[OPTION_COUNT];
+// Only spins have a range to clamp to, and it is no empty one.
+static constexpr bool option_ranges_are_sound() {
+    for (const option_row &row : option_rows) {
+        if (row.kind != OPTION_SPIN && (row.clamp || row.min != 0 || row.max != 0)) return false;
+        if (row.kind == OPTION_SPIN && row.min > row.max) return false;
+    }
+    return true;
+}
+static_assert(option_ranges_are_sound());
+
+// The values of every row and the typed records made from them.
+static option_values option_state;
+
+// Stores a copy of text as the row's value, parsed, and runs the row's setter.
+static void option_assign(const option_row &row, const char *text) {
+    option_value &value = option_state.rows[row.id];
+    text_assign(&value.text, text);
+    value.integer = text_to_int(text);
+    value.ranged = row.clamp ? std::clamp(value.integer, row.min, row.max) : value.integer;
+    value.flag = text_equal_nocase(text, "true") || text_equal_nocase(text, "yes") || text_equal(text, "1");
+    if (row.set != nullptr) row.set(option_state, value);
+}
 
 void option_defaults() {
-    for (const option_row &row : option_rows) text_assign(&option_values[row.id], row.default_text);
+    for (const option_row &row : option_rows) option_assign(row, row.default_text);
 }
 
 void option_print_all() {
@@ -128,7 +483,7 @@ void option_print_all() {
         const char *value = option_text(row.id);
         if (option_is_button(row))
             emit_line("option name %s type %s", row.name, row.type_name); // a button has no default
-        else if (row.extra_text != nullptr && row.extra_text[0] != '\0')
+        else if (row.extra_text[0] != '\0')
             emit_line("option name %s type %s default %s %s", row.name, row.type_name, value, row.extra_text);
         else
             emit_line("option name %s type %s default %s", row.name, row.type_name, value);
@@ -145,7 +500,7 @@ const option_row *option_find(const char *name) {
 
 const option_row *option_store(const char *name, const char *text) {
     const option_row *row = option_find(name);
-    if (row != nullptr && !option_is_button(*row)) text_assign(&option_values[row->id], text);
+    if (row != nullptr && !option_is_button(*row)) option_assign(*row, text);
     return row;
 }
 
@@ -157,17 +512,20 @@ bool option_set(engine &e, const char *name, const char *text) {
 }
 
 const char *option_text(option_id id) {
-    const char *value = option_values[id];
-    return value != nullptr ? value : "";
+    const char *text = option_state.rows[id].text;
+    return text != nullptr ? text : "";
 }
 
 bool option_bool(option_id id) {
-    const char *value = option_text(id);
-    return text_equal_nocase(value, "true") || text_equal_nocase(value, "yes") || text_equal(value, "1");
+    return option_state.rows[id].flag;
 }
 
 int option_int(option_id id) {
-    return text_to_int(option_text(id));
+    return option_state.rows[id].integer;
+}
+
+const option_values &option_current() {
+    return option_state;
 }
 
 static void option_report_unknown(const char *name) {

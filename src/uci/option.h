@@ -1,7 +1,13 @@
-// The option table: every setting of the engine, its UCI declaration, its current value as text,
-// and what changes when it is set. Rows are reached by identifier; only the setoption command
-// looks a row up by name.
+// The option table: every setting of the engine declared once (its UCI declaration, its range,
+// what reads it and what changes when it is set), and the store of the current values: each as
+// set, as text, and parsed into the typed records the lower layers take. Rows are reached by
+// identifier; only the setoption command looks a row up by name.
 #pragma once
+
+#include "eval/weights.h"
+#include "search/limits.h"
+#include "search/params.h"
+#include "search/strength.h"
 
 struct engine;
 
@@ -69,18 +75,61 @@ enum option_action : int {
     CHANGE_TABLEBASES, // reload the endgame tables
 };
 
-struct option_row {
-    option_id id;
-    const char *name;         // as shown to the GUI and matched by setoption
-    bool listed;              // printed in answer to uci
-    const char *default_text; // default value
-    const char *type_name;    // "spin", "check", "combo", "string" or "button"
-    const char *extra_text;   // bounds for spins, var list for the combo, "" otherwise
-    option_action action;
-    bool tunable = false; // a strength parameter of the evaluation or the search: tuned by SPSA
+// The UCI types of option.
+enum option_kind : int { OPTION_SPIN, OPTION_CHECK, OPTION_COMBO, OPTION_STRING, OPTION_BUTTON };
+
+// One row's current value, parsed once, when it is set.
+struct option_value {
+    char *text = nullptr; // exactly as set; nullptr (read as "") before option_defaults
+    int integer = 0;      // the text-to-integer rule, saturating
+    int ranged = 0;       // integer brought into [min, max] on the rows that clamp, else integer
+    bool flag = false;    // the check rule: "true", "yes" (any case) or "1"
 };
 
-// Indexed by option_id. The current values are kept apart, as owned copies of their text.
+// Everything the options hold: every row's value, and the typed records that the rows' setters
+// keep up to date.
+struct option_values {
+    option_value rows[OPTION_COUNT];
+    eval_weights eval{};
+    search_params search{}; // tablebase_men not yet limited to the tables loaded
+    limits_options limits{};
+    strength_settings strength{};
+};
+
+// Writes a row's new value into the typed records.
+using option_setter = void (*)(option_values &values, const option_value &value);
+
+// A row as the table declares it.
+struct option_declaration {
+    option_id id;
+    const char *name;   // as shown to the GUI and matched by setoption
+    bool listed = true; // printed in answer to uci
+    option_kind kind;
+    const char *default_text;
+    int min = 0; // a spin's declared range
+    int max = 0;
+    const char *vars = ""; // the combo's var list
+    // Readers take the value brought into [min, max], so that no depth or margin can index past a
+    // table or reverse a test; the other spins take the integer as set.
+    bool clamp = false;
+    option_action action = CHANGE_NOTHING;
+    bool tunable = false;        // a strength parameter of the evaluation or the search: tuned by SPSA
+    option_setter set = nullptr; // nullptr: read through option_int, option_bool or option_text
+};
+
+// Room for a spin's "min A max B" (any two ints) and the combo's var list.
+constexpr int OPTION_EXTRA_SIZE = 48;
+
+// A declared row with the texts of its listing derived from the declaration.
+struct option_row : option_declaration {
+    const char *type_name;              // "spin", "check", "combo", "string" or "button"
+    char extra_text[OPTION_EXTRA_SIZE]; // "min A max B" for a spin, the var list for the combo, else ""
+
+    // Defined with the table, the only place rows are made.
+    constexpr option_row(const option_declaration &declared);
+};
+
+// Indexed by option_id.
 extern const option_row option_rows[OPTION_COUNT];
 
 // Stores every row's default as its value (no change action runs).
@@ -90,16 +139,20 @@ void option_print_all();
 // The row of that name, or of that other name it is known by ("Threads"), ASCII case ignored, or
 // nullptr.
 const option_row *option_find(const char *name);
-// Replaces the named row's value with a copy of text (a button keeps its empty value); the row, or
-// nullptr (and no change) for an unknown name. No change action runs.
+// Replaces the named row's value with a copy of text, parsed, and updates the typed records (a
+// button keeps its empty value); the row, or nullptr (and no change) for an unknown name. No change
+// action runs.
 const option_row *option_store(const char *name, const char *text);
 // option_store, then the row's change action: what the setoption command does.
 bool option_set(engine &e, const char *name, const char *text);
 
-// Readers of the current values (before option_defaults every value is empty).
+// Readers of the current values (before option_defaults every value is empty and the typed records
+// hold their own defaults).
 const char *option_text(option_id id); // valid until the option is next stored
 bool option_bool(option_id id);        // "true", "yes" (any case) or "1"
-int option_int(option_id id);          // the text-to-integer rule, saturating
+int option_int(option_id id);          // the text-to-integer rule, saturating, never clamped
+// The whole store, read by the settings (uci/settings.h).
+const option_values &option_current();
 
 // The setoption command (writable line). Without a value part it only presses a button; an unknown
 // name is reported in an info string.

@@ -1,4 +1,4 @@
-// Option text turned into the typed records of the evaluation and the search, and the change
+// The typed records of the evaluation and the search as the option rows keep them, and the change
 // actions of the option rows.
 #include "uci/settings.h"
 
@@ -16,55 +16,13 @@
 #include "uci/command.h"
 #include "uci/position.h"
 
-namespace {
-
-// Values are stored unchecked; the search uses them within the ranges it declares, so that no
-// depth or margin can index past a table or reverse a test.
-int option_in_range(option_id id, int low, int high) {
-    return std::clamp(option_int(id), low, high);
-}
-
-} // namespace
-
 eval_weights settings_eval_weights() {
-    eval_weights w;
-    w.material = eval_percent_weight(option_int(OPT_MATERIAL));
-    w.piece_activity = eval_percent_weight(option_int(OPT_PIECE_ACTIVITY));
-    w.king_safety = eval_percent_weight(option_int(OPT_KING_SAFETY));
-    w.pawn_structure = eval_percent_weight(option_int(OPT_PAWN_STRUCTURE));
-    w.passed_pawns = eval_percent_weight(option_int(OPT_PASSED_PAWNS));
-    w.lazy_eval = option_bool(OPT_LAZY_EVAL);
-    w.lazy_margin = option_int(OPT_LAZY_EVAL_MARGIN);
-    w.lazy_mobility_margin = option_int(OPT_LAZY_EVAL_MOBILITY_MARGIN);
-    w.exchange_bonus = option_int(OPT_EXCHANGE_BONUS);
-    w.rook_pawn_endgame_penalty = option_int(OPT_ROOK_PAWN_ENDGAME_PENALTY);
-    return w;
+    return option_current().eval;
 }
 
 search_params settings_search_params() {
-    search_params p;
-    p.hash_pruning = option_bool(OPT_HASH_PRUNING);
-    p.hash_pruning_depth = option_in_range(OPT_HASH_PRUNING_DEPTH, 0, 6);
-    p.hash_pruning_margin = option_in_range(OPT_HASH_PRUNING_MARGIN, 0, 1000);
-    const char *null_mode = option_text(OPT_NULL_MOVE_PRUNING);
-    const bool never = text_equal_nocase(null_mode, "Never");
-    p.null_move = !never;
-    p.null_fail_high_only = !never && !text_equal_nocase(null_mode, "Always");
-    p.null_reduction = option_in_range(OPT_NULL_MOVE_REDUCTION, 1, 4);
-    p.razoring = option_bool(OPT_RAZORING);
-    p.razor_depth = option_in_range(OPT_RAZORING_DEPTH, 0, 6);
-    p.razor_margin = option_in_range(OPT_RAZORING_MARGIN, 0, 1000);
-    p.eval_pruning = option_bool(OPT_EVAL_PRUNING);
-    p.eval_pruning_depth = option_in_range(OPT_EVAL_PRUNING_DEPTH, 0, EVAL_PRUNE_MAX_DEPTH);
-    p.history_pruning = option_bool(OPT_HISTORY_PRUNING);
-    p.history_threshold = (option_in_range(OPT_HISTORY_THRESHOLD, 0, 100) * 16384 + 50) / 100;
-    p.delta_pruning = option_bool(OPT_DELTA_PRUNING);
-    p.delta_margin = option_in_range(OPT_DELTA_MARGIN, 0, 500);
-    p.qs_check_plies = option_in_range(OPT_QS_CHECK_PLIES, 0, 2);
-    p.multi_pv = option_in_range(OPT_MULTI_PV, 1, PV_SLOTS);
-    p.tablebase_men = std::min(option_in_range(OPT_SYZYGY_PROBE_LIMIT, 0, 7), tablebase_largest());
-    p.tablebase_depth = option_in_range(OPT_SYZYGY_PROBE_DEPTH, 1, 100);
-    p.tablebase_rule50 = option_bool(OPT_SYZYGY_50_MOVE_RULE);
+    search_params p = option_current().search;
+    p.tablebase_men = std::min(p.tablebase_men, tablebase_largest());
     return p;
 }
 
@@ -73,16 +31,11 @@ bool settings_chess960() {
 }
 
 limits_options settings_limits_options() {
-    return limits_options{option_int(OPT_SEARCH_DEPTH), option_int(OPT_SEARCH_TIME), option_bool(OPT_PONDER),
-                          option_in_range(OPT_MOVE_OVERHEAD, 0, 5000) / 1000.0};
+    return option_current().limits;
 }
 
 strength_settings settings_strength() {
-    strength_settings s;
-    s.limit = option_bool(OPT_LIMIT_STRENGTH);
-    s.elo = option_in_range(OPT_ELO, STRENGTH_ELO_MIN, STRENGTH_ELO_MAX);
-    s.seed = static_cast<uint64_t>(option_in_range(OPT_STRENGTH_SEED, 0, 2147483647));
-    return s;
+    return option_current().strength;
 }
 
 void settings_apply_weights(engine &e) {

@@ -98,6 +98,46 @@ TEST_F(OptionTest, DefaultsGiveTheRecordsDefaults) {
     option_defaults();
 }
 
+// A value is kept as text and read by the text-to-integer rule; the rows that clamp give their
+// readers that integer brought into the declared range, the others give it as it is.
+TEST_F(OptionTest, StoredValuesFollowTheirRowsRange) {
+    struct Case {
+        const char *name;
+        const char *text;
+        int integer;    // option_int
+        int (*typed)(); // what the row's reader gets
+        int expected;
+    };
+    const Case cases[] = {
+        {"Material", "500", 500, [] { return settings_eval_weights().material; }, 1280},
+        {"King Safety", "-7x", -7, [] { return settings_eval_weights().king_safety; }, -17},
+        {"Vexa Lazy Eval Margin", "9999", 9999, [] { return settings_eval_weights().lazy_margin; }, 9999},
+        {"Razoring Depth", "9", 9, [] { return settings_search_params().razor_depth; }, 6},
+        {"Evaluation Pruning Depth", "-3", -3, [] { return settings_search_params().eval_pruning_depth; }, 0},
+        {"NullMove Reduction", "abc", 0, [] { return settings_search_params().null_reduction; }, 1},
+        {"History Threshold", "150", 150, [] { return settings_search_params().history_threshold; }, 16384},
+        {"MultiPV", "99", 99, [] { return settings_search_params().multi_pv; }, 10},
+        {"SyzygyProbeDepth", "0", 0, [] { return settings_search_params().tablebase_depth; }, 1},
+        {"Search Depth", "99", 99, [] { return settings_limits_options().fixed_depth; }, 99},
+        {"Move Overhead", "9999", 9999, [] { return int(settings_limits_options().move_overhead * 1000); },
+         5000},
+        {"UCI_Elo", "5", 5, [] { return settings_strength().elo; }, 1000},
+        {"Vexa Strength Seed", "-5", -5, [] { return int(settings_strength().seed); }, 0},
+        // Compared unclamped with the running count, brought into range by the pool.
+        {"Number of Threads", "100", 100, [] { return option_int(OPT_THREADS); }, 100},
+        // Below the minimum: the table is kept as it is.
+        {"Hash", "2", 2, [] { return option_int(OPT_HASH); }, 2},
+    };
+    for (const Case &c : cases) {
+        option_defaults();
+        const option_row *row = option_store(c.name, c.text);
+        ASSERT_NE(row, nullptr) << c.name;
+        EXPECT_STREQ(option_text(row->id), c.text) << c.name;
+        EXPECT_EQ(option_int(row->id), c.integer) << c.name;
+        EXPECT_EQ(c.typed(), c.expected) << c.name << " " << c.text;
+    }
+}
+
 TEST_F(OptionTest, OptionBool) {
     struct Case {
         const char *value;

@@ -1,6 +1,8 @@
-// Text operations, the line reader, allocation, output, random_below and the stopwatch.
+// Text operations, percentages in fixed point, the line reader, allocation, output, random_below and the
+// stopwatch.
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -62,6 +64,37 @@ TEST(TextTest, ToIntSaturates) {
     // Beyond the 64-bit range too: the int result still saturates, and in the right direction.
     EXPECT_EQ(text_to_int("99999999999999999999999"), 2147483647);
     EXPECT_EQ(text_to_int("-99999999999999999999999"), -2147483647 - 1);
+}
+
+// One rule for every percentage: rounded to the nearest step, the tie and the negatives truncated
+// toward zero, exact in 64 bits for any int and saturated only by a narrower result.
+TEST(PercentFixedTest, RoundsAndSaturates) {
+    constexpr int32_t MAX = INT32_MAX, MIN = INT32_MIN;
+    struct Case {
+        int32_t percent, one;
+        int64_t wide;   // percent_fixed(percent, one)
+        int32_t narrow; // percent_fixed<int32_t>(percent, one)
+    };
+    const Case cases[] = {
+        {100, 256, 256, 256},
+        {33, 256, 84, 84}, // 84.98
+        {1, 256, 3, 3},    // 3.06
+        {-1, 256, -2, -2}, // -2.06, toward zero
+        {-33, 256, -83, -83},
+        {0, 256, 0, 0},
+        {70, 16384, 11469, 11469},
+        {100, 16384, 16384, 16384},
+        {MAX, 256, 5497558136, MAX},
+        {MIN, 256, -5497558138, MIN},
+        {MAX, MAX, 46116860141324206, MAX},
+        {MIN, MIN, 46116860184273879, MAX},
+        {MIN, MAX, -46116860162799042, MIN},
+    };
+    for (const Case &c : cases) {
+        EXPECT_EQ(percent_fixed(c.percent, c.one), c.wide) << c.percent << " of " << c.one;
+        EXPECT_EQ(percent_fixed<int32_t>(c.percent, c.one), c.narrow) << c.percent << " of " << c.one;
+    }
+    static_assert(percent_fixed<int>(70, 16384) == 11469);
 }
 
 TEST(TextTest, ToInt64Saturates) {
