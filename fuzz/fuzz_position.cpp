@@ -15,7 +15,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
     std::vector<char> line(text.begin(), text.end());
     line.push_back('\0');
     try {
-        handle_position(fuzz_engine().position, line.data());
+        handle_position(fuzz_engine(), line.data());
     } catch (const fuzz_exit &end) {
         fuzz_require(end.status == 1, "fatal status");
         fuzz_require(fuzz_message_is_one_of(end.message, {"board_from_fen(): bad FEN (pos=",

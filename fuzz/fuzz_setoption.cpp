@@ -35,7 +35,7 @@ eval_cache fuzz_cache;
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
     fuzz_setoption_start();
-    option_defaults();
+    option_defaults(fuzz_engine().options);
     settings_apply_weights(fuzz_engine());
     size_t start = 0;
     try {
@@ -61,7 +61,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
     fuzz_require(!fuzz_engine().command.init_done, "setoption alone does not initialise the engine");
     for (const char *position : POSITIONS) {
         std::string text = position;
-        handle_position(fuzz_engine().position, text.data());
+        handle_position(fuzz_engine(), text.data());
         int value = eval_position(&fuzz_engine().position, -32767, 32767, fuzz_cache);
         fuzz_require(value >= -EVAL_LIMIT && value <= EVAL_LIMIT, "evaluation within its limit");
     }

@@ -19,7 +19,6 @@
 
 #include "board/movegen.h"
 #include "board/move.h"
-#include "uci/option.h"
 #include "base/output.h"
 #include "base/util.h"
 
@@ -83,9 +82,9 @@ void book_close(book_state &book) {
     }
 }
 
-bool book_reload(book_state &book) {
+bool book_reload(book_state &book, bool wanted, const char *file_name) {
     book_close(book);
-    return !option_bool(OPT_OWN_BOOK) || book_open(book, option_text(OPT_BOOK_FILE));
+    return !wanted || book_open(book, file_name);
 }
 
 uint64_t read_integer(FILE *file, int n) {

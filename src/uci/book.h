@@ -29,9 +29,9 @@ constexpr int BOOK_MAX_ENTRIES = (1 << 27) - 1;
 // opened.
 bool book_open(book_state &book, const char *file_name);
 void book_close(book_state &book);
-// Reopens the book the options name, or leaves none when "OwnBook" is off; false when the book is
-// wanted but its file cannot be opened.
-bool book_reload(book_state &book);
+// Closes the book and opens file_name when a book is wanted; false when it is wanted but its file
+// cannot be opened.
+bool book_reload(book_state &book, bool wanted, const char *file_name);
 // A legal book move for the position, or MOVE_NONE.
 move book_pick_move(const book_state &book, const board *b);
 int book_find_first(const book_state &book, uint64_t key);

@@ -19,7 +19,7 @@
 #include "uci/settings.h"
 
 void engine_startup(engine &e) {
-    option_defaults();
+    option_defaults(e.options);
     settings_apply_weights(e);
     e.pool.input.table = &e.table;
     search_set_poll_hook(e.pool, poll_input, &e);
@@ -29,9 +29,9 @@ void engine_startup(engine &e) {
 void engine_init_once(engine &e) {
     if (e.command.init_done) return;
     e.command.init_done = true;
-    book_reload(e.book);
-    tt_allocate_megabytes(e.table, option_int(OPT_HASH));
-    threads_resize(e.pool, option_int(OPT_THREADS));
+    book_reload(e.book, option_bool(e.options, OPT_OWN_BOOK), option_text(e.options, OPT_BOOK_FILE));
+    tt_allocate_megabytes(e.table, option_int(e.options, OPT_HASH));
+    threads_resize(e.pool, option_int(e.options, OPT_THREADS));
 }
 
 // Sends the pending bestmove of a search that ended while it was held.
@@ -63,7 +63,7 @@ void command_execute(engine &e, char *line) {
     } else if (text_starts_with(line, "position ")) {
         if (busy) return;
         engine_init_once(e);
-        handle_position(e.position, line);
+        handle_position(e, line);
     } else if (text_equal(line, "quit")) {
         // The extra threads are told to end but not waited for; the process exit ends them.
         threads_release(e.pool);
@@ -81,7 +81,7 @@ void command_execute(engine &e, char *line) {
     } else if (text_equal(line, "uci")) {
         emit_line("id name %s", ENGINE_NAME);
         emit_line("id author %s", ENGINE_AUTHORS);
-        option_print_all();
+        option_print_all(e.options);
         emit_line("uciok");
     } else if (text_equal(line, "ucinewgame")) {
         if (!busy && command_state.init_done) tt_clear(e.table);
@@ -114,7 +114,7 @@ void command_loop(engine &e) {
     search_clear(e.pool);
     // A position line without "fen " sets the start position.
     char start[] = "position startpos";
-    handle_position(e.position, start);
+    handle_position(e, start);
     for (;;) {
         command_read_line(line, sizeof line);
         command_execute(e, line);

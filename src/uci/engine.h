@@ -12,6 +12,7 @@
 #include "search/thread.h"
 #include "search/tt.h"
 #include "uci/book.h"
+#include "uci/option.h"
 
 // State of the command side, touched only by the command thread.
 struct command_state_record {
@@ -30,6 +31,7 @@ struct strength_choice {
 };
 
 struct engine {
+    option_values options; // every option's value, and the typed records made from them
     command_state_record command;
     ::board position{};   // the current game position: set by position, searched by go
     book_state book{};    // the opening book in use

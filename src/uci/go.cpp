@@ -170,9 +170,9 @@ void parse_go(engine &e, char *line) {
     move_list_copy(&input.only_moves, &e.only_moves);
     if (bare) request.infinite = true;
     board_copy(&input.board, &e.position);
-    input.limits = limits_compute(request, input.board.side_to_move, settings_limits_options());
-    input.params = settings_search_params();
-    const strength_settings strength = settings_strength();
+    input.limits = limits_compute(request, input.board.side_to_move, settings_limits_options(e.options));
+    input.params = settings_search_params(e.options);
+    const strength_settings strength = settings_strength(e.options);
     const strength_plan plan = strength_plan_for(strength);
     e.strength.played = e.strength.announced = false;
     if (plan.active) go_limit_strength(input, plan);
@@ -183,8 +183,8 @@ void parse_go(engine &e, char *line) {
     command.bestmove_pending = false;
     search_prepare(pool);
     // The book answers only a plain request: not an analysis, not a restricted root, not chess960.
-    const bool book_allowed = option_bool(OPT_OWN_BOOK) && !input.limits.infinite &&
-                              input.only_moves.size == 0 && !settings_chess960();
+    const bool book_allowed = option_bool(e.options, OPT_OWN_BOOK) && !input.limits.infinite &&
+                              input.only_moves.size == 0 && !settings_chess960(e.options);
     const move book_move = book_allowed ? book_pick_move(e.book, &input.board) : MOVE_NONE;
     if (book_move != MOVE_NONE)
         search_report_given_move(pool, book_move);

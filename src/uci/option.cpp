@@ -460,27 +460,24 @@ static constexpr bool option_ranges_are_sound() {
 }
 static_assert(option_ranges_are_sound());
 
-// The values of every row and the typed records made from them.
-static option_values option_state;
-
 // Stores a copy of text as the row's value, parsed, and runs the row's setter.
-static void option_assign(const option_row &row, const char *text) {
-    option_value &value = option_state.rows[row.id];
+static void option_assign(option_values &values, const option_row &row, const char *text) {
+    option_value &value = values.rows[row.id];
     text_assign(&value.text, text);
     value.integer = text_to_int(text);
     value.ranged = row.clamp ? std::clamp(value.integer, row.min, row.max) : value.integer;
     value.flag = text_equal_nocase(text, "true") || text_equal_nocase(text, "yes") || text_equal(text, "1");
-    if (row.set != nullptr) row.set(option_state, value);
+    if (row.set != nullptr) row.set(values, value);
 }
 
-void option_defaults() {
-    for (const option_row &row : option_rows) option_assign(row, row.default_text);
+void option_defaults(option_values &values) {
+    for (const option_row &row : option_rows) option_assign(values, row, row.default_text);
 }
 
-void option_print_all() {
+void option_print_all(const option_values &values) {
     for (const option_row &row : option_rows) {
         if (!row.listed) continue;
-        const char *value = option_text(row.id);
+        const char *value = option_text(values, row.id);
         if (option_is_button(row))
             emit_line("option name %s type %s", row.name, row.type_name); // a button has no default
         else if (row.extra_text[0] != '\0')
@@ -498,34 +495,30 @@ const option_row *option_find(const char *name) {
     return nullptr;
 }
 
-const option_row *option_store(const char *name, const char *text) {
+const option_row *option_store(option_values &values, const char *name, const char *text) {
     const option_row *row = option_find(name);
-    if (row != nullptr && !option_is_button(*row)) option_assign(*row, text);
+    if (row != nullptr && !option_is_button(*row)) option_assign(values, *row, text);
     return row;
 }
 
 bool option_set(engine &e, const char *name, const char *text) {
-    const option_row *row = option_store(name, text);
+    const option_row *row = option_store(e.options, name, text);
     if (row == nullptr) return false;
     settings_apply_change(e, row->action);
     return true;
 }
 
-const char *option_text(option_id id) {
-    const char *text = option_state.rows[id].text;
+const char *option_text(const option_values &values, option_id id) {
+    const char *text = values.rows[id].text;
     return text != nullptr ? text : "";
 }
 
-bool option_bool(option_id id) {
-    return option_state.rows[id].flag;
+bool option_bool(const option_values &values, option_id id) {
+    return values.rows[id].flag;
 }
 
-int option_int(option_id id) {
-    return option_state.rows[id].integer;
-}
-
-const option_values &option_current() {
-    return option_state;
+int option_int(const option_values &values, option_id id) {
+    return values.rows[id].integer;
 }
 
 static void option_report_unknown(const char *name) {

@@ -133,26 +133,27 @@ struct option_row : option_declaration {
 extern const option_row option_rows[OPTION_COUNT];
 
 // Stores every row's default as its value (no change action runs).
-void option_defaults();
+void option_defaults(option_values &values);
 // Sends the option lines for uci, with the current values.
-void option_print_all();
+void option_print_all(const option_values &values);
 // The row of that name, or of that other name it is known by ("Threads"), ASCII case ignored, or
 // nullptr.
 const option_row *option_find(const char *name);
 // Replaces the named row's value with a copy of text, parsed, and updates the typed records (a
 // button keeps its empty value); the row, or nullptr (and no change) for an unknown name. No change
 // action runs.
-const option_row *option_store(const char *name, const char *text);
+const option_row *option_store(option_values &values, const char *name, const char *text);
 // option_store, then the row's change action: what the setoption command does.
 bool option_set(engine &e, const char *name, const char *text);
 
 // Readers of the current values (before option_defaults every value is empty and the typed records
 // hold their own defaults).
-const char *option_text(option_id id); // valid until the option is next stored
-bool option_bool(option_id id);        // "true", "yes" (any case) or "1"
-int option_int(option_id id);          // the text-to-integer rule, saturating, never clamped
-// The whole store, read by the settings (uci/settings.h).
-const option_values &option_current();
+// Valid until the option is next stored.
+const char *option_text(const option_values &values, option_id id);
+// "true", "yes" (any case) or "1".
+bool option_bool(const option_values &values, option_id id);
+// The text-to-integer rule, saturating, never clamped.
+int option_int(const option_values &values, option_id id);
 
 // The setoption command (writable line). Without a value part it only presses a button; an unknown
 // name is reported in an info string.

@@ -62,7 +62,8 @@ std::string position_normal_fen(const char *text) {
 
 } // namespace
 
-void handle_position(board &position, char *line) {
+void handle_position(engine &e, char *line) {
+    board &position = e.position;
     char *fen = std::strstr(line, "fen ");
     char *moves = std::strstr(line, "moves ");
     const char *text = START_FEN;
@@ -75,7 +76,7 @@ void handle_position(board &position, char *line) {
         }
         text = start;
     }
-    board_from_fen(&position, fen ? position_normal_fen(text).c_str() : text, settings_chess960());
+    board_from_fen(&position, fen ? position_normal_fen(text).c_str() : text, settings_chess960(e.options));
     if (moves && moves[6]) play_move_list(&position, moves + 6);
 }
 

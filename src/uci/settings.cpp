@@ -16,43 +16,45 @@
 #include "uci/command.h"
 #include "uci/position.h"
 
-eval_weights settings_eval_weights() {
-    return option_current().eval;
+eval_weights settings_eval_weights(const option_values &options) {
+    return options.eval;
 }
 
-search_params settings_search_params() {
-    search_params p = option_current().search;
+search_params settings_search_params(const option_values &options) {
+    search_params p = options.search;
     p.tablebase_men = std::min(p.tablebase_men, tablebase_largest());
     return p;
 }
 
-bool settings_chess960() {
-    return option_bool(OPT_UCI_CHESS960);
+bool settings_chess960(const option_values &options) {
+    return option_bool(options, OPT_UCI_CHESS960);
 }
 
-limits_options settings_limits_options() {
-    return option_current().limits;
+limits_options settings_limits_options(const option_values &options) {
+    return options.limits;
 }
 
-strength_settings settings_strength() {
-    return option_current().strength;
+strength_settings settings_strength(const option_values &options) {
+    return options.strength;
 }
 
 void settings_apply_weights(engine &e) {
-    eval_set_weights(settings_eval_weights());
-    piece_square_build(piece_square_weight(option_int(OPT_PIECE_SQUARE_ACTIVITY)),
-                       piece_square_weight(option_int(OPT_KING_SAFETY)),
-                       piece_square_weight(option_int(OPT_PAWN_STRUCTURE)));
+    const option_values &options = e.options;
+    eval_set_weights(settings_eval_weights(options));
+    piece_square_build(piece_square_weight(option_int(options, OPT_PIECE_SQUARE_ACTIVITY)),
+                       piece_square_weight(option_int(options, OPT_KING_SAFETY)),
+                       piece_square_weight(option_int(options, OPT_PAWN_STRUCTURE)));
     // The sums the current position keeps follow the table, as they would had it been set now.
     position_refresh_sums(e.position);
     threads_clear_eval_caches(e.pool);
 }
 
-void settings_load_tablebases() {
+void settings_load_tablebases(const option_values &options) {
     if (!TABLEBASE_BUILT) return;
     // Some controllers send an empty string as "<empty>".
-    const char *path =
-        text_equal(option_text(OPT_SYZYGY_PATH), "<empty>") ? "" : option_text(OPT_SYZYGY_PATH);
+    const char *path = text_equal(option_text(options, OPT_SYZYGY_PATH), "<empty>")
+                           ? ""
+                           : option_text(options, OPT_SYZYGY_PATH);
     const tablebase_census found = tablebase_load(path);
     for (const tablebase_refusal &refusal : found.refused)
         emit_line("info string endgame table %s refused: %s", refusal.file.c_str(), refusal.reason.c_str());
@@ -66,33 +68,34 @@ void settings_load_tablebases() {
 }
 
 void settings_apply_change(engine &e, option_action action) {
+    const option_values &options = e.options;
     switch (action) {
     case CHANGE_NOTHING:
         break;
     case CHANGE_TABLE_SIZE:
         // A size below the declared minimum keeps the table as it is.
-        if (e.command.init_done && option_int(OPT_HASH) >= 4)
-            tt_allocate_megabytes(e.table, option_int(OPT_HASH));
+        if (e.command.init_done && option_int(options, OPT_HASH) >= 4)
+            tt_allocate_megabytes(e.table, option_int(options, OPT_HASH));
         break;
     case CHANGE_THREADS:
         // The stored value is compared before it is brought into range, so setting 100 twice
         // rebuilds the 64 threads again.
-        if (e.command.init_done && option_int(OPT_THREADS) != threads_count(e.pool))
-            threads_resize(e.pool, option_int(OPT_THREADS));
+        if (e.command.init_done && option_int(options, OPT_THREADS) != threads_count(e.pool))
+            threads_resize(e.pool, option_int(options, OPT_THREADS));
         break;
     case CHANGE_WEIGHTS:
         settings_apply_weights(e);
         break;
     case CHANGE_BOOK:
         // Said once for each setting of a book option; the reopening at the first isready is silent.
-        if (!book_reload(e.book))
-            emit_line("info string cannot open book file \"%s\"", option_text(OPT_BOOK_FILE));
+        if (!book_reload(e.book, option_bool(options, OPT_OWN_BOOK), option_text(options, OPT_BOOK_FILE)))
+            emit_line("info string cannot open book file \"%s\"", option_text(options, OPT_BOOK_FILE));
         break;
     case CHANGE_CLEAR_TT:
         if (e.command.init_done) tt_clear(e.table);
         break;
     case CHANGE_TABLEBASES:
-        settings_load_tablebases();
+        settings_load_tablebases(options);
         break;
     }
 }

@@ -29,7 +29,7 @@ inline eval_cache &test_cache() {
 // Default options and the weights that follow from them; empty caches.
 inline void eval_tables_ready() {
     board_tables_ready();
-    option_defaults();
+    option_defaults(test_engine().options);
     settings_apply_weights(test_engine());
     eval_cache_clear(&test_cache());
 }

@@ -34,7 +34,7 @@ inline void search_tables_ready() {
     if (!done || threads_count(test_engine().pool) != 1) threads_resize(test_engine().pool, 1);
     if (test_engine().table.size != tt_entry_count_for(4) + 3) tt_allocate_megabytes(test_engine().table, 4);
     done = true;
-    test_engine().pool.input.params = settings_search_params();
+    test_engine().pool.input.params = settings_search_params(test_engine().options);
     test_engine().pool.input.thread_count = threads_count(test_engine().pool);
     tt_clear(test_engine().table);
     search_thread &t = test_thread();

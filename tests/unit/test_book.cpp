@@ -189,7 +189,7 @@ TEST_F(BookTest, WeightsOneAndThreeGiveAboutThreeInFour) {
 
 // Setting either book option reopens the book, or closes it.
 TEST_F(BookTest, OptionsReopenOrCloseTheBook) {
-    option_defaults();
+    option_defaults(test_engine().options);
     const std::string path = write_book("options", {{key_of(START_FEN), raw("e2e4"), 1, 0, 0}});
     ASSERT_TRUE(option_set(test_engine(), "BookFile", path.c_str()));
     ASSERT_TRUE(option_set(test_engine(), "OwnBook", "true"));
@@ -212,7 +212,7 @@ TEST_F(BookTest, OptionsReopenOrCloseTheBook) {
     EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
     EXPECT_EQ(test_engine().book.file, nullptr);
     EXPECT_EQ(pick(), MOVE_NONE);
-    option_defaults();
+    option_defaults(test_engine().options);
     book_close(test_engine().book);
 }
 

@@ -45,7 +45,7 @@ TEST(CommandTest, BusyStates) {
         {"stop", false, false, false, "", false},
         {"ponderhit", false, false, false, "", false},
     };
-    option_defaults();
+    option_defaults(test_engine().options);
     for (const CommandCase &c : cases) {
         test_engine().command.init_done = false;
         test_engine().command.search_running = c.running;
@@ -56,7 +56,7 @@ TEST(CommandTest, BusyStates) {
         EXPECT_EQ(test_engine().command.search_running, c.running) << c.line;
         EXPECT_EQ(test_engine().command.bestmove_pending, c.pending) << c.line;
         EXPECT_FALSE(test_engine().command.init_done) << c.line;
-        EXPECT_STREQ(option_text(OPT_HASH), "64") << c.line;
+        EXPECT_STREQ(option_text(test_engine().options, OPT_HASH), "64") << c.line;
     }
     test_engine().command.search_running = test_engine().command.bestmove_pending =
         test_engine().command.hold_bestmove = false;
@@ -65,9 +65,9 @@ TEST(CommandTest, BusyStates) {
 // A command is recognised by its first characters: a line with blanks before the command word is
 // no command, whatever follows; blanks after the word are the position command's own concern.
 TEST(CommandTest, BlanksBeforeTheCommandWord) {
-    option_defaults();
+    option_defaults(test_engine().options);
     EXPECT_EQ(execute("   setoption name Hash value 5"), "");
-    EXPECT_STREQ(option_text(OPT_HASH), "64");
+    EXPECT_STREQ(option_text(test_engine().options, OPT_HASH), "64");
     EXPECT_EQ(execute("position  startpos  moves  e2e4"), "");
     char fen[FEN_BUFFER_MIN];
     board_write_fen(&test_engine().position, fen, sizeof fen);
@@ -81,7 +81,7 @@ TEST(CommandTest, BlanksBeforeTheCommandWord) {
 }
 
 TEST(CommandTest, UciIsAnsweredDuringASearch) {
-    option_defaults();
+    option_defaults(test_engine().options);
     test_engine().command.search_running = true;
     std::string out = execute("uci");
     test_engine().command.search_running = false;

@@ -23,7 +23,7 @@ class EvalTest : public ::testing::Test {
   protected:
     void SetUp() override { eval_tables_ready(); }
     void TearDown() override {
-        option_defaults();
+        option_defaults(test_engine().options);
         eval_set_option("Material", "100");
     }
 };

@@ -15,10 +15,10 @@ namespace {
 
 class OptionTest : public ::testing::Test {
   protected:
-    void SetUp() override { option_defaults(); }
+    void SetUp() override { option_defaults(test_engine().options); }
     // setoption runs the change actions, so the weights are brought back to the defaults' too.
     void TearDown() override {
-        option_defaults();
+        option_defaults(test_engine().options);
         settings_apply_weights(test_engine());
     }
 
@@ -65,11 +65,11 @@ TEST_F(OptionTest, Chess960RowIsACheckOffByDefault) {
     EXPECT_STREQ(row.type_name, "check");
     EXPECT_STREQ(row.default_text, "false");
     EXPECT_TRUE(row.listed);
-    EXPECT_FALSE(settings_chess960());
+    EXPECT_FALSE(settings_chess960(test_engine().options));
     setoption("setoption name uci_chess960 value true");
-    EXPECT_TRUE(settings_chess960());
+    EXPECT_TRUE(settings_chess960(test_engine().options));
     setoption("setoption name UCI_Chess960 value false");
-    EXPECT_FALSE(settings_chess960());
+    EXPECT_FALSE(settings_chess960(test_engine().options));
 }
 
 TEST_F(OptionTest, HashMaximumFollowsPointerWidth) {
@@ -79,23 +79,23 @@ TEST_F(OptionTest, HashMaximumFollowsPointerWidth) {
 
 TEST_F(OptionTest, DefaultsAreCopiesOfTheDefaultTexts) {
     for (const option_row &row : option_rows) {
-        EXPECT_STREQ(option_text(row.id), row.default_text) << row.name;
-        EXPECT_NE(option_text(row.id), row.default_text) << row.name;
+        EXPECT_STREQ(option_text(test_engine().options, row.id), row.default_text) << row.name;
+        EXPECT_NE(option_text(test_engine().options, row.id), row.default_text) << row.name;
     }
 }
 
 // The option rows' defaults and the records' own defaults are written in two places: they must
 // give the same records.
 TEST_F(OptionTest, DefaultsGiveTheRecordsDefaults) {
-    option_defaults();
-    EXPECT_TRUE(settings_search_params() == search_params{});
-    EXPECT_TRUE(settings_eval_weights() == eval_weights{});
+    option_defaults(test_engine().options);
+    EXPECT_TRUE(settings_search_params(test_engine().options) == search_params{});
+    EXPECT_TRUE(settings_eval_weights(test_engine().options) == eval_weights{});
     // And a changed option shows in its record.
-    ASSERT_TRUE(option_store("Razoring Margin", "301"));
-    EXPECT_FALSE(settings_search_params() == search_params{});
-    ASSERT_TRUE(option_store("Vexa Lazy Eval Margin", "201"));
-    EXPECT_FALSE(settings_eval_weights() == eval_weights{});
-    option_defaults();
+    ASSERT_TRUE(option_store(test_engine().options, "Razoring Margin", "301"));
+    EXPECT_FALSE(settings_search_params(test_engine().options) == search_params{});
+    ASSERT_TRUE(option_store(test_engine().options, "Vexa Lazy Eval Margin", "201"));
+    EXPECT_FALSE(settings_eval_weights(test_engine().options) == eval_weights{});
+    option_defaults(test_engine().options);
 }
 
 // A value is kept as text and read by the text-to-integer rule; the rows that clamp give their
@@ -109,31 +109,40 @@ TEST_F(OptionTest, StoredValuesFollowTheirRowsRange) {
         int expected;
     };
     const Case cases[] = {
-        {"Material", "500", 500, [] { return settings_eval_weights().material; }, 1280},
-        {"King Safety", "-7x", -7, [] { return settings_eval_weights().king_safety; }, -17},
-        {"Vexa Lazy Eval Margin", "9999", 9999, [] { return settings_eval_weights().lazy_margin; }, 9999},
-        {"Razoring Depth", "9", 9, [] { return settings_search_params().razor_depth; }, 6},
-        {"Evaluation Pruning Depth", "-3", -3, [] { return settings_search_params().eval_pruning_depth; }, 0},
-        {"NullMove Reduction", "abc", 0, [] { return settings_search_params().null_reduction; }, 1},
-        {"History Threshold", "150", 150, [] { return settings_search_params().history_threshold; }, 16384},
-        {"MultiPV", "99", 99, [] { return settings_search_params().multi_pv; }, 10},
-        {"SyzygyProbeDepth", "0", 0, [] { return settings_search_params().tablebase_depth; }, 1},
-        {"Search Depth", "99", 99, [] { return settings_limits_options().fixed_depth; }, 99},
-        {"Move Overhead", "9999", 9999, [] { return int(settings_limits_options().move_overhead * 1000); },
-         5000},
-        {"UCI_Elo", "5", 5, [] { return settings_strength().elo; }, 1000},
-        {"Vexa Strength Seed", "-5", -5, [] { return int(settings_strength().seed); }, 0},
+        {"Material", "500", 500, [] { return settings_eval_weights(test_engine().options).material; }, 1280},
+        {"King Safety", "-7x", -7, [] { return settings_eval_weights(test_engine().options).king_safety; },
+         -17},
+        {"Vexa Lazy Eval Margin", "9999", 9999,
+         [] { return settings_eval_weights(test_engine().options).lazy_margin; }, 9999},
+        {"Razoring Depth", "9", 9, [] { return settings_search_params(test_engine().options).razor_depth; },
+         6},
+        {"Evaluation Pruning Depth", "-3", -3,
+         [] { return settings_search_params(test_engine().options).eval_pruning_depth; }, 0},
+        {"NullMove Reduction", "abc", 0,
+         [] { return settings_search_params(test_engine().options).null_reduction; }, 1},
+        {"History Threshold", "150", 150,
+         [] { return settings_search_params(test_engine().options).history_threshold; }, 16384},
+        {"MultiPV", "99", 99, [] { return settings_search_params(test_engine().options).multi_pv; }, 10},
+        {"SyzygyProbeDepth", "0", 0,
+         [] { return settings_search_params(test_engine().options).tablebase_depth; }, 1},
+        {"Search Depth", "99", 99, [] { return settings_limits_options(test_engine().options).fixed_depth; },
+         99},
+        {"Move Overhead", "9999", 9999,
+         [] { return int(settings_limits_options(test_engine().options).move_overhead * 1000); }, 5000},
+        {"UCI_Elo", "5", 5, [] { return settings_strength(test_engine().options).elo; }, 1000},
+        {"Vexa Strength Seed", "-5", -5, [] { return int(settings_strength(test_engine().options).seed); },
+         0},
         // Compared unclamped with the running count, brought into range by the pool.
-        {"Number of Threads", "100", 100, [] { return option_int(OPT_THREADS); }, 100},
+        {"Number of Threads", "100", 100, [] { return option_int(test_engine().options, OPT_THREADS); }, 100},
         // Below the minimum: the table is kept as it is.
-        {"Hash", "2", 2, [] { return option_int(OPT_HASH); }, 2},
+        {"Hash", "2", 2, [] { return option_int(test_engine().options, OPT_HASH); }, 2},
     };
     for (const Case &c : cases) {
-        option_defaults();
-        const option_row *row = option_store(c.name, c.text);
+        option_defaults(test_engine().options);
+        const option_row *row = option_store(test_engine().options, c.name, c.text);
         ASSERT_NE(row, nullptr) << c.name;
-        EXPECT_STREQ(option_text(row->id), c.text) << c.name;
-        EXPECT_EQ(option_int(row->id), c.integer) << c.name;
+        EXPECT_STREQ(option_text(test_engine().options, row->id), c.text) << c.name;
+        EXPECT_EQ(option_int(test_engine().options, row->id), c.integer) << c.name;
         EXPECT_EQ(c.typed(), c.expected) << c.name << " " << c.text;
     }
 }
@@ -147,8 +156,8 @@ TEST_F(OptionTest, OptionBool) {
                           {"1", true},    {"false", false}, {"no", false},    {"0", false},  {"on", false},
                           {"", false},    {" true", false}, {"true ", false}, {"11", false}, {"yes!", false}};
     for (const Case &c : cases) {
-        ASSERT_TRUE(option_store("Ponder", c.value));
-        EXPECT_EQ(option_bool(OPT_PONDER), c.expected) << '"' << c.value << '"';
+        ASSERT_TRUE(option_store(test_engine().options, "Ponder", c.value));
+        EXPECT_EQ(option_bool(test_engine().options, OPT_PONDER), c.expected) << '"' << c.value << '"';
     }
 }
 
@@ -181,32 +190,33 @@ TEST_F(OptionTest, OptionInt) {
         {"00000000000000000000012", 12},
     };
     for (const Case &c : cases) {
-        ASSERT_TRUE(option_store("Hash", c.value));
-        EXPECT_EQ(option_int(OPT_HASH), c.expected) << '"' << c.value << '"';
+        ASSERT_TRUE(option_store(test_engine().options, "Hash", c.value));
+        EXPECT_EQ(option_int(test_engine().options, OPT_HASH), c.expected) << '"' << c.value << '"';
     }
 }
 
 TEST_F(OptionTest, LookupIgnoresAsciiCaseButNotBlanks) {
-    EXPECT_EQ(option_store("hASH", "100"), &option_rows[OPT_HASH]);
-    EXPECT_STREQ(option_text(OPT_HASH), "100");
+    EXPECT_EQ(option_store(test_engine().options, "hASH", "100"), &option_rows[OPT_HASH]);
+    EXPECT_STREQ(option_text(test_engine().options, OPT_HASH), "100");
     EXPECT_EQ(option_find("NUMBER OF THREADS"), &option_rows[OPT_THREADS]);
-    EXPECT_STREQ(option_text(OPT_THREADS), "1");
-    EXPECT_EQ(option_store("Hash ", "5"), nullptr);
-    EXPECT_EQ(option_store(" Hash", "5"), nullptr);
-    EXPECT_EQ(option_store("Number  of Threads", "5"), nullptr);
+    EXPECT_STREQ(option_text(test_engine().options, OPT_THREADS), "1");
+    EXPECT_EQ(option_store(test_engine().options, "Hash ", "5"), nullptr);
+    EXPECT_EQ(option_store(test_engine().options, " Hash", "5"), nullptr);
+    EXPECT_EQ(option_store(test_engine().options, "Number  of Threads", "5"), nullptr);
     EXPECT_EQ(option_find("tHREADS"), &option_rows[OPT_THREADS]); // the other name of the row
     EXPECT_EQ(option_find("Threads "), nullptr);
-    EXPECT_STREQ(option_text(OPT_HASH), "100");
-    EXPECT_STREQ(option_text(OPT_THREADS), "1");
+    EXPECT_STREQ(option_text(test_engine().options, OPT_HASH), "100");
+    EXPECT_STREQ(option_text(test_engine().options, OPT_THREADS), "1");
 }
 
 TEST_F(OptionTest, UnknownNameChangesNothing) {
     for (const char *name : {"Hashes", "No Such Option", ""}) {
         EXPECT_EQ(option_find(name), nullptr) << '"' << name << '"';
-        EXPECT_EQ(option_store(name, "5"), nullptr) << '"' << name << '"';
+        EXPECT_EQ(option_store(test_engine().options, name, "5"), nullptr) << '"' << name << '"';
         EXPECT_FALSE(option_set(test_engine(), name, "5")) << '"' << name << '"';
     }
-    for (const option_row &row : option_rows) EXPECT_STREQ(option_text(row.id), row.default_text) << row.name;
+    for (const option_row &row : option_rows)
+        EXPECT_STREQ(option_text(test_engine().options, row.id), row.default_text) << row.name;
 }
 
 TEST_F(OptionTest, SetoptionCutting) {
@@ -234,17 +244,17 @@ TEST_F(OptionTest, SetoptionCutting) {
         {"setoption name Hash_value 9", OPT_HASH, "9"},  // whatever that character is
     };
     for (const Case &c : cases) {
-        option_defaults();
+        option_defaults(test_engine().options);
         setoption(c.line);
-        EXPECT_STREQ(option_text(c.option), c.expected) << c.line;
+        EXPECT_STREQ(option_text(test_engine().options, c.option), c.expected) << c.line;
     }
 }
 
 TEST_F(OptionTest, ButtonKeepsNoValue) {
     const option_row &row = option_rows[OPT_CLEAR_HASH];
     EXPECT_STREQ(row.type_name, "button");
-    EXPECT_EQ(option_store("Clear Hash", "now"), &row);
-    EXPECT_STREQ(option_text(OPT_CLEAR_HASH), "");
+    EXPECT_EQ(option_store(test_engine().options, "Clear Hash", "now"), &row);
+    EXPECT_STREQ(option_text(test_engine().options, OPT_CLEAR_HASH), "");
 }
 
 // What setoption says: only an unknown name is answered, with or without a value part.
@@ -273,14 +283,14 @@ TEST_F(OptionTest, SetoptionReportsUnknownNames) {
         setoption(c.line);
         EXPECT_EQ(::testing::internal::GetCapturedStdout(), c.output) << c.line;
     }
-    EXPECT_STREQ(option_text(OPT_THREADS), "2");
+    EXPECT_STREQ(option_text(test_engine().options, OPT_THREADS), "2");
 }
 
 TEST_F(OptionTest, PrintAllShowsCurrentValues) {
     setoption("setoption name Hash value 128");
     setoption("setoption name BookFile value ");
     ::testing::internal::CaptureStdout();
-    option_print_all();
+    option_print_all(test_engine().options);
     std::string out = ::testing::internal::GetCapturedStdout();
     EXPECT_EQ(
         out.find("option name Hash type spin default 128 min 4 max " + std::to_string(TT_MAX_MB) + "\n"), 0u);

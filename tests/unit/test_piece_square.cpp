@@ -84,14 +84,14 @@ TEST(PieceSquare, WeightsScaleTheirOwnEntries) {
 // The weights applied from the options rebuild the table from their three percentages.
 TEST(PieceSquare, AppliedWeightsReadTheOptions) {
     board_tables_ready();
-    option_defaults();
-    ASSERT_TRUE(option_store("Piece Square Activity", "50"));
-    ASSERT_TRUE(option_store("King Safety", "0"));
+    option_defaults(test_engine().options);
+    ASSERT_TRUE(option_store(test_engine().options, "Piece Square Activity", "50"));
+    ASSERT_TRUE(option_store(test_engine().options, "King Safety", "0"));
     settings_apply_weights(test_engine());
     EXPECT_EQ(psq(2, "a1", PSQ_OPENING), -25);
     EXPECT_EQ(psq(10, "g1", PSQ_OPENING), 0);
     EXPECT_EQ(psq(0, "e4", PSQ_OPENING), 25);
-    option_defaults();
+    option_defaults(test_engine().options);
     settings_apply_weights(test_engine());
     EXPECT_EQ(psq(2, "a1", PSQ_OPENING), -50);
     EXPECT_EQ(psq(10, "g1", PSQ_OPENING), 50);
@@ -111,18 +111,18 @@ TEST(PieceSquare, BoardSumsFollowTheTable) {
 // same as setting the position afresh, and the moves played from it add and remove the same table.
 TEST(PieceSquare, WeightChangeRefreshesTheCurrentPosition) {
     board_tables_ready();
-    option_defaults();
+    option_defaults(test_engine().options);
     settings_apply_weights(test_engine());
     char line[] = "position startpos moves e2e4 e7e5 g1f3";
-    handle_position(test_engine().position, line);
+    handle_position(test_engine(), line);
     ASSERT_TRUE(option_set(test_engine(), "Piece Square Activity", "0"));
     board refreshed;
     board_copy(&refreshed, &test_engine().position);
     char again[] = "position startpos moves e2e4 e7e5 g1f3";
-    handle_position(test_engine().position, again);
+    handle_position(test_engine(), again);
     EXPECT_EQ(refreshed.psq_opening, test_engine().position.psq_opening);
     EXPECT_EQ(refreshed.psq_endgame, test_engine().position.psq_endgame);
-    option_defaults();
+    option_defaults(test_engine().options);
     settings_apply_weights(test_engine());
 }
 
@@ -147,9 +147,9 @@ TEST(PieceSquare, CellTableFollowsEveryRebuild) {
         piece_square_build(w.activity, w.king_safety, w.pawn_structure);
         expect_cell_table_matches("build");
     }
-    option_defaults();
-    ASSERT_TRUE(option_store("Piece Square Activity", "35"));
-    ASSERT_TRUE(option_store("King Safety", "170"));
+    option_defaults(test_engine().options);
+    ASSERT_TRUE(option_store(test_engine().options, "Piece Square Activity", "35"));
+    ASSERT_TRUE(option_store(test_engine().options, "King Safety", "170"));
     settings_apply_weights(test_engine());
     expect_cell_table_matches("options");
     // Moves played and taken back under these weights keep the sums those of a count from scratch.
@@ -163,7 +163,7 @@ TEST(PieceSquare, CellTableFollowsEveryRebuild) {
         EXPECT_EQ(t.b.psq_endgame, board_psq_endgame_sum(&t.b)) << move_text(m);
         board_take_back(&t.b, m, &u);
     }
-    option_defaults();
+    option_defaults(test_engine().options);
     settings_apply_weights(test_engine());
     piece_square_build(256, 256, 256);
     expect_cell_table_matches("defaults");

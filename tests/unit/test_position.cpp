@@ -20,7 +20,7 @@ std::string after(const std::string &line) {
     movegen_tables_ready();
     std::vector<char> text(line.begin(), line.end());
     text.push_back('\0');
-    handle_position(test_engine().position, text.data());
+    handle_position(test_engine(), text.data());
     return fen_of(&test_engine().position);
 }
 

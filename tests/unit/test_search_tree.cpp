@@ -156,16 +156,16 @@ namespace {
 struct SearchTreeTest : ::testing::Test {
     void SetUp() override { search_tables_ready(); }
     void TearDown() override {
-        option_defaults();
-        test_engine().pool.input.params = settings_search_params();
+        option_defaults(test_engine().options);
+        test_engine().pool.input.params = settings_search_params(test_engine().options);
         test_engine().pool.input.thread_count = threads_count(test_engine().pool);
     }
 
     // Stores an option and takes the search parameters from the options, as a search does
     // (search_tables_ready brings back the defaults first).
     static void set_option(const char *name, const char *value) {
-        ASSERT_TRUE(option_store(name, value)) << name;
-        test_engine().pool.input.params = settings_search_params();
+        ASSERT_TRUE(option_store(test_engine().options, name, value)) << name;
+        test_engine().pool.input.params = settings_search_params(test_engine().options);
     }
 
     int qs(board *b, int alpha, int beta, int height = 1) {

@@ -99,7 +99,7 @@ engine web_engine;
 // The bench as the native program's argument runs it, then the engine as it was: the output back
 // to the page, the input poll again, the book as chosen.
 void web_bench(int depth) {
-    const bool own_book = option_bool(OPT_OWN_BOOK);
+    const bool own_book = option_bool(web_engine.options, OPT_OWN_BOOK);
     bench_run(web_engine, bench_builtin_positions(), depth, {"setoption name OwnBook value false"});
     emit_line_redirect(web_emit);
     search_set_poll_hook(web_engine.pool, poll_input, &web_engine);
