@@ -2,13 +2,13 @@
 // text-to-integer rule and random_below.
 #include "base/util.h"
 
+#include <cassert>
 #include <cerrno>
 #include <climits>
 #include <cstdlib>
 #include <cstring>
 
 #if defined(__linux__)
-#include <cassert>
 #include <sys/mman.h>
 #endif
 
