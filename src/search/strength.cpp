@@ -50,8 +50,6 @@ double strength_normal(uint64_t bits) {
     return (sum - 2.0) * std::sqrt(3.0);
 }
 
-uint64_t fresh_state = 0;
-
 } // namespace
 
 strength_plan strength_plan_for(const strength_settings &settings) {
@@ -69,12 +67,12 @@ strength_plan strength_plan_for(const strength_settings &settings) {
     return plan;
 }
 
-uint64_t strength_salt(const strength_settings &settings) {
+uint64_t strength_salt(const strength_settings &settings, uint64_t *fresh_state) {
     if (settings.seed != 0) return settings.seed;
-    if (fresh_state == 0)
-        fresh_state = static_cast<uint64_t>(std::chrono::steady_clock::now().time_since_epoch().count()) | 1;
-    fresh_state = strength_mix(fresh_state);
-    return fresh_state;
+    if (*fresh_state == 0)
+        *fresh_state = static_cast<uint64_t>(std::chrono::steady_clock::now().time_since_epoch().count()) | 1;
+    *fresh_state = strength_mix(*fresh_state);
+    return *fresh_state;
 }
 
 int strength_choose(const best_line *lines, int count, const strength_plan &plan, uint64_t position_key,

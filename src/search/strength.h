@@ -29,8 +29,9 @@ struct strength_plan {
 
 strength_plan strength_plan_for(const strength_settings &settings);
 
-// The salt of one choice: the seed when one is set, else a fresh value for every call.
-uint64_t strength_salt(const strength_settings &settings);
+// The salt of one choice: the seed when one is set, else the next value of the sequence *fresh_state
+// keeps (begun from the clock when it is 0).
+uint64_t strength_salt(const strength_settings &settings, uint64_t *fresh_state);
 
 // The index among lines[0 .. count - 1] (lines[0] the best) of the variation to play: the best
 // line when a mate is found for the side to move, else the best of the candidates after noise.

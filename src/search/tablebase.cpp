@@ -11,6 +11,7 @@
 #include <cstring>
 #include <filesystem>
 #include <map>
+#include <memory>
 #include <string>
 #include <system_error>
 #include <vector>
@@ -358,7 +359,7 @@ bool tablebase_restrict_root(const board *b, bool rule50, move_list *list, table
     tablebase_root_verdict all;
     all.size = 0;
     int rank[MOVE_LIST_CAPACITY];
-    static unsigned results[TB_MAX_MOVES];
+    unsigned results[TB_MAX_MOVES];
     const unsigned root = tb_probe_root(s.white, s.black, s.kings, s.queens, s.rooks, s.bishops, s.knights,
                                         s.pawns, clock, 0, s.en_passant, white, results);
     if (root != TB_RESULT_FAILED) {
@@ -373,7 +374,9 @@ bool tablebase_restrict_root(const board *b, bool rule50, move_list *list, table
             rank[all.size++] = root_rank(wdl, rule50);
         }
     } else {
-        static TbRootMoves ranked;
+        // Large (a line for every move), so not on the stack; only between searches.
+        const auto ranked_moves = std::make_unique<TbRootMoves>();
+        TbRootMoves &ranked = *ranked_moves;
         if (!tb_probe_root_wdl(s.white, s.black, s.kings, s.queens, s.rooks, s.bishops, s.knights, s.pawns,
                                clock, 0, s.en_passant, white, rule50, &ranked))
             return false;

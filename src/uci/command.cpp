@@ -103,20 +103,20 @@ static void command_read_line(char *line, int size) {
 
 void command_step(engine &e) {
     // Its own buffer: the loop's line may still be in use by the go that is polling.
-    static char line[COMMAND_LINE_SIZE];
-    command_read_line(line, sizeof line);
+    char *line = e.lines.polled;
+    command_read_line(line, COMMAND_LINE_SIZE);
     command_execute(e, line);
 }
 
 void command_loop(engine &e) {
-    static char line[COMMAND_LINE_SIZE];
+    char *line = e.lines.read;
     e.command = command_state_record{};
     search_clear(e.pool);
     // A position line without "fen " sets the start position.
     char start[] = "position startpos";
     handle_position(e, start);
     for (;;) {
-        command_read_line(line, sizeof line);
+        command_read_line(line, COMMAND_LINE_SIZE);
         command_execute(e, line);
     }
 }

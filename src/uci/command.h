@@ -7,8 +7,6 @@
 
 constexpr const char *ENGINE_NAME = "Vexa 4.01";
 constexpr const char *ENGINE_AUTHORS = "the Vexa developers";
-// A command line holds at most COMMAND_LINE_SIZE - 1 characters; longer lines come in pieces.
-constexpr int COMMAND_LINE_SIZE = 65536;
 
 // Sets up the start position and serves commands until quit or the end of input.
 [[noreturn]] void command_loop(engine &e);

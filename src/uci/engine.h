@@ -4,6 +4,7 @@
 // search threads never block the process's exit.
 #pragma once
 
+#include <cstdint>
 #include <type_traits>
 
 #include "board/board.h"
@@ -13,6 +14,16 @@
 #include "search/tt.h"
 #include "uci/book.h"
 #include "uci/option.h"
+
+// A command line holds at most COMMAND_LINE_SIZE - 1 characters; longer lines come in pieces.
+constexpr int COMMAND_LINE_SIZE = 65536;
+
+// The command loop's line, and the line the input poll serves during a search (read while the go
+// of the loop's line runs).
+struct command_lines {
+    char read[COMMAND_LINE_SIZE];
+    char polled[COMMAND_LINE_SIZE];
+};
 
 // State of the command side, touched only by the command thread.
 struct command_state_record {
@@ -28,11 +39,13 @@ struct strength_choice {
     bool played = false;
     bool announced = false;
     best_line line{};
+    uint64_t fresh_state = 0; // the salts' sequence without a seed (0: not begun)
 };
 
 struct engine {
     option_values options; // every option's value, and the typed records made from them
     command_state_record command;
+    command_lines lines;
     ::board position{};   // the current game position: set by position, searched by go
     book_state book{};    // the opening book in use
     move_list only_moves; // the legal moves a go's searchmoves named

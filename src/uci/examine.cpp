@@ -2,6 +2,7 @@
 #include "uci/examine.h"
 
 #include <cinttypes>
+#include <memory>
 
 #include "base/output.h"
 #include "board/attack.h"
@@ -50,9 +51,9 @@ void examine_board(const board *b) {
 void examine_eval(const board *b) {
     // A cache without tables: every entry is computed afresh and no search thread's cache is touched.
     eval_cache cache{};
-    static eval_report report;
-    eval_report_terms(b, cache, &report);
-    for (int i = 0; i < report.count; i++) emit_line("%s", report.line[i]);
+    const auto report = std::make_unique<eval_report>();
+    eval_report_terms(b, cache, report.get());
+    for (int i = 0; i < report->count; i++) emit_line("%s", report->line[i]);
 }
 
 void examine_perft(const board *b, int depth) {
@@ -61,15 +62,18 @@ void examine_perft(const board *b, int depth) {
         return;
     }
     // Large (the key history and the lists), so not on the stack.
-    static board work;
-    static move_list moves;
-    static uint64_t counts[MOVE_LIST_CAPACITY];
-    board_copy(&work, b);
-    const uint64_t total = perft_divide(&work, depth, &moves, counts);
-    for (int i = 0; i < moves.size; i++) {
+    struct divide_work {
+        board position;
+        move_list moves;
+        uint64_t counts[MOVE_LIST_CAPACITY];
+    };
+    const auto work = std::make_unique<divide_work>();
+    board_copy(&work->position, b);
+    const uint64_t total = perft_divide(&work->position, depth, &work->moves, work->counts);
+    for (int i = 0; i < work->moves.size; i++) {
         char text[8];
-        move_write_text(moves.move[i], text, sizeof text);
-        emit_line("%s: %" PRIu64, text, counts[i]);
+        move_write_text(work->moves.move[i], text, sizeof text);
+        emit_line("%s: %" PRIu64, text, work->counts[i]);
     }
     emit_line("%s", "");
     emit_line("Nodes searched: %" PRIu64, total);

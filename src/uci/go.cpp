@@ -84,7 +84,8 @@ static void go_choose_strength_move(engine &e, const strength_plan &plan, const 
     const search_shared &input = e.pool.input;
     const best_line *lines = nullptr;
     const int count = search_complete_set(input, &lines);
-    const int k = strength_choose(lines, count, plan, input.board.position_key, strength_salt(settings));
+    const int k = strength_choose(lines, count, plan, input.board.position_key,
+                                  strength_salt(settings, &e.strength.fresh_state));
     strength_choice &choice = e.strength;
     choice.played = true;
     choice.announced = false;

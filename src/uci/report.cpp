@@ -23,7 +23,7 @@ void report_depth_started(int depth) {
 
 void report_depth_done(int depth, int seldepth, const search_progress &progress) {
     emit_line("info depth %d seldepth %d time %.0f nodes %" PRId64 "%s nps %.0f", depth, seldepth,
-              progress.time_ms, progress.nodes, report_tbhits_text(progress.tbhits), progress.nps);
+              progress.time_ms, progress.nodes, report_tbhits_text(progress.tbhits).text, progress.nps);
 }
 
 void report_threads_short(int created, int wanted) {
@@ -35,16 +35,15 @@ void report_threads_short(int created, int wanted) {
 const search_reporter UCI_REPORTER = {report_variation_line, report_current_move, report_progress_lines,
                                       report_depth_started,  report_depth_done,   report_threads_short};
 
-const char *report_tbhits_text(int64_t tbhits) {
-    static char text[32];
-    if (tablebase_largest() == 0) return "";
-    std::snprintf(text, sizeof text, " tbhits %" PRId64, tbhits);
-    return text;
+report_tbhits_words report_tbhits_text(int64_t tbhits) {
+    report_tbhits_words words{};
+    if (tablebase_largest() > 0) std::snprintf(words.text, sizeof words.text, " tbhits %" PRId64, tbhits);
+    return words;
 }
 
 void report_progress_lines(const search_progress &progress) {
     emit_line("info time %.0f nodes %" PRId64 "%s nps %.0f cpuload %.0f", progress.time_ms, progress.nodes,
-              report_tbhits_text(progress.tbhits), progress.nps, 1000.0 * progress.cpu_load);
+              report_tbhits_text(progress.tbhits).text, progress.nps, 1000.0 * progress.cpu_load);
     // Threads that refresh one entry at once may both count it: the figure is per mille at most.
     emit_line("info hashfull %.0f", std::min(progress.table_fullness, 1000.0));
 }
@@ -57,13 +56,13 @@ void report_variation_line(int number, const pv_report_line &line, int bound) {
                                                        : "";
     char pv_text[PV_TEXT_MIN];
     pv_format(line.pv, pv_text, sizeof pv_text);
-    const char *tbhits = report_tbhits_text(line.tbhits);
+    const report_tbhits_words tbhits = report_tbhits_text(line.tbhits);
     if (line.mate != 0)
         emit_line("info multipv %d depth %d seldepth %d score mate %d%s time %.0f nodes %" PRId64 "%s pv %s",
-                  number, line.depth, line.seldepth, line.mate, bound_word, line.time_ms, line.nodes, tbhits,
-                  pv_text);
+                  number, line.depth, line.seldepth, line.mate, bound_word, line.time_ms, line.nodes,
+                  tbhits.text, pv_text);
     else
         emit_line("info multipv %d depth %d seldepth %d score cp %d%s time %.0f nodes %" PRId64 "%s pv %s",
-                  number, line.depth, line.seldepth, line.value, bound_word, line.time_ms, line.nodes, tbhits,
-                  pv_text);
+                  number, line.depth, line.seldepth, line.value, bound_word, line.time_ms, line.nodes,
+                  tbhits.text, pv_text);
 }

@@ -12,4 +12,7 @@ void report_progress_lines(const search_progress &progress);
 // "info multipv N depth ... pv ...".
 void report_variation_line(int number, const pv_report_line &line, int bound);
 // " tbhits N" for the lines that carry nodes while tables are loaded, else "".
-const char *report_tbhits_text(int64_t tbhits);
+struct report_tbhits_words {
+    char text[32];
+};
+report_tbhits_words report_tbhits_text(int64_t tbhits);

@@ -92,10 +92,11 @@ TEST(StrengthChoose, Candidates) {
 }
 
 TEST(StrengthSalt, SeedFixesItAndNoSeedVaries) {
-    EXPECT_EQ(strength_salt(strength_settings{true, 1200, 42}), 42u);
-    EXPECT_EQ(strength_salt(strength_settings{true, 1200, 42}), 42u);
-    const uint64_t a = strength_salt(strength_settings{true, 1200, 0});
-    const uint64_t b = strength_salt(strength_settings{true, 1200, 0});
+    uint64_t fresh_state = 0;
+    EXPECT_EQ(strength_salt(strength_settings{true, 1200, 42}, &fresh_state), 42u);
+    EXPECT_EQ(strength_salt(strength_settings{true, 1200, 42}, &fresh_state), 42u);
+    const uint64_t a = strength_salt(strength_settings{true, 1200, 0}, &fresh_state);
+    const uint64_t b = strength_salt(strength_settings{true, 1200, 0}, &fresh_state);
     EXPECT_NE(a, b);
 }
 
