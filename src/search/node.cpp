@@ -6,6 +6,7 @@
 #include "search/node.h"
 
 #include <algorithm>
+#include <cassert>
 
 #include "board/attack.h"
 #include "board/exchange.h"
@@ -156,6 +157,7 @@ int node_new_depth(board *b, move m, int depth, node_kind kind, bool capture_ext
 }
 
 int node_search(search_thread &t, int alpha, int beta, int depth, int height, node_kind kind) {
+    assert(alpha < beta && height >= 1 && height <= HEIGHT_LIMIT); // t.ply[height + 1] is a child's
     const search_params &p = t.shared->params;
     board *b = &t.board;
     ply_state &ply = t.ply[height];

@@ -4,6 +4,7 @@
 #include "search/pool.h"
 
 #include <algorithm>
+#include <cassert>
 #include <condition_variable>
 #include <mutex>
 #include <thread>
@@ -195,6 +196,7 @@ static void search_restrict_root(move_list *list, const move_list &only) {
 }
 
 void search_start(search_pool &pool) {
+    assert(pool.input.table != nullptr && pool.input.threads == pool.threads); // set up by threads_resize
     collect_legal_moves(&pool.input.root_list, &pool.input.board);
     // A forced or absent move is judged by all the legal moves, whatever the restriction.
     const int legal = pool.input.root_list.size;
