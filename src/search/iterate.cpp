@@ -319,7 +319,7 @@ int root_search(search_thread &t, move_list *list, board *b, int alpha, int beta
     // Plant the variation so that the next iteration follows it.
     if (alpha0 < best && best < beta) {
         const best_line &record = t.best[k];
-        if (move_valid(record.pv[0])) pv_to_tt(*t.shared->table, record.pv, b);
+        if (move_valid(record.pv[0])) pv_to_tt(*t.table, record.pv, b);
     }
     return best;
 }

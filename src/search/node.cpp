@@ -80,7 +80,7 @@ bool node_probe_tablebase(search_thread &t, node_context &n, int *cut, int *floo
                                               : TT_BOUND_EXACT;
     if (bound == TT_BOUND_EXACT || (bound == TT_BOUND_LOWER && v >= n.beta) ||
         (bound == TT_BOUND_UPPER && v <= n.alpha)) {
-        tt_store(*t.shared->table, b->position_key, MOVE_NONE, n.depth + 6, bound, score_to_tt(v, n.height));
+        tt_store(*t.table, b->position_key, MOVE_NONE, n.depth + 6, bound, score_to_tt(v, n.height));
         *cut = v;
         return true;
     }
@@ -123,7 +123,7 @@ void search_thread_begin(search_thread &t) {
     move_list_sort(root_list);
     t.ply[0].move = MOVE_NONE;
     tt_hit hit;
-    const move table_move = tt_probe(*t.shared->table, t.board.position_key, &hit) ? hit.move : MOVE_NONE;
+    const move table_move = tt_probe(*t.table, t.board.position_key, &hit) ? hit.move : MOVE_NONE;
     root_order(root_list, &t.board, table_move, t.ordering);
     move_list_sort(root_list);
 }
@@ -190,7 +190,7 @@ int node_search(search_thread &t, int alpha, int beta, int depth, int height, no
 
     // 5. The transposition table: an entry deep enough decides a non-PV node; one a little short
     // may, by hash pruning, at once or after a verification search of the node at less depth.
-    node_read_entry(*t.shared->table, n);
+    node_read_entry(*t.table, n);
     if (n.entry.found && kind != NODE_PV) {
         int cut;
         switch (table_entry_verdict(p, t.shared->thread_count, ply.in_verification, n, &cut)) {
@@ -345,7 +345,7 @@ int node_search(search_thread &t, int alpha, int beta, int depth, int height, no
 
     // 16. The endgame tables' bound holds whatever the moves showed; the result is stored.
     best_value = std::clamp(best_value, floor, ceiling);
-    tt_store(*t.shared->table, b->position_key, best_move, depth,
+    tt_store(*t.table, b->position_key, best_move, depth,
              (best_value > alpha ? TT_BOUND_LOWER : 0) | (best_value < beta ? TT_BOUND_UPPER : 0),
              score_to_tt(best_value, height));
     return best_value;

@@ -90,6 +90,7 @@ void threads_resize(search_pool &pool, int requested) {
     for (int i = 0; i < THREAD_SLOTS; i++) {
         pool.threads[i].id = i;
         pool.threads[i].shared = &pool.input;
+        pool.threads[i].table = pool.input.table;
         eval_cache_free(&pool.threads[i].eval);
     }
     int created = 1;
@@ -197,6 +198,7 @@ static void search_restrict_root(move_list *list, const move_list &only) {
 
 void search_start(search_pool &pool) {
     assert(pool.input.table != nullptr && pool.input.threads == pool.threads); // set up by threads_resize
+    for (int i = 0; i < pool.thread_total; i++) pool.threads[i].table = pool.input.table;
     collect_legal_moves(&pool.input.root_list, &pool.input.board);
     // A forced or absent move is judged by all the legal moves, whatever the restriction.
     const int legal = pool.input.root_list.size;

@@ -50,8 +50,7 @@ bool stand_pat(search_thread &t, board *b, int *alpha, int beta, int height, con
     if (s <= *alpha) return false;
     *alpha = s;
     if (s < beta) return false;
-    tt_store(*t.shared->table, b->position_key, MOVE_NONE, 0, bound_of(s, old_alpha, beta),
-             score_to_tt(s, height));
+    tt_store(*t.table, b->position_key, MOVE_NONE, 0, bound_of(s, old_alpha, beta), score_to_tt(s, height));
     *cut = s;
     return true;
 }
@@ -78,7 +77,7 @@ int quiescence_search(search_thread &t, int alpha, int beta, int qdepth, int hei
 
     // 4. The transposition table.
     tt_hit hit;
-    const bool found = tt_probe(*t.shared->table, b->position_key, &hit);
+    const bool found = tt_probe(*t.table, b->position_key, &hit);
     const int table_bound = found ? hit.bound : TT_BOUND_NONE;
     const int table_value = found ? score_from_tt(hit.value, height) : SCORE_UNKNOWN;
     if (found && ((table_bound == TT_BOUND_EXACT && table_value != SCORE_UNKNOWN) ||
@@ -147,7 +146,7 @@ int quiescence_search(search_thread &t, int alpha, int beta, int qdepth, int hei
     if (best_value == SCORE_UNKNOWN) return height - SCORE_MATE;
 
     // 11. Store and return.
-    tt_store(*t.shared->table, b->position_key, best_move, 0, bound_of(best_value, old_alpha, beta),
+    tt_store(*t.table, b->position_key, best_move, 0, bound_of(best_value, old_alpha, beta),
              score_to_tt(best_value, height));
     return best_value;
 }

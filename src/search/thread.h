@@ -111,6 +111,7 @@ struct search_run {
 struct alignas(64) search_thread : search_run {
     int id = 0;
     const search_shared *shared = nullptr; // what every thread of the search reads
+    tt_table *table = nullptr;             // shared->table, one step nearer for the hot path
     std::atomic<bool> done{false};         // an extra thread finished its search for this go
     std::atomic<bool> exited{false};       // an extra thread has ended
     ordering_memory ordering;              // cleared by the thread when its search starts
@@ -150,7 +151,7 @@ inline void search_count_tbhit(search_thread &t) {
 // Fetches what the search of the position with this key will read first, its table cluster and
 // its evaluation memo slot, while the move that leads there is still being weighed.
 inline void search_prefetch(const search_thread &t, hash_key key) {
-    tt_prefetch(*t.shared->table, key);
+    tt_prefetch(*t.table, key);
     eval_key_cache_prefetch(t.eval.positions, key);
 }
 
