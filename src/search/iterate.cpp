@@ -238,8 +238,10 @@ static int root_new_depth(board *b, move m, int depth, bool single_reply, bool *
     return node_new_depth(b, m, depth, NODE_PV, false, single_reply, child_flag);
 }
 
-int root_search(search_thread &t, move_list *list, board *b, int alpha, int beta, int depth,
-                bool first_iteration) {
+int root_search(search_thread &t, int alpha, int beta, int depth) {
+    move_list *list = &t.root.list;
+    board *b = &t.board;
+    const bool first_iteration = depth <= 1;
     root_state &root = t.root;
     const int k = t.pv_index;
     const int alpha0 = alpha;
@@ -324,17 +326,25 @@ int root_search(search_thread &t, move_list *list, board *b, int alpha, int beta
     return best;
 }
 
+// The aspiration window as one search of a variation leaves it for the next.
+struct aspiration_window {
+    int alpha = -SCORE_MATE;
+    int beta = SCORE_MATE;
+    int delta = 16;                 // the widening step, 16 again at every depth
+    move previous_best = MOVE_NONE; // the first variation's move after the last search
+};
+
 // Searches the thread's current variation at one depth inside the
 // aspiration window, widening it until the result is accepted.
-static void search_aspiration(search_thread &t, int depth, int &alpha, int &beta, int &delta,
-                              move &previous_best) {
+static void search_aspiration(search_thread &t, int depth, aspiration_window &w) {
+    int &alpha = w.alpha, &beta = w.beta, &delta = w.delta;
     const best_line &first = t.best[0];
     if (depth <= 4) {
         alpha = -SCORE_MATE;
         beta = SCORE_MATE;
     }
     for (;;) {
-        root_search(t, &t.root.list, &t.board, alpha, beta, depth, depth <= 1);
+        root_search(t, alpha, beta, depth);
         const int v = first.value;
         if (score_is_mate(v)) break;
         if (v <= alpha) {
@@ -347,7 +357,7 @@ static void search_aspiration(search_thread &t, int depth, int &alpha, int &beta
             // One thread, one variation, the same best move: take the fail
             // high as it is rather than search again.
             if (t.id == 0 && t.shared->last_pv_index == 0 && t.shared->thread_count == 1 &&
-                first.move == previous_best) {
+                first.move == w.previous_best) {
                 alpha = v - delta;
                 beta = v + delta;
                 break;
@@ -360,7 +370,7 @@ static void search_aspiration(search_thread &t, int depth, int &alpha, int &beta
         beta = v + delta;
         break;
     }
-    previous_best = first.move;
+    w.previous_best = first.move;
 }
 
 static void iterate_main(search_thread &t) {
@@ -368,12 +378,11 @@ static void iterate_main(search_thread &t) {
     root_state &root = t.root;
     const search_limits &limits = in.limits;
     const int last_pv_index = in.last_pv_index;
-    int alpha = -SCORE_MATE, beta = SCORE_MATE;
-    move previous_best = MOVE_NONE;
+    aspiration_window window;
 
     for (int depth = 1; depth <= MAX_ITERATION_DEPTH; depth++) {
         t.pv_index = 0;
-        int delta = 16;
+        window.delta = 16;
         if (last_pv_index < 0) continue;
         search_report().depth_started(depth);
         for (int k = 0; k <= last_pv_index; k++) {
@@ -381,7 +390,7 @@ static void iterate_main(search_thread &t) {
             root.bad = false;
             root.changed = false;
             board_copy(&t.board, &in.board);
-            search_aspiration(t, depth, alpha, beta, delta, previous_best);
+            search_aspiration(t, depth, window);
 
             search_update_stats(t);
             if (k == last_pv_index) {
@@ -414,13 +423,12 @@ static void iterate_main(search_thread &t) {
 }
 
 static void iterate_extra(search_thread &t) {
-    int alpha = -SCORE_MATE, beta = SCORE_MATE;
-    move previous_best = MOVE_NONE;
+    aspiration_window window;
     for (int depth = 1; depth <= MAX_ITERATION_DEPTH; depth++) {
-        int delta = 16;
+        window.delta = 16;
         t.can_stop = true;
         board_copy(&t.board, &t.shared->board);
-        search_aspiration(t, depth, alpha, beta, delta, previous_best);
+        search_aspiration(t, depth, window);
         search_update_stats(t);
     }
 }

@@ -17,10 +17,10 @@ constexpr int MAX_ITERATION_DEPTH = 63;
 
 // Runs the whole search of a thread.
 void search_iterate(search_thread &t);
-// Searches the root moves for the thread's current variation; returns the best
-// value found, or SCORE_UNKNOWN when no move was searched.
-int root_search(search_thread &t, move_list *list, board *b, int alpha, int beta, int depth,
-                bool first_iteration);
+// Searches the thread's root moves (t.root.list from t.board) for its current variation; returns
+// the best value found, or SCORE_UNKNOWN when no move was searched. Depth 1 searches every move with
+// the full window.
+int root_search(search_thread &t, int alpha, int beta, int depth);
 void report_pv(search_thread &t);
 void report_currmove(search_thread &t);
 // The lines that make the last shown set one set that begins with record, the variation played,
