@@ -1,7 +1,8 @@
-// The engine record: everything the command side keeps from one command to the next (its state
-// during a search, the game position, the book, the last strength-limited choice) and the search
-// pool. The program makes one and hands it to every command; it is never destroyed, so that parked
-// search threads never block the process's exit.
+// The engine record: everything the engine keeps from one command to the next (the option values,
+// the command side's state during a search, the game position, the book, the last strength-limited
+// choice), the transposition table and the search pool. The program makes one and hands it to
+// every command; it is never destroyed, so that parked search threads never block the process's
+// exit.
 #pragma once
 
 #include <cstdint>
