@@ -61,6 +61,26 @@ constexpr option_row::option_row(const option_declaration &declared)
     }
 }
 
+// A percentage weight of the evaluation: declared as 0 .. 400 (100 by default), tuned, and the
+// weights recomputed when it is set.
+static constexpr option_declaration eval_percent_row(option_id id, const char *name, option_setter set) {
+    return {.id = id,
+            .name = name,
+            .kind = OPTION_SPIN,
+            .default_text = "100",
+            .min = 0,
+            .max = 400,
+            .action = CHANGE_WEIGHTS,
+            .tunable = true,
+            .set = set};
+}
+
+// Sets one evaluation weight to its row's percentage as a fixed-point factor.
+template <int32_t eval_weights::*field>
+static void set_eval_percent(option_values &v, const option_value &x) {
+    v.eval.*field = eval_percent_weight(x.integer);
+}
+
 // The rows in the order of the listing. A setter writes its row's value into the typed records; a
 // row without one is read through option_int, option_bool or option_text.
 constexpr option_row option_rows[OPTION_COUNT] = {
@@ -231,65 +251,13 @@ constexpr option_row option_rows[OPTION_COUNT] = {
       .tunable = true,
       .set = [](option_values &v, const option_value &x) { v.search.qs_check_plies = x.ranged; }}},
     // The evaluation weights take any integer: the arithmetic saturates instead.
-    {{.id = OPT_MATERIAL,
-      .name = "Material",
-      .kind = OPTION_SPIN,
-      .default_text = "100",
-      .min = 0,
-      .max = 400,
-      .action = CHANGE_WEIGHTS,
-      .tunable = true,
-      .set = [](option_values &v,
-                const option_value &x) { v.eval.material = eval_percent_weight(x.integer); }}},
-    {{.id = OPT_PIECE_ACTIVITY,
-      .name = "Piece Activity",
-      .kind = OPTION_SPIN,
-      .default_text = "100",
-      .min = 0,
-      .max = 400,
-      .action = CHANGE_WEIGHTS,
-      .tunable = true,
-      .set = [](option_values &v,
-                const option_value &x) { v.eval.piece_activity = eval_percent_weight(x.integer); }}},
+    eval_percent_row(OPT_MATERIAL, "Material", set_eval_percent<&eval_weights::material>),
+    eval_percent_row(OPT_PIECE_ACTIVITY, "Piece Activity", set_eval_percent<&eval_weights::piece_activity>),
     // Read by the piece-square table's build.
-    {{.id = OPT_PIECE_SQUARE_ACTIVITY,
-      .name = "Piece Square Activity",
-      .kind = OPTION_SPIN,
-      .default_text = "100",
-      .min = 0,
-      .max = 400,
-      .action = CHANGE_WEIGHTS,
-      .tunable = true}},
-    {{.id = OPT_KING_SAFETY,
-      .name = "King Safety",
-      .kind = OPTION_SPIN,
-      .default_text = "100",
-      .min = 0,
-      .max = 400,
-      .action = CHANGE_WEIGHTS,
-      .tunable = true,
-      .set = [](option_values &v,
-                const option_value &x) { v.eval.king_safety = eval_percent_weight(x.integer); }}},
-    {{.id = OPT_PAWN_STRUCTURE,
-      .name = "Pawn Structure",
-      .kind = OPTION_SPIN,
-      .default_text = "100",
-      .min = 0,
-      .max = 400,
-      .action = CHANGE_WEIGHTS,
-      .tunable = true,
-      .set = [](option_values &v,
-                const option_value &x) { v.eval.pawn_structure = eval_percent_weight(x.integer); }}},
-    {{.id = OPT_PASSED_PAWNS,
-      .name = "Passed Pawns",
-      .kind = OPTION_SPIN,
-      .default_text = "100",
-      .min = 0,
-      .max = 400,
-      .action = CHANGE_WEIGHTS,
-      .tunable = true,
-      .set = [](option_values &v,
-                const option_value &x) { v.eval.passed_pawns = eval_percent_weight(x.integer); }}},
+    eval_percent_row(OPT_PIECE_SQUARE_ACTIVITY, "Piece Square Activity", nullptr),
+    eval_percent_row(OPT_KING_SAFETY, "King Safety", set_eval_percent<&eval_weights::king_safety>),
+    eval_percent_row(OPT_PAWN_STRUCTURE, "Pawn Structure", set_eval_percent<&eval_weights::pawn_structure>),
+    eval_percent_row(OPT_PASSED_PAWNS, "Passed Pawns", set_eval_percent<&eval_weights::passed_pawns>),
     {{.id = OPT_LAZY_EVAL,
       .name = "Vexa Lazy Eval",
       .kind = OPTION_CHECK,
