@@ -5,7 +5,7 @@
 #include <cassert>
 #include <initializer_list>
 
-#include "board/legality.h"
+#include "board/pins.h"
 #include "board/lines.h"
 #include "board/make_move.h"
 
@@ -614,7 +614,7 @@ bool evasion_exists(const board *b, const checkers *r) {
 void collect_legal_moves(move_list *list, const board *b) {
     checkers r;
     pin_record pins;
-    legality_checks_and_pins(&r, &pins, b);
+    pins_and_checks(&r, &pins, b);
     if (r.count) {
         collect_legal_evasions(list, b, &r);
         return;

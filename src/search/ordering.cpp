@@ -4,7 +4,7 @@
 #include <algorithm>
 
 #include "board/exchange.h"
-#include "board/legality.h"
+#include "board/rules.h"
 
 namespace {
 
