@@ -413,7 +413,89 @@ describe('the page', () => {
         await page.setViewportSize({width: 1280, height: 720});
     });
 
+    test('shows no win/draw/loss bar while the engine sends none', async () => {
+        if ((await received()).some(line => / wdl \d+/.test(line))) return;
+        assert.equal(await page.locator('#wdl-bar').isHidden(), true);
+    });
+
     test('had no console errors', () => {
+        assert.deepEqual(page.errors, []);
+    });
+});
+
+// The page over an engine whose score lines carry `wdl 500 300 200`: a wrapper of Vexa() lists
+// UCI_ShowWDL when the engine does not, and from the page's setoption on writes those figures after
+// every score (in place of the engine's own, if it has the option).
+describe('the page with win/draw/loss figures', () => {
+    let page;
+    before(async () => {
+        page = await browser.newPage();
+        page.errors = [];
+        page.on('pageerror', error => page.errors.push(String(error)));
+        await page.addInitScript(() => {
+            function wdl_engine(engine) {
+                const listeners = [];
+                const early = [];
+                let listed = false;
+                let on = false;
+                const deliver = line => {
+                    if (listeners.length === 0) early.push(line);
+                    else for (const listener of listeners) listener(line);
+                };
+                engine.addMessageListener(line => {
+                    if (line.startsWith('option name UCI_ShowWDL ')) listed = true;
+                    if (line === 'uciok' && !listed) deliver('option name UCI_ShowWDL type check default false');
+                    if (on) {
+                        line = line.replace(/ wdl \d+ \d+ \d+/, '')
+                            .replace(/( score (cp|mate) -?\d+( lowerbound| upperbound)?)/, '$1 wdl 500 300 200');
+                    }
+                    deliver(line);
+                });
+                return {
+                    postMessage(line) {
+                        if (line === 'setoption name UCI_ShowWDL value true') on = true;
+                        if (on && !listed && line.startsWith('setoption name UCI_ShowWDL ')) return;
+                        engine.postMessage(line);
+                    },
+                    addMessageListener(listener) {
+                        listeners.push(listener);
+                        for (const line of early.splice(0)) listener(line);
+                    },
+                    terminate: () => engine.terminate(),
+                };
+            }
+            let factory;
+            Object.defineProperty(window, 'Vexa', {
+                configurable: true,
+                get: () => options => factory(options).then(wdl_engine),
+                set: value => {
+                    factory = value;
+                },
+            });
+        });
+        await page.goto(servers.isolated.url);
+        await page.waitForSelector('body[data-engine=ready]', {timeout: 60000});
+    });
+    after(async () => {
+        await page.close();
+    });
+
+    test('turns UCI_ShowWDL on and draws the bar for white, whichever side is to move', async () => {
+        const shown = shares => page.waitForFunction(shares => document.getElementById('wdl-bar').dataset.wdl === shares
+            && !document.getElementById('wdl-bar').hidden, shares, {timeout: 30000});
+        assert.equal(await page.locator('#wdl-bar').isHidden(), true, 'a bar before any figures');
+        await page.check('input[value=analyse]');
+        await shown('50.0 30.0 20.0');
+        await page.fill('#fen', 'rnbqkbnr/pppppppp/8/8/4P3/8/PPPP1PPP/RNBQKBNR b KQkq - 0 1');
+        await page.click('#fen-load');
+        await shown('20.0 30.0 50.0');
+        assert.match(await page.getAttribute('#wdl-bar', 'title'), /^white wins 20%, draw 30%, black wins 50%$/);
+        const sent = await page.evaluate(() => window.vexaPage.sent.slice());
+        const on = sent.indexOf('setoption name UCI_ShowWDL value true');
+        assert.ok(on > 0 && on < sent.findIndex(line => line.startsWith('go ')), sent.join('\n'));
+        await page.click('#analyse-toggle');
+        await page.click('#new-game');
+        assert.equal(await page.locator('#wdl-bar').isHidden(), true, 'a new game kept the bar');
         assert.deepEqual(page.errors, []);
     });
 });

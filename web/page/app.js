@@ -190,6 +190,7 @@ const engine = {
     onBest: null,
     eloMin: 1000,
     eloMax: 2150,
+    showWdl: false, // the engine lists UCI_ShowWDL: the page turns it on
     showStrings: true, // false during a game's search: a limited strength's message names the best move
 };
 
@@ -204,8 +205,11 @@ function engine_line(line) {
         const min = / min (\d+)/.exec(line);
         const max = / max (\d+)/.exec(line);
         if (min && max) [engine.eloMin, engine.eloMax] = [Number(min[1]), Number(max[1])];
+    } else if (line.startsWith('option name UCI_ShowWDL type check')) {
+        engine.showWdl = true;
     } else if (line === 'uciok') {
         strength_fill();
+        if (engine.showWdl) engine_send('setoption name UCI_ShowWDL value true');
     } else if (line === 'readyok') {
         const waiter = engine.readyWaiter;
         engine.readyWaiter = null;
@@ -263,7 +267,8 @@ function engine_cancel() {
     return engine_stop();
 }
 
-// An info line's fields: multipv, depth, score (for the side to move: cp or mate) and pv.
+// An info line's fields: multipv, depth, score (for the side to move: cp or mate), wdl (win, draw
+// and loss per mille for the side to move, when the engine sends them) and pv.
 function info_parse(line) {
     const words = line.split(' ');
     const info = {multipv: 1};
@@ -277,6 +282,10 @@ function info_parse(line) {
             info.kind = words[++i];
             info.value = Number(words[++i]);
             if (words[i + 1] === 'lowerbound' || words[i + 1] === 'upperbound') info.bound = words[++i];
+        } else if (word === 'wdl') {
+            const wdl = words.slice(i + 1, i + 4).map(Number);
+            if (wdl.length === 3 && wdl.every(n => Number.isFinite(n) && n >= 0)) info.wdl = wdl;
+            i += 3;
         } else if (word === 'pv') {
             info.pv = words.slice(i + 1);
             break;
@@ -460,10 +469,26 @@ function eval_bar_show(cp, text) {
     $('eval-text').textContent = text;
 }
 
-// A search's score of a position: the evaluation bar and the graph's point.
+// The win/draw/loss bar, for white from the left: shown only while the engine's lines carry wdl.
+function wdl_bar_show(wdl, turn) {
+    const bar = $('wdl-bar');
+    bar.hidden = !wdl;
+    if (!wdl) return;
+    const total = wdl[0] + wdl[1] + wdl[2] || 1;
+    const [white, draw, black] = (turn === 'white' ? wdl : [wdl[2], wdl[1], wdl[0]]).map(n => (100 * n) / total);
+    for (const [id, share] of [['wdl-white', white], ['wdl-draw', draw], ['wdl-black', black]]) {
+        $(id).style.width = `${share}%`;
+    }
+    const percent = share => `${Math.round(share)}%`;
+    bar.title = `white wins ${percent(white)}, draw ${percent(draw)}, black wins ${percent(black)}`;
+    bar.dataset.wdl = [white, draw, black].map(share => share.toFixed(1)).join(' ');
+}
+
+// A search's score of a position: the evaluation bar, the win/draw/loss bar and the graph's point.
 function score_show(info, position, ply) {
     game.evals[ply] = score_white(info, position.turn);
     eval_bar_show(game.evals[ply], score_text(info, position.turn));
+    wdl_bar_show(info.wdl, position.turn);
 }
 
 function graph_show() {
@@ -626,6 +651,7 @@ async function new_game(fen) {
     if (settings.mode === 'play') settings.orientation = settings.userColor;
     clock_reset();
     eval_bar_show(0, '0.00');
+    wdl_bar_show(null);
     if (settings.mode === 'play' && clock.on && engine_turn()) clock_switch(game_position().turn);
     position_changed();
 }
