@@ -17,7 +17,7 @@
 
 #include "board/board.h"
 #include "eval/eval.h"
-#include "eval/report.h"
+#include "eval/terms.h"
 #include "tool_args.h"
 
 namespace {
@@ -39,8 +39,8 @@ void print_position(const tool_position &p, board *b) {
         eval_cache_alloc(&fresh);
         return fresh;
     }();
-    static eval_report report;
-    eval_report_terms(b, cache, &report);
+    static eval_terms_text report;
+    eval_terms_write(b, cache, &report);
     std::printf("position %s\n", given.c_str());
     for (int i = 0; i < report.count; i++) std::printf("%s\n", report.line[i]);
 }
