@@ -18,6 +18,7 @@
 #include "board/board.h"
 #include "eval/eval.h"
 #include "eval/terms.h"
+#include "uci/engine.h"
 #include "tool_args.h"
 
 namespace {
@@ -37,6 +38,7 @@ void print_position(const tool_position &p, board *b) {
     static eval_cache cache = [] {
         eval_cache fresh;
         eval_cache_alloc(&fresh);
+        fresh.weights = tool_engine().pool.weights;
         return fresh;
     }();
     static eval_terms_text report;

@@ -48,9 +48,9 @@ const char *report_square(int sq, char text[3]) {
 void eval_terms_write(const board *b, eval_cache &cache, eval_terms_text *out) {
     out->count = 0;
     material_entry me;
-    material_probe(&me, b, cache.materials);
+    material_probe(&me, b, cache.materials, cache.weights);
     pawn_entry pe;
-    pawn_probe(&pe, b, cache.pawns);
+    pawn_probe(&pe, b, cache.pawns, cache.weights);
     eval_trace t;
     const int32_t value = eval_position_traced(b, -30000, 30000, cache, &t);
 

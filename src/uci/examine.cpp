@@ -48,9 +48,10 @@ void examine_board(const board *b) {
     emit_line("Checkers:%s", squares);
 }
 
-void examine_eval(const board *b) {
+void examine_eval(const board *b, const eval_weights &weights) {
     // A cache without tables: every entry is computed afresh and no search thread's cache is touched.
     eval_cache cache{};
+    cache.weights = weights;
     const auto report = std::make_unique<eval_terms_text>();
     eval_terms_write(b, cache, report.get());
     for (int i = 0; i < report->count; i++) emit_line("%s", report->line[i]);
