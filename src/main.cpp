@@ -21,10 +21,6 @@ namespace {
     std::exit(2);
 }
 
-// The program's engine: static, so that its untouched parts (the records of threads never made)
-// cost no memory.
-engine program_engine;
-
 // The depth of the bench argument: a whole number of 1 .. MAX_ITERATION_DEPTH, else a usage error.
 int bench_depth(int argc, char **argv) {
     if (argc == 2) return BENCH_DEFAULT_DEPTH;
@@ -39,6 +35,9 @@ int bench_depth(int argc, char **argv) {
 // of every search is this one. depth > 0 runs the bench to that depth instead of the command loop.
 void program_body(void *bench_depth_pointer) {
     const int depth = *static_cast<const int *>(bench_depth_pointer);
+    // The program's engine: static, so that its untouched parts (the records of threads never made)
+    // cost no memory, and never destroyed while parked threads may still read it.
+    static engine program_engine;
     engine_startup(program_engine);
     if (depth > 0) {
         // The book would answer the start position without a search.
