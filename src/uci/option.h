@@ -49,6 +49,7 @@ enum option_id : int {
     OPT_ROOK_PAWN_ENDGAME_PENALTY,
     OPT_THREADS,
     // Beyond the common set, after it.
+    OPT_THREADS_SHORT, // "Threads": the value of "Number of Threads" under the name clients send
     OPT_MOVE_OVERHEAD,
     OPT_CLEAR_HASH,
     OPT_UCI_CHESS960,
@@ -115,6 +116,9 @@ struct option_declaration {
     option_action action = CHANGE_NOTHING;
     bool tunable = false;        // a strength parameter of the evaluation or the search: tuned by SPSA
     option_setter set = nullptr; // nullptr: read through option_int, option_bool or option_text
+    // Another row whose value this one shows and sets under its own name (declared alike), or
+    // OPTION_COUNT for a value of its own.
+    option_id value_of = OPTION_COUNT;
 };
 
 // Room for a spin's "min A max B" (any two ints) and the combo's var list.
@@ -136,8 +140,7 @@ extern const option_row option_rows[OPTION_COUNT];
 void option_defaults(option_values &values);
 // Sends the option lines for uci, with the current values.
 void option_print_all(const option_values &values);
-// The row of that name, or of that other name it is known by ("Threads"), ASCII case ignored, or
-// nullptr.
+// The row of that name, ASCII case ignored, or nullptr.
 const option_row *option_find(const char *name);
 // Replaces the named row's value with a copy of text, parsed, and updates the typed records (a
 // button keeps its empty value); the row, or nullptr (and no change) for an unknown name. No change
@@ -147,7 +150,7 @@ const option_row *option_store(option_values &values, const char *name, const ch
 bool option_set(engine &e, const char *name, const char *text);
 
 // Readers of the current values (before option_defaults every value is empty and the typed records
-// hold their own defaults).
+// hold their own defaults); a row sharing another's value reads that value.
 // Valid until the option is next stored.
 const char *option_text(const option_values &values, option_id id);
 // "true", "yes" (any case) or "1".

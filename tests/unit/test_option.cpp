@@ -32,14 +32,15 @@ class OptionTest : public ::testing::Test {
 // The common 35 rows come first, in their order; the additions follow them. The endgame-table rows
 // come last and are listed only by a build with the tables.
 TEST_F(OptionTest, CommonRowsFirstAndTwoUnlisted) {
-    EXPECT_EQ(OPT_MOVE_OVERHEAD, 35);
-    EXPECT_EQ(OPT_CLEAR_HASH, 36);
-    EXPECT_EQ(OPT_UCI_CHESS960, 37);
-    EXPECT_EQ(OPT_LIMIT_STRENGTH, 38);
-    EXPECT_EQ(OPT_ELO, 39);
-    EXPECT_EQ(OPT_STRENGTH_SEED, 40);
-    EXPECT_EQ(OPT_SYZYGY_PATH, 41);
-    EXPECT_EQ(OPTION_COUNT, 45);
+    EXPECT_EQ(OPT_THREADS_SHORT, 35);
+    EXPECT_EQ(OPT_MOVE_OVERHEAD, 36);
+    EXPECT_EQ(OPT_CLEAR_HASH, 37);
+    EXPECT_EQ(OPT_UCI_CHESS960, 38);
+    EXPECT_EQ(OPT_LIMIT_STRENGTH, 39);
+    EXPECT_EQ(OPT_ELO, 40);
+    EXPECT_EQ(OPT_STRENGTH_SEED, 41);
+    EXPECT_EQ(OPT_SYZYGY_PATH, 42);
+    EXPECT_EQ(OPTION_COUNT, 46);
     EXPECT_STREQ(option_rows[OPT_THREADS].name, "Number of Threads");
     int unlisted = 0;
     for (int i = 0; i < OPTION_COUNT; i++) {
@@ -134,6 +135,8 @@ TEST_F(OptionTest, StoredValuesFollowTheirRowsRange) {
          0},
         // Compared unclamped with the running count, brought into range by the pool.
         {"Number of Threads", "100", 100, [] { return option_int(test_engine().options, OPT_THREADS); }, 100},
+        // The listed other name holds no value of its own: it sets (and reads) the one above.
+        {"Threads", "7", 7, [] { return option_int(test_engine().options, OPT_THREADS); }, 7},
         // Below the minimum: the table is kept as it is.
         {"Hash", "2", 2, [] { return option_int(test_engine().options, OPT_HASH); }, 2},
     };
@@ -203,7 +206,7 @@ TEST_F(OptionTest, LookupIgnoresAsciiCaseButNotBlanks) {
     EXPECT_EQ(option_store(test_engine().options, "Hash ", "5"), nullptr);
     EXPECT_EQ(option_store(test_engine().options, " Hash", "5"), nullptr);
     EXPECT_EQ(option_store(test_engine().options, "Number  of Threads", "5"), nullptr);
-    EXPECT_EQ(option_find("tHREADS"), &option_rows[OPT_THREADS]); // the other name of the row
+    EXPECT_EQ(option_find("tHREADS"), &option_rows[OPT_THREADS_SHORT]);
     EXPECT_EQ(option_find("Threads "), nullptr);
     EXPECT_STREQ(option_text(test_engine().options, OPT_HASH), "100");
     EXPECT_STREQ(option_text(test_engine().options, OPT_THREADS), "1");
