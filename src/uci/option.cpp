@@ -468,23 +468,66 @@ void option_defaults(option_values &values) {
         if (row.value_of == OPTION_COUNT) option_assign(values, row, row.default_text);
 }
 
+// One option line: the row's declaration under that name, with the current value.
+static void option_print_row(const option_values &values, const option_row &row, const char *name) {
+    const char *value = option_text(values, row.id);
+    if (option_is_button(row))
+        emit_line("option name %s type %s", name, row.type_name); // a button has no default
+    else if (row.extra_text[0] != '\0')
+        emit_line("option name %s type %s default %s %s", name, row.type_name, value, row.extra_text);
+    else
+        emit_line("option name %s type %s default %s", name, row.type_name, value);
+}
+
 void option_print_all(const option_values &values) {
+    for (const option_row &row : option_rows)
+        if (row.listed) option_print_row(values, row, row.name);
+    if (OPTION_TUNING_NAMES) option_print_tuning_names(values);
+}
+
+// Every name fits OPTION_NAME_SIZE, so a tuning name is never cut.
+static constexpr bool option_names_fit() {
+    for (const option_row &row : option_rows)
+        if (std::string_view(row.name).size() >= OPTION_NAME_SIZE) return false;
+    return true;
+}
+static_assert(option_names_fit());
+
+bool option_has_tuning_name(const option_row &row) {
+    return row.tunable && row.listed && std::strchr(row.name, ' ') != nullptr;
+}
+
+void option_tuning_name(const option_row &row, char (&name)[OPTION_NAME_SIZE]) {
+    int i = 0;
+    for (; row.name[i] != '\0' && i < OPTION_NAME_SIZE - 1; i++)
+        name[i] = row.name[i] == ' ' ? '_' : row.name[i];
+    name[i] = '\0';
+}
+
+const option_row *option_find_tuning_name(const char *name) {
+    if (std::strchr(name, '_') == nullptr) return nullptr;
     for (const option_row &row : option_rows) {
-        if (!row.listed) continue;
-        const char *value = option_text(values, row.id);
-        if (option_is_button(row))
-            emit_line("option name %s type %s", row.name, row.type_name); // a button has no default
-        else if (row.extra_text[0] != '\0')
-            emit_line("option name %s type %s default %s %s", row.name, row.type_name, value, row.extra_text);
-        else
-            emit_line("option name %s type %s default %s", row.name, row.type_name, value);
+        if (!option_has_tuning_name(row)) continue;
+        char tuning[OPTION_NAME_SIZE];
+        option_tuning_name(row, tuning);
+        if (text_equal_nocase(tuning, name)) return &row;
+    }
+    return nullptr;
+}
+
+void option_print_tuning_names(const option_values &values) {
+    for (const option_row &row : option_rows) {
+        if (!option_has_tuning_name(row)) continue;
+        char tuning[OPTION_NAME_SIZE];
+        option_tuning_name(row, tuning);
+        option_print_row(values, row, tuning);
     }
 }
 
 const option_row *option_find(const char *name) {
     for (const option_row &row : option_rows)
         if (text_equal_nocase(row.name, name)) return &row;
-    return nullptr;
+    return OPTION_TUNING_NAMES ? option_find_tuning_name(name) : nullptr;
 }
 
 const option_row *option_store(option_values &values, const char *name, const char *text) {

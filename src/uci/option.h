@@ -136,6 +136,27 @@ struct option_row : option_declaration {
 // Indexed by option_id.
 extern const option_row option_rows[OPTION_COUNT];
 
+// Tuning names: testers that split their option fields on blanks (OpenBench) cannot set a name that
+// has one. Built with VEXA_TUNING_NAMES (a CMake option), the engine lists every tunable row whose
+// name has a blank a second time, after all the others, under its tuning name (each blank an
+// underscore: "King_Safety"), and takes that name as the row's; without it the listing is as ever.
+#ifndef VEXA_TUNING_NAMES
+#define VEXA_TUNING_NAMES 0
+#endif
+constexpr bool OPTION_TUNING_NAMES = VEXA_TUNING_NAMES != 0;
+// Room for any row's name.
+constexpr int OPTION_NAME_SIZE = 64;
+// True for a tunable row whose name has a blank: the rows with a tuning name.
+bool option_has_tuning_name(const option_row &row);
+// The row's name with every blank replaced by an underscore.
+void option_tuning_name(const option_row &row, char (&name)[OPTION_NAME_SIZE]);
+// The row whose tuning name is name, ASCII case ignored, or nullptr (a name without underscores
+// is no tuning name). option_find takes these names only when OPTION_TUNING_NAMES is on.
+const option_row *option_find_tuning_name(const char *name);
+// The option lines of the tuning names, with the current values: the end of the uci listing when
+// OPTION_TUNING_NAMES is on.
+void option_print_tuning_names(const option_values &values);
+
 // Stores every row's default as its value (no change action runs).
 void option_defaults(option_values &values);
 // Sends the option lines for uci, with the current values.

@@ -1,6 +1,8 @@
 // The option table's readers and the setoption cutting rules.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cctype>
 #include <climits>
 #include <cstring>
 #include <string>
@@ -10,6 +12,7 @@
 #include "search/tt.h"
 #include "uci/option.h"
 #include "uci/settings.h"
+#include "uci/spsa.h"
 
 namespace {
 
@@ -303,6 +306,62 @@ TEST_F(OptionTest, PrintAllShowsCurrentValues) {
         out.find("\noption name Clear Hash type button\noption name UCI_Chess960 type check default false\n"),
         std::string::npos);
     EXPECT_EQ(out.find("Exchange Bonus"), std::string::npos);
+}
+
+// The tuning names: every tunable row with a blank has one, without blanks, found again (case
+// ignored) and only by it; the lines that list them and the SPSA lines with them name the rows
+// they stand for, with the rows' current values, bounds and defaults. option_find takes them only
+// in a build with the switch.
+TEST_F(OptionTest, TuningNamesStandForTheirRows) {
+    int named = 0;
+    for (const option_row &row : option_rows) {
+        char tuning[OPTION_NAME_SIZE];
+        option_tuning_name(row, tuning);
+        EXPECT_EQ(std::strchr(tuning, ' '), nullptr) << row.name;
+        if (!option_has_tuning_name(row)) {
+            EXPECT_EQ(option_find_tuning_name(tuning), nullptr) << row.name;
+            continue;
+        }
+        named++;
+        std::string lower = tuning;
+        for (char &c : lower) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+        EXPECT_EQ(option_find_tuning_name(tuning), &row) << tuning;
+        EXPECT_EQ(option_find_tuning_name(lower.c_str()), &row) << lower;
+        EXPECT_EQ(option_find(tuning), OPTION_TUNING_NAMES ? &row : nullptr) << tuning;
+    }
+    EXPECT_EQ(named, 17); // every tunable option but "Material"
+    for (const char *name : {"King Safety", "Material", "King_Safety_", "_King_Safety", "King__Safety",
+                             "Hash_Pruning", "Vexa_Exchange_Bonus", "Number_of_Threads", "_", ""})
+        EXPECT_EQ(option_find_tuning_name(name), nullptr) << '"' << name << '"';
+
+    setoption("setoption name King Safety value 130");
+    ::testing::internal::CaptureStdout();
+    option_print_tuning_names(test_engine().options);
+    const std::string listed = ::testing::internal::GetCapturedStdout();
+    EXPECT_EQ(listed.rfind("option name Hash_Pruning_Depth type spin default 1 min 0 max 6\n", 0), 0u);
+    EXPECT_NE(listed.find("\noption name King_Safety type spin default 130 min 0 max 400\n"),
+              std::string::npos);
+    EXPECT_EQ(listed.find("Material"), std::string::npos);
+    EXPECT_EQ(std::count(listed.begin(), listed.end(), '\n'), named);
+
+    ::testing::internal::CaptureStdout();
+    spsa_print_inputs(true);
+    const std::string spsa = ::testing::internal::GetCapturedStdout();
+    size_t start = 0;
+    int lines = 0;
+    for (size_t end; (end = spsa.find('\n', start)) != std::string::npos; start = end + 1, lines++) {
+        const std::string line = spsa.substr(start, end - start);
+        const std::string name = line.substr(0, line.find(','));
+        EXPECT_EQ(name.find(' '), std::string::npos) << line;
+        const option_row *row = option_find_tuning_name(name.c_str());
+        if (row == nullptr) row = option_find(name.c_str());
+        ASSERT_NE(row, nullptr) << line;
+        EXPECT_TRUE(row->tunable) << line;
+        const std::string declared = name + ", int, " + row->default_text + ", " + std::to_string(row->min) +
+                                     ", " + std::to_string(row->max) + ", ";
+        EXPECT_EQ(line.rfind(declared, 0), 0u) << line;
+    }
+    EXPECT_EQ(lines, named + 1);
 }
 
 } // namespace
