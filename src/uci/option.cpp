@@ -356,6 +356,8 @@ constexpr option_row option_rows[OPTION_COUNT] = {
       .max = STRENGTH_ELO_MAX,
       .clamp = true,
       .set = [](option_values &v, const option_value &x) { v.strength.elo = x.ranged; }}},
+    // The win/draw/loss chances on every line with a score (read by go; see search/wdl.h).
+    {{.id = OPT_SHOW_WDL, .name = "UCI_ShowWDL", .kind = OPTION_CHECK, .default_text = "false"}},
     // Settable but never declared: above 0 the limited choices depend on it and the position alone.
     {{.id = OPT_STRENGTH_SEED,
       .name = "Vexa Strength Seed",

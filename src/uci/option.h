@@ -55,6 +55,7 @@ enum option_id : int {
     OPT_UCI_CHESS960,
     OPT_LIMIT_STRENGTH,
     OPT_ELO,
+    OPT_SHOW_WDL,
     OPT_STRENGTH_SEED,
     // The endgame tables: listed only by the programs built with them.
     OPT_SYZYGY_PATH,

@@ -58,6 +58,7 @@ EXTRA_OPTION_LINES = [
     "option name UCI_Chess960 type check default false",
     "option name UCI_LimitStrength type check default false",
     "option name UCI_Elo type spin default 1000 min 1000 max 2150",
+    "option name UCI_ShowWDL type check default false",
 ]
 
 

@@ -99,7 +99,8 @@ TEST(CommandTest, UciIsAnsweredDuringASearch) {
                               "option name Clear Hash type button\n"
                               "option name UCI_Chess960 type check default false\n"
                               "option name UCI_LimitStrength type check default false\n"
-                              "option name UCI_Elo type spin default 1000 min 1000 max 2150\n" +
+                              "option name UCI_Elo type spin default 1000 min 1000 max 2150\n"
+                              "option name UCI_ShowWDL type check default false\n" +
                               tables + "uciok\n"));
 }
 

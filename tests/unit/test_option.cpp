@@ -41,9 +41,10 @@ TEST_F(OptionTest, CommonRowsFirstAndTwoUnlisted) {
     EXPECT_EQ(OPT_UCI_CHESS960, 38);
     EXPECT_EQ(OPT_LIMIT_STRENGTH, 39);
     EXPECT_EQ(OPT_ELO, 40);
-    EXPECT_EQ(OPT_STRENGTH_SEED, 41);
-    EXPECT_EQ(OPT_SYZYGY_PATH, 42);
-    EXPECT_EQ(OPTION_COUNT, 46);
+    EXPECT_EQ(OPT_SHOW_WDL, 41);
+    EXPECT_EQ(OPT_STRENGTH_SEED, 42);
+    EXPECT_EQ(OPT_SYZYGY_PATH, 43);
+    EXPECT_EQ(OPTION_COUNT, 47);
     EXPECT_STREQ(option_rows[OPT_THREADS].name, "Number of Threads");
     int unlisted = 0;
     for (int i = 0; i < OPTION_COUNT; i++) {
