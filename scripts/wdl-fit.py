@@ -123,13 +123,16 @@ def moves_and_comments(body):
 
 
 def read_games(pgn):
-    """Every scored position of the games: (score in centipawns for the side to move, material,
-    result for the side to move: 1, 0 or -1). Mate scores and book moves are left out."""
-    text = open(pgn).read()
-    for game in re.split(r"\n(?=\[Event )", text):
+    """Every scored position of the finished games: (score in centipawns for the side to move,
+    material, result for the side to move: 1, 0 or -1). Mate scores and moves without a score are
+    left out, and so are games lost on time (their result is the clock's, not the position's)."""
+    for game in split_games(pgn):
         fen = re.search(r'\[FEN "([^"]*)"\]', game)
         result = re.search(r'\[Result "([^"]*)"\]', game)
         if not fen or not result or result.group(1) not in ("1-0", "0-1", "1/2-1/2"):
+            continue
+        termination = re.search(r'\[Termination "([^"]*)"\]', game)
+        if termination and termination.group(1) != "normal":
             continue
         white_result = {"1-0": 1, "0-1": -1, "1/2-1/2": 0}[result.group(1)]
         squares, white = board_from_fen(fen.group(1))
@@ -144,9 +147,15 @@ def read_games(pgn):
             white = not white
 
 
+def split_games(pgn):
+    return [game for game in re.split(r"\n(?=\[Event )", open(pgn).read()) if game.strip()]
+
+
 def count_games(pgn):
+    """The games used (finished, not on time) and the counts of their results per (score, material)."""
     counts = collections.defaultdict(lambda: [0, 0, 0])
-    games = len(re.findall(r"^\[Event ", open(pgn).read(), re.M))
+    games = sum(1 for game in split_games(pgn) if re.search(r'\[Result "(1-0|0-1|1/2-1/2)"\]', game)
+                and not re.search(r'\[Termination "(?!normal")', game))
     for score, mat, result in read_games(pgn):
         counts[(score, mat)][1 - result] += 1  # wins, draws, losses
     return games, counts

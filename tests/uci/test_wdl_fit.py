@@ -1,8 +1,9 @@
 #!/usr/bin/env python3
 """scripts/wdl-fit.py's reading of self-play games: each scored move gives the score for the side to
 move, the material of the position it was played in (after en passant captures, castling and
-promotions) and the game's result for that side; mate scores, unfinished games and moves without a
-score are left out (the moves still played); the counts file it writes reads back the same."""
+promotions) and the game's result for that side; mate scores, unfinished games, games lost on time
+and moves without a score are left out (such moves still played); the counts file it writes reads
+back the same."""
 
 import importlib.util
 import os
@@ -29,6 +30,15 @@ f8f7 {0.00/3 0.004s} 3. b8c8 a8a1 {-2.25/7, 0.010s} 1-0
 [FEN "4k3/8/8/8/8/8/8/4K2Q w - - 0 1"]
 
 1. h1h8 {+9.00/5 0.101s} *
+
+[Event "Fastchess Tournament"]
+[White "vexa-b"]
+[Black "vexa-a"]
+[Result "0-1"]
+[FEN "4k3/8/8/8/8/8/8/4K2Q w - - 0 1"]
+[Termination "time forfeit"]
+
+1. h1h8 {+9.00/5 0.101s} 0-1
 """
 
 
@@ -51,7 +61,7 @@ class WdlFitReading(unittest.TestCase):
             # b8c8 is played all the same, so a8a1 is Black's.
             self.assertEqual(list(script.read_games(pgn)), [(100, 23, 1), (-50, 22, -1), (0, 30, -1), (-225, 30, -1)])
             games, counts = script.count_games(pgn)
-            self.assertEqual(games, 2)
+            self.assertEqual(games, 1)
             self.assertEqual(dict(counts), {(100, 23): [1, 0, 0], (-50, 22): [0, 0, 1], (0, 30): [0, 0, 1],
                                             (-225, 30): [0, 0, 1]})
             written = os.path.join(folder, "counts.csv")
