@@ -34,6 +34,8 @@ OPENINGS = os.path.join(HERE, "data", "openings-8ply.epd")
 
 # Scores beyond this are counted at it: the model is flat there.
 SCORE_LIMIT = 2000
+# Scores are counted to the nearest multiple of this (the counts file stays small).
+SCORE_STEP = 10
 PIECE_VALUES = {"p": 1, "n": 3, "b": 3, "r": 5, "q": 9, "k": 0}
 
 
@@ -157,7 +159,7 @@ def count_games(pgn):
     games = sum(1 for game in split_games(pgn) if re.search(r'\[Result "(1-0|0-1|1/2-1/2)"\]', game)
                 and not re.search(r'\[Termination "(?!normal")', game))
     for score, mat, result in read_games(pgn):
-        counts[(score, mat)][1 - result] += 1  # wins, draws, losses
+        counts[(SCORE_STEP * round(score / SCORE_STEP), mat)][1 - result] += 1  # wins, draws, losses
     return games, counts
 
 

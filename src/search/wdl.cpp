@@ -11,8 +11,8 @@ namespace {
 // Fitted by scripts/wdl-fit.py on the counts in scripts/data/wdl-counts.csv (see the README): the
 // draw margin a and the spread b, in centipawns, as c0 + c1 t + c2 t^2 of the material's
 // t = (clamp(m, 8, 78) - 40) / 40.
-constexpr double WDL_MARGIN[3] = {90.911, -80.807, 61.170};
-constexpr double WDL_SPREAD[3] = {65.898, 18.364, 13.854};
+constexpr double WDL_MARGIN[3] = {93.428, -87.636, 70.181};
+constexpr double WDL_SPREAD[3] = {68.596, 12.834, 16.608};
 constexpr int WDL_MATERIAL_LOW = 8;
 constexpr int WDL_MATERIAL_HIGH = 78;
 // Beyond this the chances no longer move (and the exponential stays finite).

@@ -3,10 +3,11 @@
 move, the material of the position it was played in (after en passant captures, castling and
 promotions) and the game's result for that side; mate scores, unfinished games, games lost on time
 and moves without a score are left out (such moves still played); the counts file it writes reads
-back the same."""
+back the same. And the engine's constants are the fit of the counts kept in the repository."""
 
 import importlib.util
 import os
+import re
 import sys
 import tempfile
 import unittest
@@ -62,11 +63,30 @@ class WdlFitReading(unittest.TestCase):
             self.assertEqual(list(script.read_games(pgn)), [(100, 23, 1), (-50, 22, -1), (0, 30, -1), (-225, 30, -1)])
             games, counts = script.count_games(pgn)
             self.assertEqual(games, 1)
+            # Counted to the nearest 10 centipawns.
             self.assertEqual(dict(counts), {(100, 23): [1, 0, 0], (-50, 22): [0, 0, 1], (0, 30): [0, 0, 1],
-                                            (-225, 30): [0, 0, 1]})
+                                            (-220, 30): [0, 0, 1]})
             written = os.path.join(folder, "counts.csv")
             script.write_counts(written, games, counts)
             self.assertEqual(script.read_counts(written), (games, dict(counts)))
+
+
+class WdlFitConstants(unittest.TestCase):
+    def test_engine_constants_are_the_fit_of_the_kept_counts(self):
+        script = load_script()
+        root = os.path.join(uci_engine.DATA_DIR, os.pardir, os.pardir)
+        games, counts = script.read_counts(os.path.join(root, "scripts", "data", "wdl-counts.csv"))
+        self.assertGreater(games, 1000)
+        params, _ = script.fit(script.Cells(counts), 2)
+        with open(os.path.join(root, "src", "search", "wdl.cpp")) as source:
+            text = source.read()
+        engine = [float(v) for name in ("WDL_MARGIN", "WDL_SPREAD")
+                  for v in re.search(name + r"\[3\] = \{([^}]*)\}", text).group(1).split(",")]
+        for fitted, kept in zip(params, engine):
+            self.assertAlmostEqual(fitted, kept, delta=0.01)
+        self.assertEqual((script.MATERIAL_LOW, script.MATERIAL_HIGH, script.SCORE_LIMIT),
+                         tuple(int(re.search(name + r" = (\d+);", text).group(1))
+                               for name in ("WDL_MATERIAL_LOW", "WDL_MATERIAL_HIGH", "WDL_SCORE_LIMIT")))
 
 
 if __name__ == "__main__":
