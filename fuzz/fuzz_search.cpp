@@ -31,6 +31,8 @@ void fuzz_search_start() {
     if (pipe(ends) != 0 || dup2(ends[0], STDIN_FILENO) < 0) fuzz_fail("empty standard input");
     option_set(fuzz_engine(), "OwnBook", "false");
     option_set(fuzz_engine(), "Hash", "4");
+    // The chances on every line: the model meets any material a position can have.
+    option_set(fuzz_engine(), "UCI_ShowWDL", "true");
     engine_init_once(fuzz_engine());
 }
 

@@ -1,9 +1,11 @@
 #!/usr/bin/env python3
-"""The bench as a distributed tester's worker runs it before it plays: as many `PROGRAM bench` runs at
-once as the processors this process may use (so `taskset -c 0,1` gives two), each given up after 60
-seconds; the node count and the speed read from each run's output with the worker's patterns, last
-line first; every run's node count must be the same. Prints each run, the slowest run's time, the
-node count and the mean speed. A measurement, not a test: the times depend on the machine and its load.
+"""The bench as a distributed tester's worker runs it before it plays: one `PROGRAM bench` run at once
+for each of the worker's threads (--benches N; by default the processors this process may use, as
+for a worker given them all; `taskset -c 0,1` gives two), each given up after 60 seconds; the node
+count and the speed read from each run's output with the worker's patterns, last line first; every
+run's node count must be the same. Prints each run, the slowest run's time, the node count and the
+mean speed, which is what the worker compares with the engine entry's "nps". A measurement, not a
+test: the times depend on the machine and its load.
 
     scripts/openbench-bench.py [--benches N] [--timeout SECONDS] [--depth N] [PROGRAM]
 
@@ -39,7 +41,7 @@ def main():
     parser = argparse.ArgumentParser(description=__doc__.split("\n\n")[0])
     parser.add_argument("program", nargs="?", default=os.path.join(here, "build", "engine64"))
     parser.add_argument("--benches", type=int, default=len(os.sched_getaffinity(0)),
-                        help="runs at once (default: the processors this process may use)")
+                        help="runs at once, the worker's threads (default: the processors this process may use)")
     parser.add_argument("--timeout", type=float, default=60.0, help="seconds before a run is given up")
     parser.add_argument("--depth", help="bench depth (default: the program's own)")
     args = parser.parse_args()

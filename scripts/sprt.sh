@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # A sequential probability ratio test on one machine: NEW plays BASE with fastchess, game pairs from
-# balanced openings (each opening with both colours), as many games at once as the machine has
-# processors, until the test accepts a hypothesis or the games run out. Ends with two lines, the
+# balanced openings (each opening with both colours), by default one game at once for each processor
+# but one (left to the system and to fastchess), until the test accepts a hypothesis or the games run
+# out. Ends with two lines, the
 # verdict and NEW's Elo against BASE:
 #   Verdict: H1 accepted (NEW is stronger: elo1 5) | H0 accepted (...) | no verdict after N games (LLR ...)
 #   Elo: <elo> +/- <margin>, nElo: <nelo> +/- <margin> (<games> games, +<wins> -<losses> =<draws>)
@@ -18,6 +19,10 @@
 set -euo pipefail
 
 here=$(cd "$(dirname "$0")/.." && pwd)
+processors=$(nproc 2>/dev/null || echo 2)
+default_concurrency=$((processors > 1 ? processors - 1 : 1))
+# Milliseconds: enough for fastchess on the same machine with every processor busy.
+default_overhead=50
 usage() {
   cat <<EOF
 usage: sprt.sh [OPTIONS] BASE NEW [-- FASTCHESS_ARGUMENTS...]
@@ -28,11 +33,14 @@ usage: sprt.sh [OPTIONS] BASE NEW [-- FASTCHESS_ARGUMENTS...]
   --sprt 'BOUNDS'        the test (default 'elo0=0 elo1=5 alpha=0.05 beta=0.05')
   --tc TC                time control, seconds+increment (default 10+0.1)
   --games N              at most N games, even (default 100000)
-  --concurrency N        games at once (default: nproc, here $(nproc 2>/dev/null || echo 1))
+  --concurrency N        games at once (default: the processors less one, here $default_concurrency)
   --openings FILE        EPD openings (default scripts/data/openings-8ply.epd)
   --pgn FILE             keep the games in FILE
   --fastchess PATH       the fastchess program (default: \$FASTCHESS, else fastchess on PATH)
   --dry-run              print the fastchess command, one argument a line, and stop
+
+"Move Overhead" is $default_overhead ms on each engine unless its options set it: the engine's own
+default (1000 ms) keeps a large share of a short game's clock back.
 EOF
 }
 fail_usage() { echo "sprt.sh: $1" >&2; usage >&2; exit 2; }
@@ -44,7 +52,7 @@ base_options=() new_options=() both_options=() extra=() engines=()
 sprt="elo0=0 elo1=5 alpha=0.05 beta=0.05"
 tc=10+0.1
 games=100000
-concurrency=$(nproc 2>/dev/null || echo 1)
+concurrency=$default_concurrency
 openings=$here/scripts/data/openings-8ply.epd
 pgn=""
 fastchess=${FASTCHESS:-}
@@ -85,11 +93,24 @@ openings=$(cd "$(dirname "$openings")" && pwd)/$(basename "$openings")
 [ -z "$pgn" ] || pgn=$(cd "$(dirname "$pgn")" && pwd)/$(basename "$pgn")
 [ -n "$fastchess" ] || fastchess=$(command -v fastchess || true)
 
+# "option.Move Overhead=<default>" for an engine whose options (given as NAME=VALUE) do not set it;
+# the name as setoption matches it, without regard to case.
+overhead_default() {
+  local option
+  for option in "$@"; do
+    [[ ${option,,} == "option.move overhead="* ]] && return
+  done
+  printf '%s\n' "option.Move Overhead=$default_overhead"
+}
+mapfile -t new_overhead < <(overhead_default "${both_options[@]}" "${new_options[@]}")
+mapfile -t base_overhead < <(overhead_default "${both_options[@]}" "${base_options[@]}")
+
 # NEW is the first engine: fastchess reports the first engine's Elo and tests whether it is the
 # stronger. The book is off (the openings come from the file); later options win over earlier ones.
 command=("${fastchess:-fastchess}"
-  -engine cmd="$new" name=new option.OwnBook=false "${both_options[@]}" "${new_options[@]}"
-  -engine cmd="$base" name=base option.OwnBook=false "${both_options[@]}" "${base_options[@]}"
+  -engine cmd="$new" name=new option.OwnBook=false "${new_overhead[@]}" "${both_options[@]}" "${new_options[@]}"
+  -engine cmd="$base" name=base option.OwnBook=false "${base_overhead[@]}" "${both_options[@]}"
+  "${base_options[@]}"
   -each tc="$tc"
   -openings file="$openings" format=epd order=random
   -rounds $((games / 2)) -games 2 -repeat -concurrency "$concurrency"

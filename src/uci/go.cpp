@@ -17,6 +17,7 @@
 #include "search/pool.h"
 #include "search/thread.h"
 #include "search/tt.h"
+#include "search/wdl.h"
 #include "uci/book.h"
 #include "uci/command.h"
 #include "uci/examine.h"
@@ -101,12 +102,13 @@ static void go_choose_strength_move(engine &e, const strength_plan &plan, const 
     char pv_text[PV_TEXT_MIN];
     pv_format(strength_line.pv, pv_text, sizeof pv_text);
     const int mate = score_mate_moves(strength_line.value);
+    const report_wdl_words wdl = report_wdl_text(strength_line.value);
     if (mate != 0)
-        emit_line("info depth %d score mate %d nodes %" PRId64 " pv %s", strength_line.depth, mate,
-                  search_total_nodes(input), pv_text);
+        emit_line("info depth %d score mate %d%s nodes %" PRId64 " pv %s", strength_line.depth, mate,
+                  wdl.text, search_total_nodes(input), pv_text);
     else
-        emit_line("info depth %d score cp %d nodes %" PRId64 " pv %s", strength_line.depth,
-                  strength_line.value, search_total_nodes(input), pv_text);
+        emit_line("info depth %d score cp %d%s nodes %" PRId64 " pv %s", strength_line.depth,
+                  strength_line.value, wdl.text, search_total_nodes(input), pv_text);
 }
 
 limits_request go_read_words(char *line, const board *b, move_list *only, go_perft_request *perft) {
@@ -177,6 +179,8 @@ void parse_go(engine &e, char *line) {
     const strength_plan plan = strength_plan_for(strength);
     e.strength.played = e.strength.announced = false;
     if (plan.active) go_limit_strength(input, plan);
+
+    report_set_wdl(option_bool(e.options, OPT_SHOW_WDL), wdl_material(input.board));
 
     command_state_record &command = e.command;
     command.hold_bestmove = request.infinite || request.ponder;

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
+#include <string_view>
 
 #include "base/output.h"
 #include "base/util.h"
@@ -316,6 +317,15 @@ constexpr option_row option_rows[OPTION_COUNT] = {
       .min = 1,
       .max = THREAD_SLOTS,
       .action = CHANGE_THREADS}},
+    // The name client libraries and bots check the listing for before they set the thread count.
+    {{.id = OPT_THREADS_SHORT,
+      .name = "Threads",
+      .kind = OPTION_SPIN,
+      .default_text = "1",
+      .min = 1,
+      .max = THREAD_SLOTS,
+      .action = CHANGE_THREADS,
+      .value_of = OPT_THREADS}},
     // Milliseconds kept back from the own clock for the controller's lag.
     {{.id = OPT_MOVE_OVERHEAD,
       .name = "Move Overhead",
@@ -346,6 +356,8 @@ constexpr option_row option_rows[OPTION_COUNT] = {
       .max = STRENGTH_ELO_MAX,
       .clamp = true,
       .set = [](option_values &v, const option_value &x) { v.strength.elo = x.ranged; }}},
+    // The win/draw/loss chances on every line with a score (read by go; see search/wdl.h).
+    {{.id = OPT_SHOW_WDL, .name = "UCI_ShowWDL", .kind = OPTION_CHECK, .default_text = "false"}},
     // Settable but never declared: above 0 the limited choices depend on it and the position alone.
     {{.id = OPT_STRENGTH_SEED,
       .name = "Vexa Strength Seed",
@@ -391,13 +403,6 @@ constexpr option_row option_rows[OPTION_COUNT] = {
       .set = [](option_values &v, const option_value &x) { v.search.tablebase_men = x.ranged; }}},
 };
 
-// Other names setoption takes for a row; never listed.
-struct option_alias {
-    const char *name;
-    option_id id;
-};
-constexpr option_alias option_aliases[] = {{"Threads", OPT_THREADS}};
-
 static bool option_is_button(const option_row &row) {
     return row.kind == OPTION_BUTTON;
 }
@@ -428,9 +433,31 @@ static constexpr bool option_ranges_are_sound() {
 }
 static_assert(option_ranges_are_sound());
 
+// The row that holds a row's value: its own, or the one it shares.
+static constexpr option_id option_value_id(option_id id) {
+    const option_id shared = option_rows[id].value_of;
+    return shared == OPTION_COUNT ? id : shared;
+}
+
+// A row sharing another's value is declared as that row is, and shares a row with a value of its
+// own: whichever name is set, both read the same.
+static constexpr bool option_shared_rows_match() {
+    for (const option_row &row : option_rows) {
+        if (row.value_of == OPTION_COUNT) continue;
+        if (row.value_of < 0 || row.value_of >= OPTION_COUNT) return false;
+        const option_row &owner = option_rows[row.value_of];
+        if (owner.value_of != OPTION_COUNT || row.kind != owner.kind || row.min != owner.min ||
+            row.max != owner.max || row.clamp != owner.clamp || row.action != owner.action ||
+            row.set != owner.set || row.tunable || std::string_view(row.default_text) != owner.default_text)
+            return false;
+    }
+    return true;
+}
+static_assert(option_shared_rows_match());
+
 // Stores a copy of text as the row's value, parsed, and runs the row's setter.
 static void option_assign(option_values &values, const option_row &row, const char *text) {
-    option_value &value = values.rows[row.id];
+    option_value &value = values.rows[option_value_id(row.id)];
     text_assign(&value.text, text);
     value.integer = text_to_int(text);
     value.ranged = row.clamp ? std::clamp(value.integer, row.min, row.max) : value.integer;
@@ -439,28 +466,70 @@ static void option_assign(option_values &values, const option_row &row, const ch
 }
 
 void option_defaults(option_values &values) {
-    for (const option_row &row : option_rows) option_assign(values, row, row.default_text);
+    for (const option_row &row : option_rows)
+        if (row.value_of == OPTION_COUNT) option_assign(values, row, row.default_text);
+}
+
+// One option line: the row's declaration under that name, with the current value.
+static void option_print_row(const option_values &values, const option_row &row, const char *name) {
+    const char *value = option_text(values, row.id);
+    if (option_is_button(row))
+        emit_line("option name %s type %s", name, row.type_name); // a button has no default
+    else if (row.extra_text[0] != '\0')
+        emit_line("option name %s type %s default %s %s", name, row.type_name, value, row.extra_text);
+    else
+        emit_line("option name %s type %s default %s", name, row.type_name, value);
 }
 
 void option_print_all(const option_values &values) {
+    for (const option_row &row : option_rows)
+        if (row.listed) option_print_row(values, row, row.name);
+    if (OPTION_TUNING_NAMES) option_print_tuning_names(values);
+}
+
+// Every name fits OPTION_NAME_SIZE, so a tuning name is never cut.
+static constexpr bool option_names_fit() {
+    for (const option_row &row : option_rows)
+        if (std::string_view(row.name).size() >= OPTION_NAME_SIZE) return false;
+    return true;
+}
+static_assert(option_names_fit());
+
+bool option_has_tuning_name(const option_row &row) {
+    return row.tunable && row.listed && std::strchr(row.name, ' ') != nullptr;
+}
+
+void option_tuning_name(const option_row &row, char (&name)[OPTION_NAME_SIZE]) {
+    int i = 0;
+    for (; row.name[i] != '\0' && i < OPTION_NAME_SIZE - 1; i++)
+        name[i] = row.name[i] == ' ' ? '_' : row.name[i];
+    name[i] = '\0';
+}
+
+const option_row *option_find_tuning_name(const char *name) {
+    if (std::strchr(name, '_') == nullptr) return nullptr;
     for (const option_row &row : option_rows) {
-        if (!row.listed) continue;
-        const char *value = option_text(values, row.id);
-        if (option_is_button(row))
-            emit_line("option name %s type %s", row.name, row.type_name); // a button has no default
-        else if (row.extra_text[0] != '\0')
-            emit_line("option name %s type %s default %s %s", row.name, row.type_name, value, row.extra_text);
-        else
-            emit_line("option name %s type %s default %s", row.name, row.type_name, value);
+        if (!option_has_tuning_name(row)) continue;
+        char tuning[OPTION_NAME_SIZE];
+        option_tuning_name(row, tuning);
+        if (text_equal_nocase(tuning, name)) return &row;
+    }
+    return nullptr;
+}
+
+void option_print_tuning_names(const option_values &values) {
+    for (const option_row &row : option_rows) {
+        if (!option_has_tuning_name(row)) continue;
+        char tuning[OPTION_NAME_SIZE];
+        option_tuning_name(row, tuning);
+        option_print_row(values, row, tuning);
     }
 }
 
 const option_row *option_find(const char *name) {
     for (const option_row &row : option_rows)
         if (text_equal_nocase(row.name, name)) return &row;
-    for (const option_alias &alias : option_aliases)
-        if (text_equal_nocase(alias.name, name)) return &option_rows[alias.id];
-    return nullptr;
+    return OPTION_TUNING_NAMES ? option_find_tuning_name(name) : nullptr;
 }
 
 const option_row *option_store(option_values &values, const char *name, const char *text) {
@@ -477,16 +546,16 @@ bool option_set(engine &e, const char *name, const char *text) {
 }
 
 const char *option_text(const option_values &values, option_id id) {
-    const char *text = values.rows[id].text;
+    const char *text = values.rows[option_value_id(id)].text;
     return text != nullptr ? text : "";
 }
 
 bool option_bool(const option_values &values, option_id id) {
-    return values.rows[id].flag;
+    return values.rows[option_value_id(id)].flag;
 }
 
 int option_int(const option_values &values, option_id id) {
-    return values.rows[id].integer;
+    return values.rows[option_value_id(id)].integer;
 }
 
 static void option_report_unknown(const char *name) {

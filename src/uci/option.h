@@ -49,11 +49,13 @@ enum option_id : int {
     OPT_ROOK_PAWN_ENDGAME_PENALTY,
     OPT_THREADS,
     // Beyond the common set, after it.
+    OPT_THREADS_SHORT, // "Threads": the value of "Number of Threads" under the name clients send
     OPT_MOVE_OVERHEAD,
     OPT_CLEAR_HASH,
     OPT_UCI_CHESS960,
     OPT_LIMIT_STRENGTH,
     OPT_ELO,
+    OPT_SHOW_WDL,
     OPT_STRENGTH_SEED,
     // The endgame tables: listed only by the programs built with them.
     OPT_SYZYGY_PATH,
@@ -115,6 +117,9 @@ struct option_declaration {
     option_action action = CHANGE_NOTHING;
     bool tunable = false;        // a strength parameter of the evaluation or the search: tuned by SPSA
     option_setter set = nullptr; // nullptr: read through option_int, option_bool or option_text
+    // Another row whose value this one shows and sets under its own name (declared alike), or
+    // OPTION_COUNT for a value of its own.
+    option_id value_of = OPTION_COUNT;
 };
 
 // Room for a spin's "min A max B" (any two ints) and the combo's var list.
@@ -132,12 +137,32 @@ struct option_row : option_declaration {
 // Indexed by option_id.
 extern const option_row option_rows[OPTION_COUNT];
 
+// Tuning names: testers that split their option fields on blanks (OpenBench) cannot set a name that
+// has one. Built with VEXA_TUNING_NAMES (a CMake option), the engine lists every tunable row whose
+// name has a blank a second time, after all the others, under its tuning name (each blank an
+// underscore: "King_Safety"), and takes that name as the row's; without it the listing is as ever.
+#ifndef VEXA_TUNING_NAMES
+#define VEXA_TUNING_NAMES 0
+#endif
+constexpr bool OPTION_TUNING_NAMES = VEXA_TUNING_NAMES != 0;
+// Room for any row's name.
+constexpr int OPTION_NAME_SIZE = 64;
+// True for a tunable row whose name has a blank: the rows with a tuning name.
+bool option_has_tuning_name(const option_row &row);
+// The row's name with every blank replaced by an underscore.
+void option_tuning_name(const option_row &row, char (&name)[OPTION_NAME_SIZE]);
+// The row whose tuning name is name, ASCII case ignored, or nullptr (a name without underscores
+// is no tuning name). option_find takes these names only when OPTION_TUNING_NAMES is on.
+const option_row *option_find_tuning_name(const char *name);
+// The option lines of the tuning names, with the current values: the end of the uci listing when
+// OPTION_TUNING_NAMES is on.
+void option_print_tuning_names(const option_values &values);
+
 // Stores every row's default as its value (no change action runs).
 void option_defaults(option_values &values);
 // Sends the option lines for uci, with the current values.
 void option_print_all(const option_values &values);
-// The row of that name, or of that other name it is known by ("Threads"), ASCII case ignored, or
-// nullptr.
+// The row of that name, ASCII case ignored, or nullptr.
 const option_row *option_find(const char *name);
 // Replaces the named row's value with a copy of text, parsed, and updates the typed records (a
 // button keeps its empty value); the row, or nullptr (and no change) for an unknown name. No change
@@ -147,7 +172,7 @@ const option_row *option_store(option_values &values, const char *name, const ch
 bool option_set(engine &e, const char *name, const char *text);
 
 // Readers of the current values (before option_defaults every value is empty and the typed records
-// hold their own defaults).
+// hold their own defaults); a row sharing another's value reads that value.
 // Valid until the option is next stored.
 const char *option_text(const option_values &values, option_id id);
 // "true", "yes" (any case) or "1".

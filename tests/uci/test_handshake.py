@@ -12,8 +12,7 @@ import uci_engine  # noqa: E402
 BANNER = "Vexa 4.01 by the Vexa developers"
 
 # The declared options in table order, as the GUI sees them with default values. The Hash line is
-# completed per program; "Vexa Exchange Bonus" is settable but never declared, and neither is
-# "Threads", the other name of "Number of Threads".
+# completed per program; "Vexa Exchange Bonus" is settable but never declared.
 OPTION_LINES = [
     "option name Hash type spin default 64 min 4 max {hash_max}",
     "option name Search Time type spin default 0 min 0 max 3600",
@@ -53,11 +52,13 @@ OPTION_LINES = [
 
 # The options beyond the common set, listed after it.
 EXTRA_OPTION_LINES = [
+    "option name Threads type spin default 1 min 1 max 64",  # the value of "Number of Threads"
     "option name Move Overhead type spin default 1000 min 0 max 5000",
     "option name Clear Hash type button",
     "option name UCI_Chess960 type check default false",
     "option name UCI_LimitStrength type check default false",
     "option name UCI_Elo type spin default 1000 min 1000 max 2150",
+    "option name UCI_ShowWDL type check default false",
 ]
 
 
@@ -107,7 +108,6 @@ class HandshakeTest(unittest.TestCase):
                 expected = handshake(program)
                 self.assertEqual(out, expected + ["readyok"] + expected)
                 self.assertIsNone(option_line(out, "Vexa Exchange Bonus"))
-                self.assertIsNone(option_line(out, "Threads"))
 
     def test_setoption_before_initialisation(self):
         # (setoption line, option name, expected option line after it, in a later uci)
@@ -126,10 +126,13 @@ class HandshakeTest(unittest.TestCase):
             ("setoption name MultiPV value 99", "MultiPV", "option name MultiPV type spin default 99 min 1 max 10"),
             ("setoption name NULLMOVE PRUNING value Fail High", "NullMove Pruning",
              "option name NullMove Pruning type combo default Fail High var Always var Fail High var Never"),
+            # Either name of the thread count sets the one value that both show.
             ("setoption name threads value 3", "Number of Threads",
              "option name Number of Threads type spin default 3 min 1 max 64"),
+            ("setoption name Number of Threads value 5", "Threads",
+             "option name Threads type spin default 5 min 1 max 64"),
             ("setoption name Number of Threads", "Number of Threads",
-             "option name Number of Threads type spin default 3 min 1 max 64"),
+             "option name Number of Threads type spin default 5 min 1 max 64"),
             ("setoption name Clear Hash value 5", "Clear Hash", "option name Clear Hash type button"),
         ]
         for program in uci_engine.programs():

@@ -1,6 +1,7 @@
 #!/usr/bin/env python3
 """scripts/sprt.sh: its arguments become the fastchess command they should (NEW first, each option
-set on its own engine, the defaults, the extra arguments last), bad ones are refused, and a tiny
+set on its own engine, the defaults, "Move Overhead" lowered on each engine that does not set it,
+the extra arguments last), bad ones are refused, and a tiny
 match of very fast games ends with a verdict and an Elo line. The match needs fastchess (FASTCHESS,
 or on PATH) and is skipped without it."""
 
@@ -22,6 +23,9 @@ def run(*args, fastchess="/nonexistent/fastchess", timeout=60):
     env = dict(os.environ, FASTCHESS=fastchess)
     return subprocess.run(["bash", script(), *args], capture_output=True, text=True, timeout=timeout,
                           stdin=subprocess.DEVNULL, env=env)
+
+
+LOW_OVERHEAD = "option.Move Overhead=50"
 
 
 def engine_options(command, name):
@@ -46,14 +50,37 @@ class SprtScript(unittest.TestCase):
         command = done.stdout.splitlines()
         self.assertEqual(command[:4], ["/nonexistent/fastchess", "-engine", f"cmd={self.engine}", "name=new"])
         self.assertEqual(engine_options(command, "new"),
-                         ["option.OwnBook=false", "option.Hash=16", "option.Razoring Margin=250"])
+                         ["option.OwnBook=false", LOW_OVERHEAD, "option.Hash=16", "option.Razoring Margin=250"])
         self.assertEqual(engine_options(command, "base"),
-                         ["option.OwnBook=false", "option.Hash=16", "option.Material=90"])
+                         ["option.OwnBook=false", LOW_OVERHEAD, "option.Hash=16", "option.Material=90"])
         self.assertIn(f"cmd={self.engine}", command[command.index("name=base") - 1])
         sprt = command.index("-sprt")
         self.assertEqual(command[sprt:sprt + 5], ["-sprt", "elo0=0", "elo1=5", "alpha=0.05", "beta=0.05"])
-        self.assertEqual(command[command.index("-concurrency") + 1], str(len(os.sched_getaffinity(0))))
+        # One processor is left to the system and to fastchess.
+        self.assertEqual(command[command.index("-concurrency") + 1], str(max(1, len(os.sched_getaffinity(0)) - 1)))
         self.assertEqual(command[-3:], ["-sprt", "elo0=-3", "elo1=1"])
+
+    def test_move_overhead_lowered_unless_given(self):
+        # (arguments, NEW's options and BASE's after "OwnBook")
+        cases = [
+            (["--new-option", "move overhead=300"], ["option.move overhead=300"], [LOW_OVERHEAD]),
+            (["--base-option", "Move Overhead=0"], [LOW_OVERHEAD], ["option.Move Overhead=0"]),
+            (["--option", "Move Overhead=200", "--new-option", "Hash=8"],
+             ["option.Move Overhead=200", "option.Hash=8"], ["option.Move Overhead=200"]),
+            # Only the option's own name counts.
+            (["--option", "Move Overheads=7"], [LOW_OVERHEAD, "option.Move Overheads=7"],
+             [LOW_OVERHEAD, "option.Move Overheads=7"]),
+        ]
+        for args, new, base in cases:
+            with self.subTest(args=args):
+                done = run("--dry-run", *args, self.engine, self.engine)
+                self.assertEqual((done.returncode, done.stderr), (0, ""))
+                command = done.stdout.splitlines()
+                self.assertEqual(engine_options(command, "new")[1:], new)
+                self.assertEqual(engine_options(command, "base")[1:], base)
+        usage = run("--help").stdout
+        self.assertIn('"Move Overhead" is 50 ms on each engine unless its options set it', usage)
+        self.assertIn("the processors less one", usage)
 
     def test_bad_arguments_are_refused(self):
         engine = self.engine

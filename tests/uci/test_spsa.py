@@ -16,8 +16,8 @@ SPSA_LINE = re.compile(r"^(\S.*\S), int, (-?\d+), (-?\d+), (-?\d+), (\d+), (\d+(
 SPIN_LINE = re.compile(r"^option name (.+) type spin default (-?\d+) min (-?\d+) max (-?\d+)$")
 # The declared spins that are not tuned: resources, limits, the clock, the strength limit, the
 # endgame tables, and one value that no evaluation term reads.
-NOT_TUNED = {"Hash", "Number of Threads", "Search Time", "Search Depth", "MultiPV", "Move Overhead", "UCI_Elo",
-             "SyzygyProbeDepth", "SyzygyProbeLimit", "Vexa King Pawn Endgame Bonus"}
+NOT_TUNED = {"Hash", "Number of Threads", "Threads", "Search Time", "Search Depth", "MultiPV", "Move Overhead",
+             "UCI_Elo", "SyzygyProbeDepth", "SyzygyProbeLimit", "Vexa King Pawn Endgame Bonus"}
 
 
 def declared_spins(program):

@@ -94,11 +94,13 @@ TEST(CommandTest, UciIsAnsweredDuringASearch) {
                                      "option name SyzygyProbeLimit type spin default 7 min 0 max 7\n"
                                    : "";
     EXPECT_TRUE(out.ends_with("\noption name Number of Threads type spin default 1 min 1 max 64\n"
+                              "option name Threads type spin default 1 min 1 max 64\n"
                               "option name Move Overhead type spin default 1000 min 0 max 5000\n"
                               "option name Clear Hash type button\n"
                               "option name UCI_Chess960 type check default false\n"
                               "option name UCI_LimitStrength type check default false\n"
-                              "option name UCI_Elo type spin default 1000 min 1000 max 2150\n" +
+                              "option name UCI_Elo type spin default 1000 min 1000 max 2150\n"
+                              "option name UCI_ShowWDL type check default false\n" +
                               tables + "uciok\n"));
 }
 

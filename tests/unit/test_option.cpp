@@ -1,6 +1,8 @@
 // The option table's readers and the setoption cutting rules.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cctype>
 #include <climits>
 #include <cstring>
 #include <string>
@@ -10,6 +12,7 @@
 #include "search/tt.h"
 #include "uci/option.h"
 #include "uci/settings.h"
+#include "uci/spsa.h"
 
 namespace {
 
@@ -32,14 +35,16 @@ class OptionTest : public ::testing::Test {
 // The common 35 rows come first, in their order; the additions follow them. The endgame-table rows
 // come last and are listed only by a build with the tables.
 TEST_F(OptionTest, CommonRowsFirstAndTwoUnlisted) {
-    EXPECT_EQ(OPT_MOVE_OVERHEAD, 35);
-    EXPECT_EQ(OPT_CLEAR_HASH, 36);
-    EXPECT_EQ(OPT_UCI_CHESS960, 37);
-    EXPECT_EQ(OPT_LIMIT_STRENGTH, 38);
-    EXPECT_EQ(OPT_ELO, 39);
-    EXPECT_EQ(OPT_STRENGTH_SEED, 40);
-    EXPECT_EQ(OPT_SYZYGY_PATH, 41);
-    EXPECT_EQ(OPTION_COUNT, 45);
+    EXPECT_EQ(OPT_THREADS_SHORT, 35);
+    EXPECT_EQ(OPT_MOVE_OVERHEAD, 36);
+    EXPECT_EQ(OPT_CLEAR_HASH, 37);
+    EXPECT_EQ(OPT_UCI_CHESS960, 38);
+    EXPECT_EQ(OPT_LIMIT_STRENGTH, 39);
+    EXPECT_EQ(OPT_ELO, 40);
+    EXPECT_EQ(OPT_SHOW_WDL, 41);
+    EXPECT_EQ(OPT_STRENGTH_SEED, 42);
+    EXPECT_EQ(OPT_SYZYGY_PATH, 43);
+    EXPECT_EQ(OPTION_COUNT, 47);
     EXPECT_STREQ(option_rows[OPT_THREADS].name, "Number of Threads");
     int unlisted = 0;
     for (int i = 0; i < OPTION_COUNT; i++) {
@@ -134,6 +139,8 @@ TEST_F(OptionTest, StoredValuesFollowTheirRowsRange) {
          0},
         // Compared unclamped with the running count, brought into range by the pool.
         {"Number of Threads", "100", 100, [] { return option_int(test_engine().options, OPT_THREADS); }, 100},
+        // The listed other name holds no value of its own: it sets (and reads) the one above.
+        {"Threads", "7", 7, [] { return option_int(test_engine().options, OPT_THREADS); }, 7},
         // Below the minimum: the table is kept as it is.
         {"Hash", "2", 2, [] { return option_int(test_engine().options, OPT_HASH); }, 2},
     };
@@ -203,7 +210,7 @@ TEST_F(OptionTest, LookupIgnoresAsciiCaseButNotBlanks) {
     EXPECT_EQ(option_store(test_engine().options, "Hash ", "5"), nullptr);
     EXPECT_EQ(option_store(test_engine().options, " Hash", "5"), nullptr);
     EXPECT_EQ(option_store(test_engine().options, "Number  of Threads", "5"), nullptr);
-    EXPECT_EQ(option_find("tHREADS"), &option_rows[OPT_THREADS]); // the other name of the row
+    EXPECT_EQ(option_find("tHREADS"), &option_rows[OPT_THREADS_SHORT]);
     EXPECT_EQ(option_find("Threads "), nullptr);
     EXPECT_STREQ(option_text(test_engine().options, OPT_HASH), "100");
     EXPECT_STREQ(option_text(test_engine().options, OPT_THREADS), "1");
@@ -300,6 +307,62 @@ TEST_F(OptionTest, PrintAllShowsCurrentValues) {
         out.find("\noption name Clear Hash type button\noption name UCI_Chess960 type check default false\n"),
         std::string::npos);
     EXPECT_EQ(out.find("Exchange Bonus"), std::string::npos);
+}
+
+// The tuning names: every tunable row with a blank has one, without blanks, found again (case
+// ignored) and only by it; the lines that list them and the SPSA lines with them name the rows
+// they stand for, with the rows' current values, bounds and defaults. option_find takes them only
+// in a build with the switch.
+TEST_F(OptionTest, TuningNamesStandForTheirRows) {
+    int named = 0;
+    for (const option_row &row : option_rows) {
+        char tuning[OPTION_NAME_SIZE];
+        option_tuning_name(row, tuning);
+        EXPECT_EQ(std::strchr(tuning, ' '), nullptr) << row.name;
+        if (!option_has_tuning_name(row)) {
+            EXPECT_EQ(option_find_tuning_name(tuning), nullptr) << row.name;
+            continue;
+        }
+        named++;
+        std::string lower = tuning;
+        for (char &c : lower) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+        EXPECT_EQ(option_find_tuning_name(tuning), &row) << tuning;
+        EXPECT_EQ(option_find_tuning_name(lower.c_str()), &row) << lower;
+        EXPECT_EQ(option_find(tuning), OPTION_TUNING_NAMES ? &row : nullptr) << tuning;
+    }
+    EXPECT_EQ(named, 17); // every tunable option but "Material"
+    for (const char *name : {"King Safety", "Material", "King_Safety_", "_King_Safety", "King__Safety",
+                             "Hash_Pruning", "Vexa_Exchange_Bonus", "Number_of_Threads", "_", ""})
+        EXPECT_EQ(option_find_tuning_name(name), nullptr) << '"' << name << '"';
+
+    setoption("setoption name King Safety value 130");
+    ::testing::internal::CaptureStdout();
+    option_print_tuning_names(test_engine().options);
+    const std::string listed = ::testing::internal::GetCapturedStdout();
+    EXPECT_EQ(listed.rfind("option name Hash_Pruning_Depth type spin default 1 min 0 max 6\n", 0), 0u);
+    EXPECT_NE(listed.find("\noption name King_Safety type spin default 130 min 0 max 400\n"),
+              std::string::npos);
+    EXPECT_EQ(listed.find("Material"), std::string::npos);
+    EXPECT_EQ(std::count(listed.begin(), listed.end(), '\n'), named);
+
+    ::testing::internal::CaptureStdout();
+    spsa_print_inputs(true);
+    const std::string spsa = ::testing::internal::GetCapturedStdout();
+    size_t start = 0;
+    int lines = 0;
+    for (size_t end; (end = spsa.find('\n', start)) != std::string::npos; start = end + 1, lines++) {
+        const std::string line = spsa.substr(start, end - start);
+        const std::string name = line.substr(0, line.find(','));
+        EXPECT_EQ(name.find(' '), std::string::npos) << line;
+        const option_row *row = option_find_tuning_name(name.c_str());
+        if (row == nullptr) row = option_find(name.c_str());
+        ASSERT_NE(row, nullptr) << line;
+        EXPECT_TRUE(row->tunable) << line;
+        const std::string declared = name + ", int, " + row->default_text + ", " + std::to_string(row->min) +
+                                     ", " + std::to_string(row->max) + ", ";
+        EXPECT_EQ(line.rfind(declared, 0), 0u) << line;
+    }
+    EXPECT_EQ(lines, named + 1);
 }
 
 } // namespace
