@@ -53,8 +53,19 @@ export function storage_pgn() {
     return makePgn(pgn);
 }
 
-// Reads the first game of a PGN text (its main line); throws with a reason when it cannot.
+// Reads the first game of a PGN text (its main line) into the game; throws with a reason when it
+// cannot, and the game is then as it was.
 export function storage_load_pgn(text) {
+    const kept = {...game};
+    try {
+        storage_read_pgn(text);
+    } catch (error) {
+        Object.assign(game, kept);
+        throw error;
+    }
+}
+
+function storage_read_pgn(text) {
     const games = parsePgn(text);
     if (games.length === 0) throw new Error('no game in the text');
     const pgn = games[0];
