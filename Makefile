@@ -122,8 +122,9 @@ test-web:
 check: build
 	@cd $(BUILD_DIR) && ctest --output-on-failure -j $(JOBS)
 
-# Formats every C++ file of the sources, tools, tests and fuzz programs in place (.clang-format).
-FORMAT_FILES = $(shell find src tools tests fuzz -name '*.cpp' -o -name '*.h')
+# Formats every C++ file of the sources, tools, tests, fuzz programs and browser engine in place
+# (.clang-format).
+FORMAT_FILES = $(shell find src tools tests fuzz web/engine -name '*.cpp' -o -name '*.h')
 
 format:
 	@clang-format -i $(FORMAT_FILES)
