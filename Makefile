@@ -13,7 +13,7 @@ SANITIZED_FLAGS = -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_CXX_FLAGS_RELWITHDEB
 FUZZ_DIR = $(BUILD_DIR)/fuzz
 FUZZ_TARGETS = $(patsubst fuzz/corpus/%,%,$(wildcard fuzz/corpus/*))
 
-.PHONY: build run test check format format-check bench clean deps configure windows dist exe
+.PHONY: build run test check format format-check bench clean deps configure fetch-fathom windows dist exe
 .PHONY: asan tsan test-asan test-tsan fuzz-build fuzz-smoke fuzz
 .PHONY: web serve-web test-web
 
@@ -27,7 +27,18 @@ endif
 EXE_CXX = $(if $(filter default,$(origin CXX)),,$(CXX))
 EXE_BUILD_DIR = $(BUILD_DIR)/exe-$(if $(EXE_CXX),$(notdir $(EXE_CXX)),default)
 
-configure:
+# The endgame tables' source (the fathom library) is fetched into .deps/fathom when it is missing,
+# root or not (scripts/fetch-fathom.sh); when it cannot be had, the reason is kept in
+# .deps/fathom-missing.txt (`make deps` tries again) and the build says so in its last line.
+FATHOM_MISSING = .deps/fathom-missing.txt
+fetch-fathom:
+	@$(if $(findstring VEXA_FATHOM_SOURCE,$(CMAKE_FLAGS)),true,[ -f $(FATHOM_MISSING) ] || bash scripts/fetch-fathom.sh || true)
+
+TABLES_NOTICE = grep -q '^VEXA_TABLEBASES_BUILT:INTERNAL=ON' $(BUILD_DIR)/CMakeCache.txt || \
+	echo "no endgame tables in these programs: $$(cat $(FATHOM_MISSING) 2>/dev/null || echo 'no fathom source') \
+(the README's Quick start says what to do)"
+
+configure: fetch-fathom
 	@cmake -S . -B $(BUILD_DIR) -DCMAKE_BUILD_TYPE=Release $(CMAKE_FLAGS) >/dev/null
 
 exe:
@@ -39,11 +50,13 @@ exe:
 
 build: configure
 	@cmake --build $(BUILD_DIR) -j $(JOBS)
+	@$(TABLES_NOTICE) >&2
 
 # The build's progress goes to standard error, so that the engine's banner is the first line on
 # standard output.
 run: configure
 	@cmake --build $(BUILD_DIR) -j $(JOBS) >&2
+	@$(TABLES_NOTICE) >&2
 	@exec $(BUILD_DIR)/engine64
 
 deps:
