@@ -14,6 +14,7 @@ FUZZ_DIR = $(BUILD_DIR)/fuzz
 FUZZ_TARGETS = $(patsubst fuzz/corpus/%,%,$(wildcard fuzz/corpus/*))
 
 .PHONY: build run test check format format-check bench clean deps configure fetch-fathom windows dist exe
+.PHONY: install uninstall deb
 .PHONY: asan tsan test-asan test-tsan fuzz-build fuzz-smoke fuzz
 .PHONY: web serve-web test-web
 
@@ -81,6 +82,21 @@ windows:
 dist: build windows
 	@python3 scripts/make-dist.py --build $(BUILD_DIR)
 	@python3 tests/dist/test_archives.py --build $(BUILD_DIR) --data tests/data
+
+# Installs what `make build` built: the engine as $(BINDIR)/vexa (engine32 as vexa32 where built),
+# every tool build/vexa-NAME, the README and GUI notes in $(DOCDIR) and the manual page vexa(6), all
+# under DESTDIR (scripts/install.sh); `make uninstall` removes exactly what it installed.
+PREFIX ?= /usr/local
+BINDIR ?= $(PREFIX)/bin
+MANDIR ?= $(PREFIX)/share/man
+DOCDIR ?= $(PREFIX)/share/doc/vexa
+INSTALL_DIRS = "$(DESTDIR)" "$(BINDIR)" "$(MANDIR)" "$(DOCDIR)"
+
+install:
+	@bash scripts/install.sh install $(BUILD_DIR) $(INSTALL_DIRS)
+
+uninstall:
+	@bash scripts/install.sh uninstall $(BUILD_DIR) $(INSTALL_DIRS)
 
 # The fuzz programs need clang++ with its libFuzzer runtime: this probe links an empty one.
 HAVE_LIBFUZZER = echo 'extern "C" int LLVMFuzzerTestOneInput(const unsigned char *, unsigned long) { return 0; }' | \
