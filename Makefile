@@ -98,6 +98,11 @@ install:
 uninstall:
 	@bash scripts/install.sh uninstall $(BUILD_DIR) $(INSTALL_DIRS)
 
+# The Debian packages of the build in $(BUILD_DIR)/deb (scripts/make-deb.py): vexa_VERSION_amd64.deb,
+# and vexa_VERSION_i386.deb where engine32 is built, with the programs in /usr/games.
+deb: build
+	@python3 scripts/make-deb.py --build $(BUILD_DIR)
+
 # The fuzz programs need clang++ with its libFuzzer runtime: this probe links an empty one.
 HAVE_LIBFUZZER = echo 'extern "C" int LLVMFuzzerTestOneInput(const unsigned char *, unsigned long) { return 0; }' | \
 	clang++ -fsanitize=fuzzer -x c++ - -o /dev/null >/dev/null 2>&1

@@ -6,8 +6,8 @@
 #
 # install copies BUILD_DIR's engine64 as BINDIR/vexa, engine32 as vexa32 where it is built, and
 # every tool BUILD_DIR/vexa-NAME (the i386 ones, vexa-NAME-32, are left out), README.md and GUI.txt
-# to DOCDIR, the manual page (made by scripts/make-manpage.py) to MANDIR/man6, each under DESTDIR,
-# the programs stripped. It lists what it installed in DOCDIR/installed-files, which uninstall
+# to DOCDIR, the manual pages vexa(6) and one per tool (made by scripts/make-manpage.py) to
+# MANDIR/man6, each under DESTDIR, the programs stripped. It lists what it installed in DOCDIR/installed-files, which uninstall
 # reads to remove exactly those files (and DOCDIR, when that leaves it empty).
 set -eu
 root_dir="$(cd "$(dirname "$0")/.." && pwd)"
@@ -30,15 +30,19 @@ install)
   }
   put_program "$build/engine64" "$bindir/vexa"
   [ -x "$build/engine32" ] && put_program "$build/engine32" "$bindir/vexa32"
+  manpage() { python3 "$root_dir/scripts/make-manpage.py" --readme "$root_dir/README.md" "$@"; }
+  mkdir -p "$destdir$mandir/man6"
   for tool in "$build"/vexa-*; do
     case "$tool" in *-32) continue ;; esac
-    [ -f "$tool" ] && [ -x "$tool" ] && put_program "$tool" "$bindir/$(basename "$tool")"
+    [ -f "$tool" ] && [ -x "$tool" ] || continue
+    name=$(basename "$tool")
+    put_program "$tool" "$bindir/$name"
+    manpage --tool "$tool" --out "$destdir$mandir/man6/$name.6"
+    installed+=("$mandir/man6/$name.6")
   done
   put 644 "$root_dir/README.md" "$docdir/README.md"
   put 644 "$root_dir/scripts/dist/GUI.txt" "$docdir/GUI.txt"
-  mkdir -p "$destdir$mandir/man6"
-  python3 "$root_dir/scripts/make-manpage.py" --readme "$root_dir/README.md" \
-    --template "$root_dir/scripts/dist/vexa.6.in" --out "$destdir$mandir/man6/vexa.6"
+  manpage --template "$root_dir/scripts/dist/vexa.6.in" --out "$destdir$mandir/man6/vexa.6"
   installed+=("$mandir/man6/vexa.6")
   if [ -x "$build/engine32" ]; then
     echo ".so man6/vexa.6" >"$destdir$mandir/man6/vexa32.6"
