@@ -1,5 +1,7 @@
 # Vexa: build, run, test and benchmark. The results go to build/.
 BUILD_DIR ?= build
+# The build's jobs (compiles, and the link-time optimisation's jobs in each link); all processors
+# by default: `make build JOBS=4` keeps to four.
 JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 CMAKE_FLAGS ?=
 # Seconds per fuzz program: a short run in `make test`, a longer one in `make fuzz`.
@@ -33,18 +35,20 @@ EXE_BUILD_DIR = $(BUILD_DIR)/exe-$(if $(EXE_CXX),$(notdir $(EXE_CXX)),default)
 # .deps/fathom-missing.txt (`make deps` tries again) and the build says so in its last line.
 FATHOM_MISSING = .deps/fathom-missing.txt
 fetch-fathom:
-	@$(if $(findstring VEXA_FATHOM_SOURCE,$(CMAKE_FLAGS)),true,[ -f $(FATHOM_MISSING) ] || bash scripts/fetch-fathom.sh || true)
+	@$(if $(findstring VEXA_FATHOM_SOURCE,$(CMAKE_FLAGS)),true,\
+	  [ -f $(FATHOM_MISSING) ] || bash scripts/fetch-fathom.sh || true)
 
 TABLES_NOTICE = grep -q '^VEXA_TABLEBASES_BUILT:INTERNAL=ON' $(BUILD_DIR)/CMakeCache.txt || \
 	echo "no endgame tables in these programs: $$(cat $(FATHOM_MISSING) 2>/dev/null || echo 'no fathom source') \
 (the README's Quick start says what to do)"
 
 configure: fetch-fathom
-	@cmake -S . -B $(BUILD_DIR) -DCMAKE_BUILD_TYPE=Release $(CMAKE_FLAGS) >/dev/null
+	@cmake -S . -B $(BUILD_DIR) -DCMAKE_BUILD_TYPE=Release -DVEXA_LTO_JOBS=$(JOBS) $(CMAKE_FLAGS) >/dev/null
 
 exe:
 	@[ -n "$(EXE)" ] || { echo "usage: make EXE=NAME [CXX=COMPILER]" >&2; exit 2; }
-	@cmake -S . -B $(EXE_BUILD_DIR) -DCMAKE_BUILD_TYPE=Release -DVEXA_BUILD_TESTS=OFF -DVEXA_BUILD_32=OFF \
+	@cmake -S . -B $(EXE_BUILD_DIR) -DCMAKE_BUILD_TYPE=Release -DVEXA_LTO_JOBS=$(JOBS) -DVEXA_BUILD_TESTS=OFF \
+		-DVEXA_BUILD_32=OFF \
 		$(if $(EXE_CXX),-DCMAKE_CXX_COMPILER=$(EXE_CXX)) $(CMAKE_FLAGS) >/dev/null
 	@cmake --build $(EXE_BUILD_DIR) -j $(JOBS) --target engine64
 	@cp $(EXE_BUILD_DIR)/engine64 $(EXE)
@@ -65,7 +69,7 @@ deps:
 
 # The Windows programs, cross-compiled with mingw-w64 and linked statically: engine64.exe for x86-64
 # and engine32.exe for i386, both in $(BUILD_DIR)/windows.
-WINDOWS_CMAKE_FLAGS = -DCMAKE_BUILD_TYPE=Release -DVEXA_BUILD_TESTS=OFF -DVEXA_BUILD_32=OFF
+WINDOWS_CMAKE_FLAGS = -DCMAKE_BUILD_TYPE=Release -DVEXA_LTO_JOBS=$(JOBS) -DVEXA_BUILD_TESTS=OFF -DVEXA_BUILD_32=OFF
 
 windows:
 	@cmake -S . -B $(BUILD_DIR)/windows-64 -DCMAKE_TOOLCHAIN_FILE=$(CURDIR)/cmake/mingw-x86_64.cmake \
