@@ -33,6 +33,8 @@ fi
 if ! dpkg -s wine32:i386 >/dev/null 2>&1; then
   windows_need+=(wine32:i386)
 fi
+# The Debian packages' test checks them with lintian.
+have_cmd lintian || need+=(lintian)
 for extra in ${VEXA_EXTRA_PACKAGES:-}; do
   dpkg -s "$extra" >/dev/null 2>&1 || need+=("$extra")
 done
