@@ -62,7 +62,9 @@ class Install(unittest.TestCase):
         with tempfile.TemporaryDirectory() as destdir:
             make = ["make", "--no-print-directory", "-C", ROOT, f"BUILD_DIR={uci_engine.BUILD_DIR}",
                     f"DESTDIR={destdir}", "PREFIX=/opt/vexa"]
-            subprocess.run(make + ["install"], check=True, capture_output=True)
+            # A make of its own, not one inheriting the flags of a make that started the tests.
+            env = {key: value for key, value in os.environ.items() if key not in ("MAKEFLAGS", "MFLAGS", "MAKELEVEL")}
+            subprocess.run(make + ["install"], check=True, capture_output=True, env=env)
             prefix = os.path.join(destdir, "opt/vexa")
             present = set(files_under(prefix))
             expected = {"bin/vexa", "share/doc/vexa/README.md", "share/doc/vexa/GUI.txt",
@@ -79,7 +81,7 @@ class Install(unittest.TestCase):
                 text = page.read().replace("\\-", "-")
             for name in engine_option_names(uci_engine.program_path("engine64")):
                 self.assertIn(f'.B "{name}"', text)
-            subprocess.run(make + ["uninstall"], check=True, capture_output=True)
+            subprocess.run(make + ["uninstall"], check=True, capture_output=True, env=env)
             self.assertEqual(files_under(destdir), [])
 
 
