@@ -4,18 +4,20 @@
 # outside .deps/.
 #
 # First the system's own apt is asked (`apt-get source`, which works where the configured sources
-# have deb-src entries). Otherwise apt is run on a state of its own in .deps/apt: a deb-src entry for
-# each deb entry of the system's configured sources (/etc/apt/sources.list and the *.list and
-# *.sources files of /etc/apt/sources.list.d, in either format: the same URIs, suites, components and
-# keys), its own package lists, cache and lock; the system's keys are only read.
+# have deb-src entries). Otherwise apt is run on a state of its own in .deps/apt: a deb-src entry
+# for each deb entry of the system's configured sources (/etc/apt/sources.list and the *.list and
+# *.sources files of /etc/apt/sources.list.d, in either format: the same URIs, suites, components,
+# keys and other options), its own package lists and cache, and no lock; the system's keys and apt
+# settings (a proxy, say) are only read.
 #
 #   scripts/fetch-fathom.sh [--quiet] [--retry] [--own-lists]
 #
 # --own-lists skips the system's apt and goes to the state of its own at once. VEXA_APT_ETC names
 # another folder to read the configured sources from (default /etc/apt).
 # Status 0 when .deps/fathom holds the source. Otherwise status 1, with the reason in one line on
-# standard error and in .deps/fathom-missing.txt (the reason alone), which later runs take as the answer without
-# asking apt again (the build then says so in its last line) until --retry (make deps) is given.
+# standard error and in .deps/fathom-missing.txt (the reason alone), which later runs take as the
+# answer without asking apt again (the build then says so in its last line) until --retry (make
+# deps) is given.
 set -u
 root_dir="$(cd "$(dirname "$0")/.." && pwd)"
 deps="$root_dir/.deps"
@@ -68,11 +70,16 @@ derived_sources() {
         print "Types: deb-src"; print "URIs: " w[1]; print "Suites: " w[2]
         components = ""; for (i = 3; i <= k; i++) components = components " " w[i]
         if (components != "") print "Components:" components
+        # Each option as the field of that name (apt reads field names in any case), its commas
+        # as blanks; those that pick architectures, languages or index targets stay out.
         m = split(options, option, /[ \t]+/)
         for (i = 1; i <= m; i++) {
-          split(option[i], kv, "=")
-          if (kv[1] == "signed-by") print "Signed-By: " kv[2]
-          if (kv[1] == "trusted") print "Trusted: " kv[2]
+          eq = index(option[i], "=")
+          if (eq == 0) continue
+          key = substr(option[i], 1, eq - 1); value = substr(option[i], eq + 1)
+          if (key ~ /^(arch|lang|target)([+-])?$/) continue
+          gsub(/,/, " ", value)
+          print key ": " value
         }
         print ""
       }' "$file"

@@ -27,7 +27,7 @@ KEY = "/usr/share/keyrings/debian-archive-keyring.gpg"
 ONE_LINE = f"""\
 # a comment, and a deb-src line, which is not copied
 deb-src {MIRROR}/src bookworm main
-deb [arch=amd64 signed-by={KEY}] {MIRROR}/debian bookworm main contrib  # trailing comment
+deb [ arch=amd64,i386 signed-by={KEY} check-valid-until=no ] {MIRROR}/debian bookworm main contrib  # comment
 deb {MIRROR}/security bookworm-security main
 """
 DEB822 = f"""\
@@ -54,7 +54,8 @@ Types: deb-src
 URIs: {MIRROR}/debian
 Suites: bookworm
 Components: main contrib
-Signed-By: {KEY}
+signed-by: {KEY}
+check-valid-until: no
 
 Types: deb-src
 URIs: {MIRROR}/security
