@@ -232,7 +232,7 @@ bench: build
 # Programs tuned for this machine's processor, in build-native/; they may not run on another one.
 .PHONY: native
 native:
-	@cmake -S . -B build-native -DCMAKE_BUILD_TYPE=Release -DVEXA_NATIVE=ON $(CMAKE_FLAGS) >/dev/null
+	@cmake -S . -B build-native -DCMAKE_BUILD_TYPE=Release -DVEXA_NATIVE=ON -DVEXA_LTO_JOBS=$(JOBS) $(CMAKE_FLAGS) >/dev/null
 	@cmake --build build-native -j $(JOBS)
 
 # How long the book tool takes to make a book from 100000 generated games.
