@@ -4,12 +4,15 @@ repository's scripts: the deb-src entries it derives from both source formats (t
 suites, components and keys; disabled stanzas, comments and deb-src lines left out), that it writes
 only inside the copy's .deps/, and, when the source cannot be had (the fixture's mirror refuses
 connections), the reason kept in .deps/fathom-missing.txt and given again without asking apt until
---retry. Also: no file of the repository names a package registry's host.
+--retry. It runs as a user who is not root (as root: as "nobody"), so apt's own state must be
+enough for it to reach the network. Also: no file of the repository names a package registry's
+host.
 
     python3 tests/setup/test_fetch_fathom.py --build BUILD_DIR --data tests/data
 """
 
 import os
+import pwd
 import re
 import shutil
 import subprocess
@@ -103,12 +106,21 @@ class FetchFathom(unittest.TestCase):
         with open(config, "w") as f:
             f.write('Acquire::Retries "0";\n')
         self.env = dict(os.environ, VEXA_APT_ETC=etc, HOME=self.home, TMPDIR=self.home, APT_CONFIG=config)
+        self.user = []
+        if os.geteuid() == 0:
+            if shutil.which("runuser") is None:
+                self.skipTest("runuser not found: the fetch is not tried as a user who is not root")
+            nobody = pwd.getpwnam("nobody")
+            for root, dirs, names in os.walk(self.work):
+                for name in [root] + [os.path.join(root, entry) for entry in dirs + names]:
+                    os.chown(name, nobody.pw_uid, nobody.pw_gid)
+            self.user = ["runuser", "-u", "nobody", "--"]
 
     def tearDown(self):
         shutil.rmtree(self.work)
 
     def fetch(self, *arguments):
-        return subprocess.run(["bash", os.path.join(self.repo, "scripts", "fetch-fathom.sh"), *arguments],
+        return subprocess.run(self.user + ["bash", os.path.join(self.repo, "scripts", "fetch-fathom.sh"), *arguments],
                               capture_output=True, text=True, env=self.env, timeout=120)
 
     def test_derived_sources_and_the_kept_reason(self):
