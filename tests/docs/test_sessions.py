@@ -7,7 +7,9 @@ A session is a fenced code block whose every line begins with "> " (a line sent 
 `go ponder` only once a later `stop` or `ponderhit` is sent), after the others up to the next
 `isready`'s `readyok`, sent by the test and not shown. The answers shown after a sent line must be
 the engine's answers to it, where `< ...` stands for any number of lines and a line ending in
-` ...` for one or more lines that begin with the words before it; every other line is exact.
+` ...` for one or more lines that begin with the words before it; every other line is exact. The
+`info currmove` lines, which a search prints only once it has run for a second, are left out of the
+engine's answers (on a slow or busy machine the session's search may take that long).
 With --print the test prints each session as the engine really answers it, in the README's form
 (nothing left out), to copy from.
 
@@ -68,7 +70,7 @@ def run_session(engine, lines):
             replies.append(sync(engine))
         else:
             replies.append(engine.read_until(lambda line, end=end: line.split(" ")[0] == end))
-    return replies
+    return [[line for line in reply if not line.startswith("info currmove ")] for reply in replies]
 
 
 def sync(engine):
