@@ -133,8 +133,7 @@ bool web_source_read_line(char *line, int size) {
     for (;;) {
         if (!web_queue.read_line(line, size)) return false;
         const command_state_record &command = web_engine.command;
-        if (command.search_running || command.bestmove_pending || !web_bench_command(line))
-            return true;
+        if (command.search_running || command.bestmove_pending || !web_bench_command(line)) return true;
     }
 }
 
