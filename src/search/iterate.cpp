@@ -31,7 +31,6 @@ void pv_report_clear(const search_shared &in) {
 void search_update_stats(search_thread &t) {
     double time = stopwatch_elapsed(&t.timer);
     t.time = time;
-    t.nps = time >= 1.0 ? static_cast<double>(t.nodes.load(std::memory_order_relaxed)) / time : 0.0;
     t.cpu_load = stopwatch_cpu_load(&t.timer);
 }
 
@@ -69,18 +68,17 @@ int search_shown_value(const search_shared &in, move m, int value, bool *from_ta
 
 search_progress search_progress_now(const search_shared &in) {
     const search_thread &main_thread = in.threads[0];
-    return {1000.0 * main_thread.time.load(std::memory_order_relaxed),
-            search_total_nodes(in),
+    const double time_ms = 1000.0 * main_thread.time.load(std::memory_order_relaxed);
+    const int64_t nodes = search_total_nodes(in);
+    // The rate of the totals themselves: the nodes of every thread over thread 0's time, from the
+    // first millisecond on (a thread that has only just started has no rate of its own yet).
+    const double nps = time_ms > 0.0 ? static_cast<double>(nodes) * 1000.0 / time_ms : 0.0;
+    return {time_ms,
+            nodes,
             search_total_tbhits(in),
-            search_total_nps(in),
+            nps,
             main_thread.cpu_load.load(std::memory_order_relaxed),
             in.table != nullptr ? tt_fullness_per_mille(*in.table) : 0.0};
-}
-
-double search_total_nps(const search_shared &in) {
-    double total = 0.0;
-    for (int i = 0; i < in.thread_count; i++) total += in.threads[i].nps.load(std::memory_order_relaxed);
-    return total;
 }
 
 // The shown form of a variation's result; the statistics are the caller's.

@@ -99,7 +99,6 @@ struct search_run {
     relaxed<int64_t> nodes;
     relaxed<int64_t> tbhits;  // table probes that answered
     relaxed<double> time;     // elapsed seconds, as last computed
-    relaxed<double> nps;      // nodes / time once time >= 1 s, else 0
     relaxed<double> cpu_load; // processor time over real time, 0 .. 1
 
     root_state root{};

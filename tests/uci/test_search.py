@@ -350,6 +350,27 @@ class TimeLimits(unittest.TestCase):
                     self.assertEqual(engine.quit(), 0)
 
 
+class Rates(unittest.TestCase):
+    def test_every_nps_is_the_nodes_of_its_line_over_its_time(self):
+        # Lines under a second and over it, the first once-a-second line of four threads among
+        # them: each rate is its own line's nodes over its time, the time being rounded to the
+        # millisecond.
+        rate_line = re.compile(r"^info (?:depth \d+ seldepth \d+ )?time (\d+) nodes (\d+) nps (\d+)"
+                               r"( cpuload \d+)?$")
+        for threads, go in ((1, "go depth 8"), (4, "go movetime 1200")):
+            out = search(uci_engine.programs()[0], [MIDDLEGAME], go, [f"setoption name Threads value {threads}"])
+            rates = [tuple(map(int, m.groups()[:3])) for m in map(rate_line.match, out) if m]
+            for time_ms, nodes, nps in rates:
+                if time_ms == 0:
+                    continue
+                self.assertLessEqual(nodes * 1000 / (time_ms + 0.5) - 1, nps, (threads, time_ms, nodes, nps))
+                self.assertLessEqual(nps, nodes * 1000 / (time_ms - 0.5) + 1, (threads, time_ms, nodes, nps))
+            self.assertTrue(any(0 < time_ms < 1000 and nps > 0 for time_ms, _, nps in rates), (threads, rates))
+            if threads > 1:
+                periodic = [line for line in out if line.startswith("info time ")]
+                self.assertGreaterEqual(len(periodic), 2, out[-5:])  # once a second, and the closing line
+
+
 class Threads(unittest.TestCase):
     def test_thread_counts_and_changes(self):
         for program in uci_engine.programs():
