@@ -22,6 +22,8 @@ bool my_file_read_line(FILE *file, char *buffer, int size);
 
 bool text_equal(const char *a, const char *b);
 bool text_starts_with(const char *text, const char *prefix);
+// Removes the blanks and tabs that end text.
+void text_trim_end(char *text);
 // Equality with the letters A to Z lowered to a to z.
 bool text_equal_nocase(const char *a, const char *b);
 // Releases the text owned at *place, if any, and stores a fresh copy of source there.

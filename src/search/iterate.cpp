@@ -24,14 +24,13 @@ int search_complete_set(const search_shared &in, const best_line **lines) {
 }
 
 void pv_report_clear(const search_shared &in) {
-    for (pv_report_line &line : in.display->shown) line = pv_report_line{};
+    display_clear(in.display->shown);
     in.display->complete_count = 0;
 }
 
 void search_update_stats(search_thread &t) {
     double time = stopwatch_elapsed(&t.timer);
     t.time = time;
-    t.nps = time >= 1.0 ? static_cast<double>(t.nodes.load(std::memory_order_relaxed)) / time : 0.0;
     t.cpu_load = stopwatch_cpu_load(&t.timer);
 }
 
@@ -69,18 +68,17 @@ int search_shown_value(const search_shared &in, move m, int value, bool *from_ta
 
 search_progress search_progress_now(const search_shared &in) {
     const search_thread &main_thread = in.threads[0];
-    return {1000.0 * main_thread.time.load(std::memory_order_relaxed),
-            search_total_nodes(in),
+    const double time_ms = 1000.0 * main_thread.time.load(std::memory_order_relaxed);
+    const int64_t nodes = search_total_nodes(in);
+    // The rate of the totals themselves: the nodes of every thread over thread 0's time, from the
+    // first millisecond on (a thread that has only just started has no rate of its own yet).
+    const double nps = time_ms > 0.0 ? static_cast<double>(nodes) * 1000.0 / time_ms : 0.0;
+    return {time_ms,
+            nodes,
             search_total_tbhits(in),
-            search_total_nps(in),
+            nps,
             main_thread.cpu_load.load(std::memory_order_relaxed),
             in.table != nullptr ? tt_fullness_per_mille(*in.table) : 0.0};
-}
-
-double search_total_nps(const search_shared &in) {
-    double total = 0.0;
-    for (int i = 0; i < in.thread_count; i++) total += in.threads[i].nps.load(std::memory_order_relaxed);
-    return total;
 }
 
 // The shown form of a variation's result; the statistics are the caller's.
@@ -109,9 +107,8 @@ void report_played_set(const search_shared &in, const best_line &record, int sel
     const search_display &display = *in.display;
     const double time_ms = 1000.0 * main_thread.time;
     // The candidates: the shown lines in their order, then thread 0's variations and those of its
-    // last complete iteration, which fill in for a shown line that repeats a move (shown lines are
-    // kept in place as they come, and a variation reported twice in one iteration can push out
-    // another's line, whose move may be left only in the complete iteration).
+    // last complete iteration, which fill in where the shown lines fall short (a search stopped
+    // before its first iteration showed them all).
     const int size = std::clamp(in.last_shown_index + 1, 0, PV_SLOTS);
     const int variations = std::clamp(in.last_pv_index + 1, 0, PV_SLOTS);
     const best_line *found[2 * PV_SLOTS];
@@ -120,21 +117,16 @@ void report_played_set(const search_shared &in, const best_line &record, int sel
     for (int k = 0; k < display.complete_count; k++) found[found_count++] = &display.complete_set[k];
     move moves[3 * PV_SLOTS];
     int count = 0;
-    for (int i = 0; i < size; i++) moves[count++] = display.shown[i].move;
+    for (int i = 0; i < size; i++) moves[count++] = display.shown.line[i].move;
     for (int i = 0; i < found_count; i++) moves[count++] = found[i]->move;
     int order[PV_SLOTS];
     const int filled = pv_set_order(moves, count, size, record.move, order);
 
     const pv_report_line played =
         report_line_of(in, record, seldepth, time_ms, search_total_nodes(in), search_total_tbhits(in));
-    // The shown lines already form the set when the first begins with the move played and no
-    // other repeats a move: then only a deeper line of that move is worth sending.
-    bool shown_intact = size > 0 && moves[0] == record.move;
-    for (int i = 1; i < size && shown_intact; i++) {
-        if (!move_valid(moves[i])) continue; // a line never found, never shown
-        for (int j = 0; j < i; j++) shown_intact = shown_intact && moves[j] != moves[i];
-    }
-    if (shown_intact) {
+    // The shown lines (which repeat no move) already form the set when the first begins with the
+    // move played: then only a deeper line of that move is worth sending.
+    if (size > 0 && moves[0] == record.move) {
         if (deeper) emit_pv_line(1, played, record.bound);
         return;
     }
@@ -142,7 +134,7 @@ void report_played_set(const search_shared &in, const best_line &record, int sel
         const int i = order[s];
         const pv_report_line line = i == PV_SET_PLAYED ? played
                                     : i < size
-                                        ? display.shown[i]
+                                        ? display.shown.line[i]
                                         : report_line_of(in, *found[i - size], main_thread.seldepth, time_ms,
                                                          main_thread.nodes.load(std::memory_order_relaxed),
                                                          main_thread.tbhits.load(std::memory_order_relaxed));
@@ -155,7 +147,7 @@ void report_pv(search_thread &t) {
     if (t.id != 0) return;
 
     const search_shared &in = *t.shared;
-    pv_report_line *shown = in.display->shown;
+    display_table &shown = in.display->shown;
     root_state &root = t.root;
     const int k = t.pv_index;
     const int last_pv_index = in.last_pv_index;
@@ -164,25 +156,16 @@ void report_pv(search_thread &t) {
     const pv_report_line fresh =
         report_line_of(in, record, t.seldepth, 1000.0 * t.time, t.nodes.load(std::memory_order_relaxed),
                        t.tbhits.load(std::memory_order_relaxed));
-
     // Later variations are slotted in before the first shown line they beat.
-    int slot = k;
-    for (int j = 0; j < k; j++) {
-        if (shown[j].value < fresh.value) {
-            slot = j;
-            break;
-        }
-    }
-    for (int j = k; j > slot; j--) shown[j] = shown[j - 1];
-    shown[slot] = fresh;
+    const int changed = display_take(shown, k, fresh, last_pv_index + 1);
 
     // At depth 1 the lines appear only once every variation is known.
     // Variations searched beyond the shown ones (to choose the move of a limited strength) show
-    // only when they enter the shown lines.
-    const bool shown_change = slot <= in.last_shown_index || (record.depth == 1 && k == last_pv_index);
+    // only when they change the shown lines.
+    const bool shown_change = changed <= in.last_shown_index || (record.depth == 1 && k == last_pv_index);
     if ((record.depth > 1 || (record.depth == 1 && k == last_pv_index)) && shown_change &&
         record.bound != TT_BOUND_NONE)
-        for (int s = 0; s <= in.last_shown_index; s++) emit_pv_line(s + 1, shown[s], record.bound);
+        for (int s = 0; s <= in.last_shown_index; s++) emit_pv_line(s + 1, shown.line[s], record.bound);
 
     if (record.depth > 1) {
         if (record.value <= root.last_value - 50) {

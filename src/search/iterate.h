@@ -40,8 +40,8 @@ int search_complete_set(const search_shared &in, const best_line **lines);
 // Sums over the threads of the search.
 int64_t search_total_nodes(const search_shared &in);
 int64_t search_total_tbhits(const search_shared &in);
-double search_total_nps(const search_shared &in);
-// The search's totals now (thread 0's time and processor load), as its reports carry them.
+// The search's totals now (thread 0's time and processor load), as its reports carry them; the
+// rate is the nodes over that time.
 search_progress search_progress_now(const search_shared &in);
 // The value a variation that begins with m is shown with: the endgame tables' verdict on m when
 // the root is in the tables and the search found no mate (*from_tables set), else value.

@@ -29,7 +29,7 @@ struct search_progress {
     double time_ms;
     int64_t nodes;
     int64_t tbhits;
-    double nps;
+    double nps;            // nodes over time (0 while the time is 0)
     double cpu_load;       // processor time over real time, 0 .. 1
     double table_fullness; // the transposition table's entries of this search per mille (may pass 1000)
 };

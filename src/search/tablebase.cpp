@@ -25,9 +25,11 @@ namespace {
 // Men of the largest table loaded: the library's TB_LARGEST, copied at each load so that the
 // search reads a value of its own. Written only while no search runs.
 std::atomic<int> largest_loaded{0};
-// The path the library last loaded, what it found there, and the folder of links to the accepted
-// files handed to the library in its place when some file was refused (empty when none).
+// The path the library last loaded, the files it took there (table_scan::files), what it found,
+// and the folder of links to the accepted files handed to the library in its place when some file
+// was refused (empty when none).
 std::string loaded_path;
+std::string loaded_files;
 tablebase_census loaded_census{};
 std::string staging_folder;
 
@@ -54,6 +56,7 @@ const char *file_fault(const std::string &file, const tablebase_material &materi
 struct table_scan {
     std::map<std::string, std::string> accepted[2]; // table name -> file, for each suffix
     std::vector<tablebase_refusal> refused;
+    std::string files; // each accepted file with its size and time of change, then each refused one
 };
 
 table_scan scan_tables(const std::string &path) {
@@ -83,6 +86,16 @@ table_scan scan_tables(const std::string &path) {
                 scan.accepted[kind][file.stem().string()] = std::filesystem::absolute(file, error).string();
         }
     }
+    // A file replaced under the same name (a copy, a rename) shows in its size or time of change.
+    for (const auto &accepted : scan.accepted)
+        for (const auto &[name, file] : accepted) {
+            std::error_code error;
+            const auto size = std::filesystem::file_size(file, error);
+            const auto changed = std::filesystem::last_write_time(file, error).time_since_epoch().count();
+            scan.files += file + ' ' + std::to_string(size) + ' ' + std::to_string(changed) + '\n';
+        }
+    for (const tablebase_refusal &refusal : scan.refused)
+        scan.files += refusal.file + ": " + refusal.reason + '\n';
     return scan;
 }
 
@@ -260,12 +273,14 @@ tablebase_census tablebase_load(const char *path) {
     largest_loaded.store(0, std::memory_order_relaxed);
     const std::string text = path != nullptr ? path : "";
     if (text.empty()) return {};
-    // The same path again keeps the tables it loaded.
-    if (text == loaded_path) {
+    // Every path set is looked at again: the same path with the same files keeps the tables it
+    // loaded (also after an empty path stopped the probes); a file replaced, added or removed
+    // loads the path again.
+    table_scan scan = scan_tables(text);
+    if (text == loaded_path && scan.files == loaded_files) {
         largest_loaded.store(loaded_census.largest, std::memory_order_relaxed);
         return loaded_census;
     }
-    table_scan scan = scan_tables(text);
     // The library's tb_free, and tb_init of an empty path (which frees), end the process once tables
     // were loaded; and after a tb_init that found no tables, the next one unmaps what it has
     // unmapped before. tb_init of a path with tables replaces the tables before safely. So the
@@ -296,6 +311,7 @@ tablebase_census tablebase_load(const char *path) {
     static const bool removal_registered = (process_on_end(remove_staging_at_end), true);
     (void)removal_registered;
     loaded_path = text;
+    loaded_files = scan.files;
     loaded_census = {0, 0, 0, scan.refused};
     if (!loaded) return loaded_census;
     largest_loaded.store(static_cast<int>(TB_LARGEST), std::memory_order_relaxed);

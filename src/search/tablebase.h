@@ -33,10 +33,11 @@ struct tablebase_census {
     std::vector<tablebase_refusal> refused;
 };
 
-// Frees the tables loaded before and loads those of path: directories separated by ':' (';' on
+// Replaces the tables loaded before by those of path: directories separated by ':' (';' on
 // Windows); empty for none. A directory that does not exist holds no tables. Only regular files
 // whose header is sound and matches their size are loaded (the first such file of each name in
-// path order); every table is set up before the call returns, so that the probes of several
+// path order); the files are checked at every call, and the same path whose files are unchanged
+// keeps its tables. Every table is set up before the call returns, so that the probes of several
 // threads only read. Only while no search runs.
 tablebase_census tablebase_load(const char *path);
 // Men of the largest table loaded; 0 when none is.

@@ -12,6 +12,7 @@
 #include "board/move.h"
 #include "board/movegen.h"
 #include "eval/eval.h"
+#include "search/display.h"
 #include "search/limits.h"
 #include "search/ordering.h"
 #include "search/params.h"
@@ -73,7 +74,7 @@ struct search_shared;
 // variations at the end of the deepest iteration that completed all of them, so that a choice
 // among them compares lines of one depth (none until one has).
 struct search_display {
-    pv_report_line shown[PV_SLOTS];
+    display_table shown;
     best_line complete_set[PV_SLOTS];
     int complete_count = 0;
 };
@@ -98,7 +99,6 @@ struct search_run {
     relaxed<int64_t> nodes;
     relaxed<int64_t> tbhits;  // table probes that answered
     relaxed<double> time;     // elapsed seconds, as last computed
-    relaxed<double> nps;      // nodes / time once time >= 1 s, else 0
     relaxed<double> cpu_load; // processor time over real time, 0 .. 1
 
     root_state root{};

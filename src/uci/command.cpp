@@ -43,6 +43,9 @@ static void command_release_bestmove(engine &e) {
 void command_execute(engine &e, char *line) {
     command_state_record &command_state = e.command;
     bool busy = command_state.search_running || command_state.bestmove_pending;
+    // Blanks and tabs that end a line are ignored, as those between its words are: "isready " is
+    // isready, and "position " the bare position that sets the start position.
+    text_trim_end(line);
 
     if (text_starts_with(line, "debug ")) return;
     if (text_starts_with(line, "go ") || text_equal(line, "go")) {
@@ -60,7 +63,7 @@ void command_execute(engine &e, char *line) {
         } else if (command_state.bestmove_pending) {
             command_release_bestmove(e);
         }
-    } else if (text_starts_with(line, "position ")) {
+    } else if (text_starts_with(line, "position ") || text_equal(line, "position")) {
         if (busy) return;
         engine_init_once(e);
         handle_position(e, line);

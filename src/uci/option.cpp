@@ -580,6 +580,13 @@ static void option_press(engine &e, char *name) {
 void handle_setoption(engine &e, char *line) {
     char *name = std::strstr(line, "name ");
     char *value = std::strstr(line, "value ");
+    char *value_text = value != nullptr ? value + 6 : nullptr;
+    // "value" as the last word: an empty value (the blank after it ended the line, and went).
+    const size_t length = std::strlen(line);
+    if (value == nullptr && length >= 6 && std::strcmp(line + length - 6, " value") == 0) {
+        value = line + length - 5;
+        value_text = line + length;
+    }
     if (name == nullptr || (value != nullptr && name > value)) return;
     name += 5;
     if (value == nullptr) {
@@ -592,6 +599,5 @@ void handle_setoption(engine &e, char *line) {
         value[-1] = '\0';
     else
         name = value - 1, *name = '\0';
-    value += 6;
-    if (!option_set(e, name, value)) option_report_unknown(name);
+    if (!option_set(e, name, value_text)) option_report_unknown(name);
 }

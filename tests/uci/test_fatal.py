@@ -61,10 +61,11 @@ class FatalTest(unittest.TestCase):
             (START + "  moves e2e4", len(START) + 1),  # the blank before "moves " ends the text
             # Runs of blanks and tabs are one blank between fields; those before the first field are
             # no part of the FEN, so the index counts from its first character, and a FEN of blanks
-            # alone is empty.
+            # alone is empty (blanks that end the line are no part of it: "position fen " followed
+            # by blanks alone is "position fen", the start position).
             ("  9/8/8/8/8/8/8/8 w - - 0 1", 0),
             ("\t " + START + " x KQkq - 0 1", len(START) + 1),
-            ("  ", 0),
+            ("  \t moves e2e4", 0),
             (START + "\tx\t\tKQkq - 0 1", len(START) + 1),
             ("rnbqkbnr/pppp pppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1", 13),
             (START + " w  KQkq", len(START) + 7),  # three fields

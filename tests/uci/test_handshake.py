@@ -190,9 +190,8 @@ class HandshakeTest(unittest.TestCase):
                                  "option name Number of Threads type spin default 2 min 1 max 64")
 
     def test_lines_that_are_no_command_are_silent(self):
-        lines = ["", "debug", "debug on", "debug uci", "Uci", " uci", "uci ", "isready ", "ISREADY",
-                 "quit ", "position", "setoption", "stop", "ponderhit", "ucinewgame", "\tuci", "uci\t", "uci\r\r",
-                 "uci\ruci"]
+        lines = ["", "debug", "debug on", "debug uci", "Uci", " uci", "ISREADY", "position", "setoption", "stop",
+                 "ponderhit", "ucinewgame", "\tuci", "uci\r\r", "uci\ruci", "setoption ", "debug \t"]
         for program in uci_engine.programs():
             with self.subTest(program=program):
                 out = self.run_engine(program, lines + ["isready", "quit"])

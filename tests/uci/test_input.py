@@ -6,6 +6,7 @@ refuses are in test_fatal.py."""
 import os
 import re
 import sys
+import time
 import unittest
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
@@ -95,6 +96,66 @@ class LineReading(unittest.TestCase):
                 other = session(program, ["position fen " + QUEEN + " w - - 0 1\n", "go depth 3\n"])
                 self.assertEqual(played, full)
                 self.assertNotEqual(played, other)
+
+
+class TrailingBlanks(unittest.TestCase):
+    def test_blanks_and_tabs_that_end_a_line_are_ignored(self):
+        """Each command with blanks or tabs after its last word does what it does without them."""
+        def bestmove(line):
+            return line is not None and line.startswith("bestmove")
+
+        def bestmove_within_seconds(engine):
+            # A search that goes on prints lines for ever: the wait has a deadline of its own.
+            deadline = time.monotonic() + 10
+            while time.monotonic() < deadline:
+                line = engine.read_line()
+                if bestmove(line):
+                    return line
+            return None
+
+        def fresh_table(engine, end):
+            engine.send("go depth 6")
+            first = engine.read_until(bestmove)
+            engine.send("ucinewgame" + end, "go depth 6")
+            return [CLOCK_FIELDS.sub("", line) for line in engine.read_until(bestmove)], first
+
+        def stopped(engine, end):
+            engine.send("go infinite")
+            engine.read_until("info depth 2")
+            engine.send("stop" + end)
+            return bestmove_within_seconds(engine)
+
+        def ponder_released(engine, end):
+            engine.send("go ponder depth 2")
+            engine.read_until(lambda line: line.startswith("info depth 2 seldepth"))
+            engine.send("ponderhit" + end)
+            return bestmove_within_seconds(engine)
+
+        # (command, what it does: a function of the engine and the line end, and its check)
+        cases = [
+            ("isready", lambda engine, end: engine.send("isready" + end) or engine.read_line(),
+             lambda answer: answer == "readyok"),
+            ("uci", lambda engine, end: engine.send("uci" + end) or engine.read_until("uciok")[-1],
+             lambda answer: answer == "uciok"),
+            ("position and d", lambda engine, end: engine.send("position startpos moves e2e4" + end, "d" + end)
+             or [line for line in engine.sync() if line.startswith("Fen: ")],
+             lambda answer: answer == ["Fen: rnbqkbnr/pppppppp/8/8/4P3/8/PPPP1PPP/RNBQKBNR b KQkq - 0 1"]),
+            ("setoption", lambda engine, end: engine.send("setoption name Clear Hash" + end) or engine.sync(),
+             lambda answer: answer == []),
+            ("ucinewgame", fresh_table,
+             lambda answer: answer[0] == [CLOCK_FIELDS.sub("", line) for line in answer[1]]),
+            ("stop", stopped, bestmove),
+            ("ponderhit", ponder_released, bestmove),
+            ("quit", lambda engine, end: engine.send("quit" + end) or engine.wait(), lambda answer: answer == 0),
+        ]
+        for end in (" ", "\t", " \t "):
+            for command, action, check in cases:
+                with self.subTest(command=command, end=repr(end)), \
+                        uci_engine.Engine(uci_engine.programs()[0], timeout=10) as engine:
+                    engine.send("setoption name OwnBook value false")
+                    engine.sync()
+                    answer = action(engine, end)
+                    self.assertTrue(check(answer), answer)
 
 
 if __name__ == "__main__":

@@ -166,6 +166,34 @@ class MultiPV(unittest.TestCase):
             out = search(program, [FORCED_AND_MATED], "go depth 2", ["setoption name MultiPV value 5"])
             self.assertEqual({int(m.group(1)) for m in pv_lines(out)}, {1})
 
+    def test_every_set_printed_names_each_move_once(self):
+        # While an iteration runs, its variations' lines replace one another's places, and a line
+        # kept from the iteration before gives way when its move is shown higher. Each set of
+        # lines 1..4 is full and repeats no move, on one thread and on four.
+        with open(os.path.join(uci_engine.DATA_DIR, os.pardir, os.pardir, "bench", "positions.txt")) as f:
+            fens = [line.split(" ; ")[0] for line in f if line.strip() and not line.startswith("#")][:40]
+        for threads in (1, 4):
+            with uci_engine.Engine(uci_engine.programs()[0]) as engine:
+                engine.send(*SETUP, "setoption name MultiPV value 4", f"setoption name Threads value {threads}")
+                count = 0
+                for i, fen in enumerate(fens):
+                    engine.send(f"position fen {fen}", f"go depth {8 + i % 3}")
+                    sets = []
+                    for m in pv_lines(engine.read_until(is_bestmove)):
+                        if m.group(1) == "1":
+                            sets.append([])
+                        sets[-1].append((int(m.group(1)), m.group(9).split()[0]))
+                    for number, shown in enumerate(sets):
+                        what = f"{threads} threads, {fen}: {shown}"
+                        # Several threads may close with a deeper line of the move shown first.
+                        full = len(shown) == 4 or (threads > 1 and number == len(sets) - 1 and len(shown) == 1)
+                        self.assertTrue(full, what)
+                        self.assertEqual([n for n, _ in shown], list(range(1, len(shown) + 1)), what)
+                        self.assertEqual(len({first for _, first in shown}), len(shown), what)
+                    count += len(sets)
+                self.assertGreater(count, 40 * 8)
+                self.assertEqual(engine.quit(), 0)
+
 
 class HeldBestmove(unittest.TestCase):
     def test_infinite_waits_for_stop(self):
@@ -320,6 +348,27 @@ class TimeLimits(unittest.TestCase):
                     self.assertTrue(BESTMOVE.match(out[-1]), go)
                     self.assertIn(1, completed_depths(out), go)
                     self.assertEqual(engine.quit(), 0)
+
+
+class Rates(unittest.TestCase):
+    def test_every_nps_is_the_nodes_of_its_line_over_its_time(self):
+        # Lines under a second and over it, the first once-a-second line of four threads among
+        # them: each rate is its own line's nodes over its time, the time being rounded to the
+        # millisecond.
+        rate_line = re.compile(r"^info (?:depth \d+ seldepth \d+ )?time (\d+) nodes (\d+) nps (\d+)"
+                               r"( cpuload \d+)?$")
+        for threads, go in ((1, "go depth 8"), (4, "go movetime 1200")):
+            out = search(uci_engine.programs()[0], [MIDDLEGAME], go, [f"setoption name Threads value {threads}"])
+            rates = [tuple(map(int, m.groups()[:3])) for m in map(rate_line.match, out) if m]
+            for time_ms, nodes, nps in rates:
+                if time_ms == 0:
+                    continue
+                self.assertLessEqual(nodes * 1000 / (time_ms + 0.5) - 1, nps, (threads, time_ms, nodes, nps))
+                self.assertLessEqual(nps, nodes * 1000 / (time_ms - 0.5) + 1, (threads, time_ms, nodes, nps))
+            self.assertTrue(any(0 < time_ms < 1000 and nps > 0 for time_ms, _, nps in rates), (threads, rates))
+            if threads > 1:
+                periodic = [line for line in out if line.startswith("info time ")]
+                self.assertGreaterEqual(len(periodic), 2, out[-5:])  # once a second, and the closing line
 
 
 class Threads(unittest.TestCase):

@@ -181,6 +181,48 @@ class Files(unittest.TestCase):
                     self.assertProbes(engine, KQK)
                     engine.finish(self)
 
+    def test_a_path_set_again_is_looked_at_again(self):
+        # A table replaced by a truncated copy (by rename, as a download or a copy tool does), then
+        # the sound one put back: each setting of the path, cleared before or not, checks the files
+        # again, and a cleared path leaves no tables in use.
+        for name in ("KQvK.rtbw", "KQvK.rtbz", "KRvK.rtbw", "KRvK.rtbz"):
+            self.put(name)
+        table = os.path.join(self.folder, "KQvK.rtbw")
+        with open(table, "rb") as sound:
+            content = sound.read()
+
+        def replace(data):
+            staged = os.path.join(self.folder, "staged")
+            with open(staged, "wb") as out:
+                out.write(data)
+            os.replace(staged, table)
+
+        def load(engine, path):
+            return [line for line in self.load(engine, path) if line.startswith("info ")]
+
+        refused = f"info string endgame table {TARGET.file(table)} refused: it is shorter than its header says"
+        with Engine() as engine:
+            self.assertEqual(load(engine, self.folder),
+                             ["info string endgame tables: 2 WDL and 2 DTZ tables found, up to 3 men"])
+            self.assertProbes(engine, KQK)
+            replace(content[:-64])
+            for empty in ("", "<empty>"):
+                self.assertEqual(load(engine, empty), ["info string no endgame tables: SyzygyPath is empty"])
+                lines = engine.search(KRK, "go depth 3")
+                self.assertFalse(any(" tbhits " in line for line in lines), lines[-3:])
+                self.assertEqual(load(engine, self.folder),
+                                 [refused, "info string endgame tables: 1 WDL and 2 DTZ tables found, up to 3 men"])
+                engine.search(KQK, "go depth 6")
+                self.assertProbes(engine, KRK)
+            # The sound table back, the path set again without clearing it.
+            replace(content)
+            self.assertEqual(load(engine, self.folder),
+                             ["info string endgame tables: 2 WDL and 2 DTZ tables found, up to 3 men"])
+            self.assertProbes(engine, KQK)
+            self.assertEqual(load(engine, self.folder),
+                             ["info string endgame tables: 2 WDL and 2 DTZ tables found, up to 3 men"])
+            engine.finish(self)
+
     def test_the_folder_of_links_lasts_as_long_as_the_engine(self):
         for name in ("KQvK.rtbz", "KRvK.rtbw", "KRvK.rtbz"):
             self.put(name)

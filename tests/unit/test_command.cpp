@@ -40,7 +40,7 @@ TEST(CommandTest, BusyStates) {
         {"go infinite", true, false, true, "", true},
         {"setoption name Hash value 5", true, false, true, "", true},
         {"debug on", true, false, true, "", true},
-        {"stop ", true, false, true, "", true},
+        {"stop \t", true, false, true, "", false}, // blanks and tabs that end a line are ignored
         // Idle: stop and ponderhit have nothing to act on.
         {"stop", false, false, false, "", false},
         {"ponderhit", false, false, false, "", false},
@@ -77,7 +77,7 @@ TEST(CommandTest, BlanksBeforeTheCommandWord) {
     EXPECT_STREQ(fen, "rnbqkbnr/pppppppp/8/8/4P3/8/PPPP1PPP/RNBQKBNR b KQkq - 0 1");
     EXPECT_EQ(execute(" isready"), "");
     EXPECT_EQ(execute("  uci"), "");
-    EXPECT_EQ(execute("isready "), "");
+    EXPECT_EQ(execute("isready \t"), "readyok\n"); // blanks and tabs after it are ignored
 }
 
 TEST(CommandTest, UciIsAnsweredDuringASearch) {

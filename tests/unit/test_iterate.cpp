@@ -231,17 +231,23 @@ TEST_F(ReportTest, TheLastSetShownBeginsWithTheLinePlayed) {
     }
 }
 
-TEST_F(ReportTest, TheLastSetShownFillsInForALineShownTwice) {
+TEST_F(ReportTest, EverySetShownNamesEachMoveOnce) {
     // The shown lines e2e4, d2d4, g1f3 of depth 5; at depth 6 variation 1 is reported twice, as
-    // d2d4 and then g1f3, and the second report pushes out variation 0's e2e4: g1f3 shows twice.
+    // d2d4 and then g1f3: its second line replaces its first, and the kept g1f3 of depth 5 gives
+    // way to the kept d2d4.
     struct report {
         int k;
         int value;
         int depth;
         const char *move;
+        std::vector<std::string> shown; // the first moves of the set printed, with their depths
     };
-    const report reports[] = {{0, 30, 5, "e2e4"}, {1, 20, 5, "d2d4"}, {2, 10, 5, "g1f3"},
-                              {0, 30, 6, "e2e4"}, {1, 50, 6, "d2d4"}, {1, 60, 6, "g1f3"}};
+    const report reports[] = {{0, 30, 5, "e2e4", {"e2e4 5", "d2d4 4", "g1f3 4"}},
+                              {1, 20, 5, "d2d4", {"e2e4 5", "d2d4 5", "g1f3 4"}},
+                              {2, 10, 5, "g1f3", {"e2e4 5", "d2d4 5", "g1f3 5"}},
+                              {0, 30, 6, "e2e4", {"e2e4 6", "d2d4 5", "g1f3 5"}},
+                              {1, 50, 6, "d2d4", {"d2d4 6", "e2e4 6", "g1f3 5"}},
+                              {1, 60, 6, "g1f3", {"g1f3 6", "e2e4 6", "d2d4 5"}}};
     struct Case {
         const char *what;
         int threads;
@@ -249,20 +255,19 @@ TEST_F(ReportTest, TheLastSetShownFillsInForALineShownTwice) {
         std::vector<std::string> expected;
     };
     const Case cases[] = {
-        {"thread 0 plays the line pushed out",
+        {"thread 0 plays its first variation, shown second",
          2,
          0,
          {"info multipv 1 depth 6 seldepth 7 score cp 30 nodes 40 pv e2e4",
           "info multipv 2 depth 6 seldepth 7 score cp 60 nodes 40 pv g1f3",
-          "info multipv 3 depth 6 seldepth 7 score cp 50 nodes 40 pv d2d4"}},
-        {"another thread plays the move shown twice",
+          "info multipv 3 depth 5 seldepth 7 score cp 20 nodes 40 pv d2d4"}},
+        {"another thread plays the move shown first: its deeper line alone",
          2,
          7,
-         {"info multipv 1 depth 7 seldepth 0 score cp 70 nodes 40 pv g1f3",
-          "info multipv 2 depth 6 seldepth 7 score cp 50 nodes 40 pv d2d4",
-          "info multipv 3 depth 6 seldepth 7 score cp 30 nodes 40 pv e2e4"}},
+         {"info multipv 1 depth 7 seldepth 0 score cp 70 nodes 40 pv g1f3"}},
         {"one thread: the lines stay as the search left them", 1, 0, {}},
     };
+    static const std::regex shown_line("^info multipv [0-9]+ depth ([0-9]+) .* pv ([a-h1-8]+).*$");
     for (const Case &c : cases) {
         threads_resize(test_engine().pool, c.threads);
         ASSERT_EQ(threads_count(test_engine().pool), c.threads);
@@ -272,10 +277,21 @@ TEST_F(ReportTest, TheLastSetShownFillsInForALineShownTwice) {
         search_thread &t0 = test_thread();
         t0.seldepth = 7;
         t0.nodes = 40;
+        // Depth 4 as the iteration before.
+        for (int k = 0; k < 3; k++) {
+            t0.pv_index = k;
+            set_line(t0.best[k], start.b, 30 - 10 * k, 3, 4, {reports[k].move});
+            captured_lines([] { report_pv(test_thread()); });
+        }
         for (const report &r : reports) {
             t0.pv_index = r.k;
             set_line(t0.best[r.k], start.b, r.value, 3, r.depth, {r.move});
-            captured_lines([] { report_pv(test_thread()); });
+            std::vector<std::string> shown;
+            for (const std::string &line : captured_lines([] { report_pv(test_thread()); })) {
+                std::smatch m;
+                if (std::regex_match(line, m, shown_line)) shown.push_back(m[2].str() + " " + m[1].str());
+            }
+            EXPECT_EQ(shown, r.shown) << c.what << ": " << r.move << " at depth " << r.depth;
         }
         if (c.played_depth > 0)
             set_line(test_engine().pool.threads[1].best[0], start.b, 70, 3, c.played_depth, {"g1f3"});

@@ -246,9 +246,9 @@ TEST_F(OptionTest, SetoptionCutting) {
         {"setoption name Hash", OPT_HASH, "64"},
         {"setoption value 5", OPT_HASH, "64"},
         {"setoption name value 5", OPT_HASH, "64"},
-        {"setoption name Hash value", OPT_HASH, "64"},   // "value" without its blank
-        {"setoption name Hash\tvalue 9", OPT_HASH, "9"}, // the character before "value " ends the name,
-        {"setoption name Hash_value 9", OPT_HASH, "9"},  // whatever that character is
+        {"setoption name BookFile value", OPT_BOOK_FILE, ""}, // "value" ending the line, as "value "
+        {"setoption name Hash\tvalue 9", OPT_HASH, "9"},      // the character before "value " ends the name,
+        {"setoption name Hash_value 9", OPT_HASH, "9"},       // whatever that character is
     };
     for (const Case &c : cases) {
         option_defaults(test_engine().options);

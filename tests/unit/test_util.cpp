@@ -42,6 +42,17 @@ TEST(TextTest, Comparisons) {
     }
 }
 
+TEST(TextTest, TrimEndRemovesTheBlanksAndTabsThatEndIt) {
+    const char *cases[][2] = {
+        {"isready \t ", "isready"}, {"go  depth 3\t", "go  depth 3"}, {" \t", ""}, {"", ""}, {" uci", " uci"},
+        {"uci\r", "uci\r"}};
+    for (const auto &c : cases) {
+        std::string text = c[0];
+        text_trim_end(text.data());
+        EXPECT_STREQ(text.c_str(), c[1]) << c[0];
+    }
+}
+
 TEST(TextTest, AssignKeepsAPrivateCopy) {
     char *owned = nullptr;
     char source[] = "first";
