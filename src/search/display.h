@@ -3,7 +3,7 @@
 #pragma once
 
 #include "search/params.h"
-#include "search/report.h"
+#include "search/reporter.h"
 
 // The shown lines in display order. A line belongs to a variation of the iteration being searched,
 // or was kept from the one before; the table as that iteration left it supplies lines when one

@@ -1,218 +1,19 @@
-// Iterative deepening, the root search, the info lines and the periodic check.
-// Thread 0 walks the principal variations, reports and decides when to stop;
-// the extra threads search the first variation silently until told to stop.
+// Iterative deepening and the root search. Thread 0 walks the principal variations, reports and
+// decides when to stop; the extra threads search the first variation silently until told to stop.
 #include "search/iterate.h"
 
 #include <algorithm>
-#include <cinttypes>
-#include <cstdio>
-#include <cstring>
 
 #include "board/make_move.h"
 #include "board/move.h"
 #include "board/attack.h"
+#include "search/control.h"
 #include "search/node.h"
 #include "search/ordering.h"
 #include "search/pv.h"
-#include "search/tablebase.h"
+#include "search/report.h"
 #include "search/thread.h"
 #include "search/tt.h"
-
-int search_complete_set(const search_shared &in, const best_line **lines) {
-    *lines = in.display->complete_set;
-    return in.display->complete_count;
-}
-
-void pv_report_clear(const search_shared &in) {
-    display_clear(in.display->shown);
-    in.display->complete_count = 0;
-}
-
-void search_update_stats(search_thread &t) {
-    double time = stopwatch_elapsed(&t.timer);
-    t.time = time;
-    t.cpu_load = stopwatch_cpu_load(&t.timer);
-}
-
-int64_t search_total_nodes(const search_shared &in) {
-    int64_t total = 0;
-    for (int i = 0; i < in.thread_count; i++) total += in.threads[i].nodes.load(std::memory_order_relaxed);
-    return total;
-}
-
-int64_t search_total_tbhits(const search_shared &in) {
-    int64_t total = 0;
-    for (int i = 0; i < in.thread_count; i++) total += in.threads[i].tbhits.load(std::memory_order_relaxed);
-    return total;
-}
-
-int search_shown_value(const search_shared &in, move m, int value, bool *from_tables) {
-    *from_tables = false;
-    const tablebase_root_verdict &verdict = in.root_verdict;
-    if (score_is_mate(value)) return value;
-    for (int i = 0; i < verdict.size; i++) {
-        if (verdict.move[i] != m) continue;
-        const int wdl = in.params.tablebase_rule50 ? verdict.wdl[i]
-                                                   : (verdict.wdl[i] > 0   ? TABLEBASE_WIN
-                                                      : verdict.wdl[i] < 0 ? TABLEBASE_LOSS
-                                                                           : 0);
-        // The distance to the next capture or pawn move, counted from the root.
-        const int distance = std::min(verdict.dtz[i] + 1, HEIGHT_LIMIT);
-        *from_tables = true;
-        return wdl == TABLEBASE_WIN    ? SCORE_TB_WIN - distance
-               : wdl == TABLEBASE_LOSS ? distance - SCORE_TB_WIN
-                                       : 0;
-    }
-    return value;
-}
-
-search_progress search_progress_now(const search_shared &in) {
-    const search_thread &main_thread = in.threads[0];
-    const double time_ms = 1000.0 * main_thread.time.load(std::memory_order_relaxed);
-    const int64_t nodes = search_total_nodes(in);
-    // The rate of the totals themselves: the nodes of every thread over thread 0's time, from the
-    // first millisecond on (a thread that has only just started has no rate of its own yet).
-    const double nps = time_ms > 0.0 ? static_cast<double>(nodes) * 1000.0 / time_ms : 0.0;
-    return {time_ms,
-            nodes,
-            search_total_tbhits(in),
-            nps,
-            main_thread.cpu_load.load(std::memory_order_relaxed),
-            in.table != nullptr ? tt_fullness_per_mille(*in.table) : 0.0};
-}
-
-// The shown form of a variation's result; the statistics are the caller's.
-static pv_report_line report_line_of(const search_shared &in, const best_line &record, int seldepth,
-                                     double time_ms, int64_t nodes, int64_t tbhits) {
-    pv_report_line line{};
-    line.move = record.move;
-    line.bound = record.bound;
-    line.value = search_shown_value(in, record.move, record.value, &line.table_verdict);
-    line.mate = score_mate_moves(line.value);
-    line.depth = record.depth;
-    line.seldepth = seldepth;
-    line.time_ms = time_ms;
-    line.nodes = nodes;
-    line.tbhits = tbhits;
-    std::copy(record.pv, record.pv + PV_LINE_SIZE, line.pv);
-    return line;
-}
-
-static void emit_pv_line(int number, const pv_report_line &line, int bound) {
-    search_report().variation(number, line, bound);
-}
-
-void report_played_set(const search_shared &in, const best_line &record, int seldepth, bool deeper) {
-    const search_thread &main_thread = in.threads[0];
-    const search_display &display = *in.display;
-    const double time_ms = 1000.0 * main_thread.time;
-    // The candidates: the shown lines in their order, then thread 0's variations and those of its
-    // last complete iteration, which fill in where the shown lines fall short (a search stopped
-    // before its first iteration showed them all).
-    const int size = std::clamp(in.last_shown_index + 1, 0, PV_SLOTS);
-    const int variations = std::clamp(in.last_pv_index + 1, 0, PV_SLOTS);
-    const best_line *found[2 * PV_SLOTS];
-    int found_count = 0;
-    for (int k = 0; k < variations; k++) found[found_count++] = &main_thread.best[k];
-    for (int k = 0; k < display.complete_count; k++) found[found_count++] = &display.complete_set[k];
-    move moves[3 * PV_SLOTS];
-    int count = 0;
-    for (int i = 0; i < size; i++) moves[count++] = display.shown.line[i].move;
-    for (int i = 0; i < found_count; i++) moves[count++] = found[i]->move;
-    int order[PV_SLOTS];
-    const int filled = pv_set_order(moves, count, size, record.move, order);
-
-    const pv_report_line played =
-        report_line_of(in, record, seldepth, time_ms, search_total_nodes(in), search_total_tbhits(in));
-    // The shown lines (which repeat no move) already form the set when the first begins with the
-    // move played: then only a deeper line of that move is worth sending.
-    if (size > 0 && moves[0] == record.move) {
-        if (deeper) emit_pv_line(1, played, record.bound);
-        return;
-    }
-    for (int s = 0; s < filled; s++) {
-        const int i = order[s];
-        const pv_report_line line = i == PV_SET_PLAYED ? played
-                                    : i < size
-                                        ? display.shown.line[i]
-                                        : report_line_of(in, *found[i - size], main_thread.seldepth, time_ms,
-                                                         main_thread.nodes.load(std::memory_order_relaxed),
-                                                         main_thread.tbhits.load(std::memory_order_relaxed));
-        emit_pv_line(s + 1, line, line.bound);
-    }
-}
-
-void report_pv(search_thread &t) {
-    search_update_stats(t);
-    if (t.id != 0) return;
-
-    const search_shared &in = *t.shared;
-    display_table &shown = in.display->shown;
-    root_state &root = t.root;
-    const int k = t.pv_index;
-    const int last_pv_index = in.last_pv_index;
-    const best_line &record = t.best[k];
-
-    const pv_report_line fresh =
-        report_line_of(in, record, t.seldepth, 1000.0 * t.time, t.nodes.load(std::memory_order_relaxed),
-                       t.tbhits.load(std::memory_order_relaxed));
-    // Later variations are slotted in before the first shown line they beat.
-    const int changed = display_take(shown, k, fresh, last_pv_index + 1);
-
-    // At depth 1 the lines appear only once every variation is known.
-    // Variations searched beyond the shown ones (to choose the move of a limited strength) show
-    // only when they change the shown lines.
-    const bool shown_change = changed <= in.last_shown_index || (record.depth == 1 && k == last_pv_index);
-    if ((record.depth > 1 || (record.depth == 1 && k == last_pv_index)) && shown_change &&
-        record.bound != TT_BOUND_NONE)
-        for (int s = 0; s <= in.last_shown_index; s++) emit_pv_line(s + 1, shown.line[s], record.bound);
-
-    if (record.depth > 1) {
-        if (record.value <= root.last_value - 50) {
-            root.bad = true;
-            root.easy = false;
-            root.time_up = false;
-        } else {
-            root.bad = false;
-        }
-    }
-}
-
-void report_currmove(search_thread &t) {
-    if (t.id != 0) return;
-    search_update_stats(t);
-    if (t.time < 1.0) return;
-    search_report().current_move(t.root.move, t.root.move_index + 1);
-}
-
-void search_poll(search_thread &t) {
-    const search_shared &in = *t.shared;
-    if (t.id != 0) {
-        // Under a node limit an extra thread also stops itself, so that the total stays near the
-        // limit even while thread 0 waits for a processor.
-        const int64_t node_limit = in.limits.node_limit;
-        if (t.stop || (node_limit > 0 && search_total_nodes(in) >= node_limit)) throw search_abandoned{};
-        return;
-    }
-    root_state &root = t.root;
-    const search_limits &limits = in.limits;
-
-    search_update_stats(t);
-    double time = t.time;
-    if (time >= t.last_report_time + 1.0) {
-        t.last_report_time = time;
-        search_report().progress(search_progress_now(in));
-    }
-    if (in.poll_hook != nullptr) in.poll_hook(in.poll_context);
-    if (limits.has_depth_limit && root.depth > limits.max_depth) root.time_up = true;
-    if (limits.node_limit > 0 && search_total_nodes(in) >= limits.node_limit) root.time_up = true;
-    if (limits.has_time_limit) {
-        if (time >= limits.hard_time) root.time_up = true;
-        if (time >= limits.soft_time && !root.bad && !root.bad_previous && root.move_index == 0)
-            root.time_up = true;
-    }
-    if (t.can_stop && (t.stop || (root.time_up && !in.limits.infinite))) throw search_abandoned{};
-}
 
 // The depth a root move is searched to, by the extension rules of a PV node
 // whose capture-extension flag is clear; *child_flag tells the child whether
@@ -367,7 +168,7 @@ static void iterate_main(search_thread &t) {
         t.pv_index = 0;
         window.delta = 16;
         if (last_pv_index < 0) continue;
-        search_report().depth_started(depth);
+        in.reporter->depth_started(depth);
         for (int k = 0; k <= last_pv_index; k++) {
             t.pv_index = k;
             root.bad = false;
@@ -379,7 +180,7 @@ static void iterate_main(search_thread &t) {
             if (k == last_pv_index) {
                 std::copy(t.best, t.best + last_pv_index + 1, in.display->complete_set);
                 in.display->complete_count = last_pv_index + 1;
-                search_report().depth_done(depth, t.seldepth, search_progress_now(in));
+                in.reporter->depth_done(depth, t.seldepth, search_progress_now(in));
             }
             t.can_stop = true;
             const move_list &list = root.list;

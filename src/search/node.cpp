@@ -13,6 +13,7 @@
 #include "board/rules.h"
 #include "board/make_move.h"
 #include "eval/eval.h"
+#include "search/control.h"
 #include "search/draw.h"
 #include "search/ordering.h"
 #include "search/pruning.h"

@@ -13,6 +13,7 @@
 
 #include "search/iterate.h"
 #include "search/node.h"
+#include "search/control.h"
 #include "search/report.h"
 #include "search/tt.h"
 
@@ -113,7 +114,7 @@ void threads_resize(search_pool &pool, int requested) {
     }
     pool.thread_total = created;
     pool.input.thread_count = pool.thread_total;
-    if (created < wanted) search_report().threads_short(created, wanted);
+    if (created < wanted) pool.input.reporter->threads_short(created, wanted);
     for (int i = 0; i < pool.thread_total; i++) {
         eval_cache_alloc(&pool.threads[i].eval);
         pool.threads[i].eval.weights = pool.weights;
@@ -133,6 +134,10 @@ void threads_release(search_pool &pool) {
 void threads_set_eval_weights(search_pool &pool, const eval_weights &weights) {
     pool.weights = weights;
     for (int i = 0; i < pool.thread_total; i++) eval_cache_set_weights(&pool.threads[i].eval, weights);
+}
+
+void search_set_reporter(search_pool &pool, const search_reporter *reporter) {
+    pool.input.reporter = reporter != nullptr ? reporter : &SEARCH_SILENT;
 }
 
 void search_set_poll_hook(search_pool &pool, void (*poll)(void *context), void *context) {

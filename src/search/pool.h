@@ -35,6 +35,8 @@ void threads_release(search_pool &pool);
 // Gives every thread's evaluation these weights, with its caches emptied (their entries were made
 // with the old ones); threads made later take them too.
 void threads_set_eval_weights(search_pool &pool, const eval_weights &weights);
+// The reporter every later search reports to; nullptr for the silent one. Only while no search runs.
+void search_set_reporter(search_pool &pool, const search_reporter *reporter);
 // What thread 0 calls at each periodic check to serve waiting commands (nullptr: nothing).
 void search_set_poll_hook(search_pool &pool, void (*poll)(void *context), void *context);
 

@@ -1,54 +1,27 @@
-// What the search tells its caller, as records and never as text: each variation line it shows,
-// the root move it is searching, its progress about once a second, the start and end of each
-// depth, and threads it could not start. The caller installs a reporter (the protocol layer, which
-// writes each as a line); until then the search reports nothing.
+// What thread 0 reports of its search (see report.cpp), through the reporter its shared input
+// holds: the lines it shows as variations complete, the root move it searches, and the set of lines
+// that ends the search.
 #pragma once
 
-#include <cstdint>
-
 #include "board/move.h"
-#include "search/pv.h"
+#include "search/reporter.h"
+#include "search/thread.h"
 
-// One shown variation: its first move, result and line, and the statistics when it was found.
-struct pv_report_line {
-    ::move move; // its first move (MOVE_NONE for a line never found)
-    int bound;   // the bound of its own result (a TT_BOUND_* code)
-    int mate;    // score_mate_moves of value; 0 when not a mate score
-    int depth;
-    int seldepth;
-    int value;
-    double time_ms;
-    int64_t nodes;
-    int64_t tbhits;
-    bool table_verdict; // value is the endgame tables' verdict on the line's first move
-    pv_line pv;
-};
-
-// The search's totals over its threads.
-struct search_progress {
-    double time_ms;
-    int64_t nodes;
-    int64_t tbhits;
-    double nps;            // nodes over time (0 while the time is 0)
-    double cpu_load;       // processor time over real time, 0 .. 1
-    double table_fullness; // the transposition table's entries of this search per mille (may pass 1000)
-};
-
-struct search_reporter {
-    // Line number (1 = best) of a variation, with the bound the line is shown with.
-    void (*variation)(int number, const pv_report_line &line, int bound);
-    // The root move searched now (number 1 = first) once a second has passed.
-    void (*current_move)(::move m, int number);
-    // About once a second.
-    void (*progress)(const search_progress &progress);
-    // A depth begins; every variation of a depth is complete (thread 0's greatest height).
-    void (*depth_started)(int depth);
-    void (*depth_done)(int depth, int seldepth, const search_progress &progress);
-    // Fewer search threads than wanted could be started.
-    void (*threads_short)(int created, int wanted);
-};
-
-// The reporter every later report goes to; nullptr for none. Only while no search runs.
-void search_set_reporter(const search_reporter *reporter);
-// The reporter in use (one whose every function does nothing when none is installed).
-const search_reporter &search_report();
+void report_pv(search_thread &t);
+void report_currmove(search_thread &t);
+// The lines that make the last shown set one set that begins with record, the variation played,
+// when the shown lines are not that already: record as line 1 (with the search's time and nodes),
+// then the shown lines in their order without its move or a repeated one, renumbered, and thread
+// 0's other variations where those fall short (see pv_set_order). When the shown lines are that
+// set, record is sent as line 1 only when it is `deeper` (another thread's).
+void report_played_set(const search_shared &in, const best_line &record, int seldepth, bool deeper);
+// Empties the table of shown variations and forgets the last complete iteration (at the start of
+// every search).
+void pv_report_clear(const search_shared &in);
+// Thread 0's variations of the last search at the end of the deepest iteration that completed
+// all of them, in search order (the first is that iteration's best); returns their number, 0
+// when no iteration did.
+int search_complete_set(const search_shared &in, const best_line **lines);
+// The value a variation that begins with m is shown with: the endgame tables' verdict on m when
+// the root is in the tables and the search found no mate (*from_tables set), else value.
+int search_shown_value(const search_shared &in, move m, int value, bool *from_tables);

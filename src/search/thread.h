@@ -17,7 +17,7 @@
 #include "search/ordering.h"
 #include "search/params.h"
 #include "search/pv.h"
-#include "search/report.h"
+#include "search/reporter.h"
 #include "search/tablebase.h"
 #include "search/tt.h"
 
@@ -135,6 +135,7 @@ struct search_shared {
     const search_thread *threads = nullptr; // all of them, for the totals of their counters
     search_display *display = nullptr;      // written by thread 0 alone
     // What thread 0 calls at each periodic check to serve waiting commands (none: nothing).
+    const search_reporter *reporter = &SEARCH_SILENT; // the engine's, set between searches
     void (*poll_hook)(void *context) = nullptr;
     void *poll_context = nullptr;
 };
@@ -153,18 +154,6 @@ inline void search_count_tbhit(search_thread &t) {
 inline void search_prefetch(const search_thread &t, hash_key key) {
     tt_prefetch(*t.table, key);
     eval_key_cache_prefetch(t.eval.positions, key);
-}
-
-// The periodic check, called every poll_interval nodes; may abandon the search by throwing
-// search_abandoned.
-void search_poll(search_thread &t);
-
-// Counts one node of the full-width or quiescence search down to the next periodic check.
-inline void search_poll_countdown(search_thread &t) {
-    if (--t.poll_countdown <= 0) {
-        t.poll_countdown += t.poll_interval;
-        search_poll(t);
-    }
 }
 
 // The record of the child reached by m from the node at height: set up for the child's search.

@@ -8,6 +8,7 @@
 #include <sstream>
 
 #include "base/output.h"
+#include "search/control.h"
 #include "search/iterate.h"
 #include "search/thread.h"
 #include "board/move.h"

@@ -23,7 +23,7 @@ void engine_startup(engine &e) {
     settings_apply_weights(e);
     e.pool.input.table = &e.table;
     search_set_poll_hook(e.pool, poll_input, &e);
-    search_set_reporter(&UCI_REPORTER);
+    search_set_reporter(e.pool, &UCI_REPORTER);
 }
 
 void engine_init_once(engine &e) {

@@ -2,7 +2,7 @@
 // and depths, the table's fullness, and the notice of threads that could not start.
 #pragma once
 
-#include "search/report.h"
+#include "search/reporter.h"
 
 // Writes every report of the search as its line.
 extern const search_reporter UCI_REPORTER;

@@ -18,10 +18,10 @@ import tempfile
 
 LAYERS = ["base", "board", "eval", "search", "uci"]
 TOP = len(LAYERS)  # src/main.cpp
-# The layers whose modules include each other in no circle (board, eval and uci still have some).
-CIRCLE_FREE = ["search"]
+# The layers whose modules include each other in no circle (eval and uci still have some).
+CIRCLE_FREE = ["board", "search"]
 # The layers whose modules use each other's names in no circle.
-CALL_CIRCLE_FREE = ["board"]
+CALL_CIRCLE_FREE = ["board", "search"]
 INCLUDE = re.compile(r'^\s*#\s*include\s*"([^"]+)"')
 SOURCE_SUFFIXES = (".h", ".hpp", ".cpp", ".cc")
 

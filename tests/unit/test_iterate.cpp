@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "search/iterate.h"
+#include "search/report.h"
 #include "search/pool.h"
 #include "search/thread.h"
 #include "search_setup.h"
