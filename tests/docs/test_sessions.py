@@ -8,8 +8,9 @@ A session is a fenced code block whose every line begins with "> " (a line sent 
 `isready`'s `readyok`, sent by the test and not shown. The answers shown after a sent line must be
 the engine's answers to it, where `< ...` stands for any number of lines and a line ending in
 ` ...` for one or more lines that begin with the words before it; every other line is exact. The
-`info currmove` lines, which a search prints only once it has run for a second, are left out of the
-engine's answers (on a slow or busy machine the session's search may take that long).
+lines a search prints only once it has run for a second (`info currmove`, and the once-a-second
+`info time` line with its `info hashfull`, but for the closing pair) are left out of the engine's
+answers (on a slow or busy machine the session's search may take that long).
 With --print the test prints each session as the engine really answers it, in the README's form
 (nothing left out), to copy from.
 
@@ -70,7 +71,23 @@ def run_session(engine, lines):
             replies.append(sync(engine))
         else:
             replies.append(engine.read_until(lambda line, end=end: line.split(" ")[0] == end))
-    return [[line for line in reply if not line.startswith("info currmove ")] for reply in replies]
+    return [without_timed_lines(reply) for reply in replies]
+
+
+def without_timed_lines(reply):
+    """The reply without the lines a search prints only once it has run for a second: `info
+    currmove`, and the once-a-second `info time` line with its `info hashfull` (a search's closing
+    pair, the last before its `bestmove`, stays)."""
+    kept = [line for line in reply if not line.startswith("info currmove ")]
+    closing = max((i for i, line in enumerate(kept) if line.startswith("info time ")), default=-1)
+    out = []
+    for i, line in enumerate(kept):
+        timed = i < closing and line.startswith("info time ")
+        if timed or (out and out[-1] is None and line.startswith("info hashfull ")):
+            out.append(None)
+            continue
+        out.append(line)
+    return [line for line in out if line is not None]
 
 
 def sync(engine):
