@@ -7,6 +7,7 @@
 #include <string>
 
 #include "board/fen.h"
+#include "board/setup.h"
 #include "fuzz_support.h"
 
 namespace {

@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "board/setup.h"
 #include "fuzz_support.h"
 #include "uci/command.h"
 #include "uci/position.h"

@@ -8,7 +8,7 @@
 
 #include "board/attack.h"
 #include "board/fen.h"
-#include "board/legality.h"
+#include "board/rules.h"
 #include "board/movegen.h"
 #include "book/san.h"
 #include "fuzz_support.h"

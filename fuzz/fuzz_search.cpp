@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "board/movegen.h"
+#include "board/setup.h"
 #include "fuzz_support.h"
 #include "search/pool.h"
 #include "search/thread.h"

@@ -11,8 +11,10 @@
 
 #include "board/key.h"
 #include "board/make_move.h"
+#include "board/rules.h"
 #include "board/movegen.h"
 #include "board/piece_square.h"
+#include "board/setup.h"
 #include "uci/command.h"
 #include "uci/option.h"
 

@@ -13,6 +13,7 @@
 #include "board/lines.h"
 #include "board/make_move.h"
 #include "board/movegen.h"
+#include "board/setup.h"
 #include "uci/command.h"
 #include "uci/option.h"
 

@@ -23,7 +23,7 @@
 #include "board/attack.h"
 #include "board/board.h"
 #include "board/fen.h"
-#include "board/legality.h"
+#include "board/rules.h"
 #include "board/make_move.h"
 #include "board/move.h"
 #include "board/movegen.h"

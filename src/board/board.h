@@ -89,6 +89,8 @@ constexpr int SQ_A8 = 180, SQ_B8 = 181, SQ_C8 = 182, SQ_D8 = 183, SQ_E8 = 184, S
 
 // key_history is a ring of this many slots (see make_move.cpp); a power of two.
 constexpr int HISTORY_SIZE = 4096;
+static_assert((HISTORY_SIZE & (HISTORY_SIZE - 1)) == 0, "the key history ring needs a power of two");
+constexpr int HISTORY_MASK = HISTORY_SIZE - 1;
 
 // Bytes of board::line_bits: 8 ranks, 8 files, 15 diagonals and 15 anti-diagonals (lines.h), and
 // two of padding.
@@ -150,9 +152,5 @@ extern const int32_t pawn_code[2];
 extern const int32_t pawn_step[2];
 extern const char PIECE_LETTERS[];
 
-void board_reset(board *b);
-void board_init_list(board *b);
 void board_copy(board *dst, const board *src);
 bool piece_valid(int code);
-int32_t board_psq_opening_sum(const board *b);
-int32_t board_psq_endgame_sum(const board *b);

@@ -6,6 +6,7 @@
 #include "board/make_move.h"
 #include "board/move.h"
 #include "base/output.h"
+#include "board/setup.h"
 
 int piece_from_letter(char letter) {
     // A loop rather than strchr, which would also find the terminating NUL.

@@ -1,9 +1,7 @@
 // Making and taking back moves and the null move, with incremental lists, counters, piece-square
-// sums and keys; the repetition and fifty-move test over the key history.
+// sums, keys and the key history (which the draw rules of rules.cpp read).
 #include "board/make_move.h"
 
-#include "board/attack.h"
-#include "board/movegen.h"
 #include "board/key.h"
 #include "board/lines.h"
 #include "board/piece_square.h"
@@ -18,8 +16,6 @@
 // could meet overwritten slots, far beyond any search depth. history_len counts every push: it
 // starts at most at HISTORY_SIZE and grows by one per move of a command's list, so it cannot
 // overflow.
-static_assert((HISTORY_SIZE & (HISTORY_SIZE - 1)) == 0, "the key history ring needs a power of two");
-constexpr int HISTORY_MASK = HISTORY_SIZE - 1;
 
 constexpr std::array<int32_t, 256> castle_mask = board_table_from<int32_t, 256>([](int sq) {
     switch (sq) {
@@ -372,20 +368,4 @@ void board_play_null(board *b, undo_info *undo) {
 
 void board_take_back_null(board *b, const undo_info *undo) {
     restore_state(b, undo);
-}
-
-bool position_is_drawn(const board *b) {
-    const int h = b->halfmove_clock;
-    if (h < 100) {
-        const unsigned n = static_cast<unsigned>(b->history_len);
-        for (int d = 4; d <= h; d += 2)
-            if (b->key_history[(n - d) & HISTORY_MASK] == b->position_key) return true;
-        return false;
-    }
-    if (h == 100) {
-        checkers ch;
-        find_king_checkers(&ch, b);
-        return ch.count == 0 || evasion_exists(b, &ch);
-    }
-    return true;
 }

@@ -1,4 +1,4 @@
-// Making and taking back moves and the null move, and the repetition / fifty-move test.
+// Making and taking back moves and the null move (the draw rules over the key history are rules.h's).
 #pragma once
 
 #include <cstddef>
@@ -53,4 +53,3 @@ inline hash_key board_key_after_null(const board *b) {
     return b->en_passant != 0 ? key ^ key_en_passant(b->en_passant) : key;
 }
 void board_take_back_null(board *b, const undo_info *undo);
-bool position_is_drawn(const board *b);

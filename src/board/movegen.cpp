@@ -5,7 +5,7 @@
 #include <cassert>
 #include <initializer_list>
 
-#include "board/legality.h"
+#include "board/pins.h"
 #include "board/lines.h"
 #include "board/make_move.h"
 
@@ -169,6 +169,20 @@ template <evasion_mode MODE> inline int king_evasions(move *out, int n, const bo
     return n;
 }
 
+// The moves of the side to move's pieces other than the king onto the square t: a capture of the
+// checker or an interposition.
+template <evasion_mode MODE> inline int piece_moves_onto(move *out, int n, const board *b, int t) {
+    for (const int32_t *p = b->piece_list[b->side_to_move] + 1; *p; p++) {
+        const int from = *p;
+        if ((b->cell[from] & delta_mask[t - from + DELTA_OFFSET]) && path_is_clear(b, from, t) &&
+            free_to_move<MODE>(b, from)) {
+            out[n++] = plain(from, t);
+            if (found_one<MODE>(n)) return n;
+        }
+    }
+    return n;
+}
+
 // Captures of the single checker on q: by pawns (lower column first), en
 // passant, then by pieces.
 template <evasion_mode MODE> inline int checker_captures(move *out, int n, const board *b, int q) {
@@ -192,15 +206,7 @@ template <evasion_mode MODE> inline int checker_captures(move *out, int n, const
             }
         }
     }
-    for (const int32_t *p = b->piece_list[c] + 1; *p; p++) {
-        int from = *p;
-        if ((b->cell[from] & delta_mask[q - from + DELTA_OFFSET]) && path_is_clear(b, from, q) &&
-            free_to_move<MODE>(b, from)) {
-            out[n++] = plain(from, q);
-            if (found_one<MODE>(n)) return n;
-        }
-    }
-    return n;
+    return piece_moves_onto<MODE>(out, n, b, q);
 }
 
 // Interpositions on the line of a checking slider on q, nearest the king first.
@@ -218,14 +224,8 @@ template <evasion_mode MODE> inline int interpositions(move *out, int n, const b
             out[n++] = plain(behind - s, t);
             if (found_one<MODE>(n)) return n;
         }
-        for (const int32_t *p = b->piece_list[c] + 1; *p; p++) {
-            int from = *p;
-            if ((b->cell[from] & delta_mask[t - from + DELTA_OFFSET]) && path_is_clear(b, from, t) &&
-                free_to_move<MODE>(b, from)) {
-                out[n++] = plain(from, t);
-                if (found_one<MODE>(n)) return n;
-            }
-        }
+        n = piece_moves_onto<MODE>(out, n, b, t);
+        if (found_one<MODE>(n)) return n;
     }
     return n;
 }
@@ -614,7 +614,7 @@ bool evasion_exists(const board *b, const checkers *r) {
 void collect_legal_moves(move_list *list, const board *b) {
     checkers r;
     pin_record pins;
-    legality_checks_and_pins(&r, &pins, b);
+    pins_and_checks(&r, &pins, b);
     if (r.count) {
         collect_legal_evasions(list, b, &r);
         return;

@@ -10,9 +10,8 @@
 
 #include "board/attack.h"
 #include "board/exchange.h"
-#include "board/legality.h"
+#include "board/rules.h"
 #include "board/make_move.h"
-#include "board/predicates.h"
 #include "eval/eval.h"
 #include "search/draw.h"
 #include "search/ordering.h"
@@ -102,10 +101,10 @@ void node_remember(search_thread &t, const node_context &n, move best_move, int 
     if (best_value >= n.beta && !move_is_forcing(best_move, n.b)) {
         counter_move_store(memory, best_move, n.prev_move, n.b);
         for (int i = 0; i < searched_count - 1; i++) {
-            history_count_try(memory, searched[i], n.b);
+            history_count(memory, searched[i], n.b, false);
             history_on_fail(memory, searched[i], n.b, n.depth);
         }
-        history_count_success(memory, best_move, n.b);
+        history_count(memory, best_move, n.b, true);
     }
 }
 

@@ -4,7 +4,7 @@
 #include <algorithm>
 
 #include "board/exchange.h"
-#include "board/legality.h"
+#include "board/rules.h"
 
 namespace {
 
@@ -328,31 +328,19 @@ void counter_move_store(ordering_memory &memory, move m, move previous_move, con
     if (counter >= 0) (&memory.counter_moves[0][0][0])[counter] = m;
 }
 
-void history_count_success(ordering_memory &memory, move m, const board *b) {
+void history_count(ordering_memory &memory, move m, const board *b, bool success) {
     if (move_is_forcing(m, b)) return;
     int index = history_index(m, b);
     if (index < 0) return;
     uint16_t &tried = memory.history_tried[index];
     uint16_t &hit = memory.history_hit[index];
+    const int gain = success ? 1 : 0;
+    // Near the counters' limit both are halved, the hit rounding up as if counted first.
     if (tried + 1 >= HISTORY_COUNT_LIMIT) {
-        tried = (uint16_t)((tried + 2) / 2);
-        hit = (uint16_t)((hit + 2) / 2);
-    } else {
-        tried++;
-        hit++;
-    }
-}
-
-void history_count_try(ordering_memory &memory, move m, const board *b) {
-    if (move_is_forcing(m, b)) return;
-    int index = history_index(m, b);
-    if (index < 0) return;
-    uint16_t &tried = memory.history_tried[index];
-    uint16_t &hit = memory.history_hit[index];
-    if (tried + 1 >= HISTORY_COUNT_LIMIT) {
-        hit = (uint16_t)((hit + 1) / 2);
+        hit = (uint16_t)((hit + 1 + gain) / 2);
         tried = (uint16_t)((tried + 2) / 2);
     } else {
         tried++;
+        hit = (uint16_t)(hit + gain);
     }
 }

@@ -78,8 +78,8 @@ void root_order(move_list *list, board *b, move table_move, const ordering_memor
 void history_on_best(ordering_memory &memory, move m, const board *b, int depth, int height);
 void history_on_fail(ordering_memory &memory, move m, const board *b, int depth);
 void counter_move_store(ordering_memory &memory, move m, move previous_move, const board *b);
-void history_count_success(ordering_memory &memory, move m, const board *b);
-void history_count_try(ordering_memory &memory, move m, const board *b);
+// One more try of a quiet move at a node that was cut, and one more hit when it made the cut.
+void history_count(ordering_memory &memory, move m, const board *b, bool success);
 
 // Ordering helpers shared with the tests: the capture score, whether a capture or promotion is bad,
 // and the 0..767 history index (-1 when the from-square holds no man).

@@ -124,3 +124,14 @@ int late_move_reduction(const search_params &p, const node_context &n, const mov
         r += 1;
     return r;
 }
+
+bool move_is_delta_prunable(move m, board *b) {
+    int c = b->side_to_move;
+    int from = move_from(m), to = move_to(m);
+    if (piece_is_pawn(b->cell[from]) && square_relative_row(to, c) >= ROW_SEVENTH) return false;
+    int victim = move_victim(m, b);
+    if ((victim & ~3) == (WHITE_QUEEN & ~3)) return false;
+    if (move_kind(m) != MOVE_EN_PASSANT && piece_is_pawn(victim) && square_relative_row(to, c) <= ROW_SECOND)
+        return false;
+    return !move_checks_king(m, b);
+}

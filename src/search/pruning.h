@@ -8,7 +8,7 @@
 #include <cstdint>
 
 #include "board/board.h"
-#include "board/legality.h"
+#include "board/rules.h"
 #include "board/move.h"
 #include "search/params.h"
 #include "search/score.h"
@@ -169,3 +169,8 @@ bool prune_move_count(const search_thread &t, const node_context &n, const move_
 // The late-move reduction of a move that was neither pruned nor extended (0 when none applies).
 int late_move_reduction(const search_params &p, const node_context &n, const move_facts &f, int new_depth,
                         reduction_state *rs);
+
+// A capture that cannot change the balance by more than its victim: not a pawn's move to the
+// seventh row or beyond, not the capture of a queen, not the capture of a pawn on the second row
+// (other than en passant), not a check. Plays and takes back checks, hence the mutable board.
+bool move_is_delta_prunable(move m, board *b);

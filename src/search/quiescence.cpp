@@ -7,9 +7,8 @@
 
 #include "board/attack.h"
 #include "board/exchange.h"
-#include "board/legality.h"
+#include "board/rules.h"
 #include "board/make_move.h"
-#include "board/predicates.h"
 #include "eval/eval.h"
 #include "search/draw.h"
 #include "search/ordering.h"

@@ -9,6 +9,7 @@
 #include "board/make_move.h"
 #include "board/move.h"
 #include "board/movegen.h"
+#include "board/setup.h"
 #include "uci/settings.h"
 
 namespace {

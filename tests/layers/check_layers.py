@@ -1,9 +1,12 @@
 #!/usr/bin/env python3
 """The layering of the engine sources: every #include "..." of a file under src/ names a header of
 its own layer or of a lower one. The layers, lowest first: base (src/base), board (src/board), eval
-(src/eval), search (src/search), uci (src/uci); src/main.cpp is above them all. And in the
-layers of CIRCLE_FREE, no modules (a header with its source, e.g. search/node.h and
-search/node.cpp) include each other in a circle.
+(src/eval), search (src/search), uci (src/uci); src/main.cpp is above them all. In the layers of
+CIRCLE_FREE, no modules (a header with its source, e.g. search/node.h and search/node.cpp) include
+each other in a circle; and in those of CALL_CIRCLE_FREE, no modules use each other in a circle
+through the names they offer (their functions, types, tables and constants at namespace scope), so
+that a circle made by a declaration in one module's header and a definition in another's source,
+which no include shows, is found too.
 
     check_layers.py SRC_DIR       checks the tree, prints each offending include, status 1 if any
     check_layers.py --self-test   checks the checker on small trees made up for the purpose
@@ -17,6 +20,8 @@ LAYERS = ["base", "board", "eval", "search", "uci"]
 TOP = len(LAYERS)  # src/main.cpp
 # The layers whose modules include each other in no circle (board, eval and uci still have some).
 CIRCLE_FREE = ["search"]
+# The layers whose modules use each other's names in no circle.
+CALL_CIRCLE_FREE = ["board"]
 INCLUDE = re.compile(r'^\s*#\s*include\s*"([^"]+)"')
 SOURCE_SUFFIXES = (".h", ".hpp", ".cpp", ".cc")
 
@@ -110,7 +115,146 @@ def offences(src):
                 elif other > own:
                     found.append((rel, number, line.strip(),
                                   f"{layer_name(own)} includes the higher layer {layer_name(other)}"))
-    return found + circle_offences(edges)
+    return found + circle_offences(edges) + [o for layer in CALL_CIRCLE_FREE for o in call_offences(src, layer)]
+
+
+CODE_NOISE = re.compile(r'//[^\n]*|/\*.*?\*/|"(?:\\.|[^"\\\n])*"|\'(?:\\.|[^\'\\\n])*\'|^\s*#[^\n]*', re.S | re.M)
+IDENT = re.compile(r"[A-Za-z_]\w*")
+DECLARED_TYPE = re.compile(
+    r"^(?:template\s*<[^>]*>\s*)?(?:struct|class|union|enum(?:\s+class)?)\s+(?:alignas\s*\([^)]*\)\s*)?([A-Za-z_]\w*)")
+DECLARED_ALIAS = re.compile(r"^(?:template\s*<[^>]*>\s*)?using\s+([A-Za-z_]\w*)\s*=")
+NOT_A_NAME = {"const", "constexpr", "inline", "extern", "static", "operator", "noexcept", "override", "enum"}
+# A name that follows a member access, or that a declaration introduces (a type or `*`, `&`, `>`
+# before it and `;`, `=`, `,`, `)`, `[` or `{` after it: a field, a parameter, a local), is no use.
+NAME_USE = re.compile(r"(?<![\w.>:])(?<!->)([A-Za-z_]\w*)")
+DECLARATION = re.compile(r"(?:[A-Za-z_]\w*|[*&>])\s+$")
+KEYWORDS = {"return", "case", "else", "do", "throw", "co_return", "delete", "new", "sizeof", "typename"}
+
+
+def offered_names(text):
+    """The names a file declares at namespace scope outside an anonymous namespace and not static:
+    functions, types with a body and their enumerators, aliases, tables and constants; and of them
+    the functions it defines. The text has no comments, literals or preprocessor lines."""
+    names, defined = set(), set()
+    depth = 0            # braces open that are no namespace's
+    private = []         # per open namespace: whether it is anonymous
+    chunk, body_from, enum_open = "", 0, False
+    i = 0
+    while i < len(text):
+        ch = text[i]
+        if depth == 0:
+            match = re.match(r"namespace\s*([A-Za-z_]\w*)?\s*\{", text[i:]) if not chunk.strip() else None
+            if match:
+                private.append(match.group(1) is None)
+                i += match.end()
+                continue
+            if ch == "}" and private and not chunk.strip():
+                private.pop()
+            elif ch in ";{":
+                statement = chunk.strip()
+                if not any(private):
+                    declared = declared_names(statement, ch)
+                    names |= declared
+                    if ch == "{" and "(" in statement:
+                        defined |= declared
+                enum_open = ch == "{" and statement.startswith("enum") and not any(private)
+                chunk, body_from = "", i + 1
+                depth = 1 if ch == "{" else 0
+            else:
+                chunk += ch
+        else:
+            depth += {"{": 1, "}": -1}.get(ch, 0)
+            if depth == 0 and enum_open:
+                names |= {m.group(1) for m in re.finditer(r"([A-Za-z_]\w*)\s*(?:=[^,]*)?(?:,|$)", text[body_from:i])}
+                enum_open = False
+        i += 1
+    return names, defined
+
+
+def declared_names(statement, end):
+    """The name a namespace-scope statement (ended by `;` or an opening brace) declares, if any."""
+    statement = re.sub(r"\[\[[^\]]*\]\]", " ", statement).strip()
+    if not statement or re.match(r"(static\b|static_assert\b|return\b|friend\b)", statement):
+        return set()
+    match = DECLARED_TYPE.match(statement)
+    if match:
+        return {match.group(1)} if end == "{" or statement.startswith("enum") else set()  # not a forward declaration
+    match = DECLARED_ALIAS.match(statement)
+    if match:
+        return {match.group(1)}
+    statement = re.sub(r"^template\s*<.*?>\s*", "", statement)
+    head = re.split(r"[=\[]", statement, maxsplit=1)[0]
+    if "(" in head:
+        head = head.split("(", 1)[0]
+    words = [w for w in IDENT.findall(head) if w not in NOT_A_NAME]
+    return {words[-1]} if len(words) >= 2 else set()
+
+
+def used_names(text):
+    """The names a text uses: not after a member access, not where a declaration introduces them."""
+    used = set()
+    for match in NAME_USE.finditer(text):
+        name, before = match.group(1), text[max(0, match.start() - 40):match.start()]
+        after = text[match.end():match.end() + 2].lstrip()[:1]
+        introduced = after in (";", "=", ",", ")", "[", "{") and DECLARATION.search(before)
+        if introduced and DECLARATION.search(before).group(0).strip() not in KEYWORDS:
+            continue
+        used.add(name)
+    return used
+
+
+def call_offences(src, layer):
+    """The circles of modules within one layer that use each other's offered names, as (file, 0,
+    "", reason) for one file of each module on a circle."""
+    folder = os.path.join(src, layer)
+    texts, files = {}, {}
+    for file_name in sorted(os.listdir(folder)) if os.path.isdir(folder) else []:
+        if not file_name.endswith(SOURCE_SUFFIXES):
+            continue
+        module = os.path.splitext(file_name)[0]
+        with open(os.path.join(folder, file_name), encoding="utf-8", errors="replace") as f:
+            texts.setdefault(module, []).append(CODE_NOISE.sub(" ", f.read()))
+        files.setdefault(module, f"{layer}/{file_name}")
+    # A name belongs to the modules that define it (a function declared in one module's header and
+    # defined in another's source is the second's), else to those that declare it.
+    declarers, definers = {}, {}
+    for module, parts in texts.items():
+        for part in parts:
+            names, defined = offered_names(part)
+            for name in names:
+                declarers.setdefault(name, set()).add(module)
+            for name in defined:
+                definers.setdefault(name, set()).add(module)
+    owners = {name: definers.get(name, modules) for name, modules in declarers.items()}
+    uses = {}
+    for module, parts in texts.items():
+        for name in used_names(" ".join(parts)):
+            for owner in owners.get(name, ()):
+                if module not in owners[name]:
+                    uses.setdefault(module, {}).setdefault(owner, set()).add(name)
+    found = []
+    for module in sorted(uses):
+        for used in sorted(uses[module]):
+            back = module_path(uses, used, module)
+            if back is not None:
+                names = ", ".join(sorted(uses[module][used])[:4])
+                found.append((files[module], 0, "",
+                              f"a circle of calls: {' -> '.join([module] + back)} ({module} uses {names})"))
+    return found
+
+
+def module_path(uses, start, goal):
+    """A path of modules from start to goal along `uses`, or None."""
+    seen, stack = {start}, [[start]]
+    while stack:
+        trail = stack.pop()
+        if trail[-1] == goal:
+            return trail
+        for nxt in sorted(uses.get(trail[-1], ()), reverse=True):
+            if nxt not in seen:
+                seen.add(nxt)
+                stack.append(trail + [nxt])
+    return None
 
 
 def check(src):
@@ -142,6 +286,17 @@ def self_test():
           "search/c.h": ok, "search/c.cpp": '#include "search/a.h"\n'},
          [("search/a.h", 1), ("search/b.h", 1), ("search/c.cpp", 1)]),
         ({"search/a.h": ok, "search/a.cpp": '#include "search/a.h"\n#include "search/b.h"\n', "search/b.h": ok}, []),
+        # Modules of board that use each other's names with no include between them: a header that
+        # declares a function another module defines, which uses the header's record.
+        ({"board/a.h": "struct a_record { int x; };\nint b_count(const a_record &r);\n"
+                       "inline int a_twice(const a_record &r) { return 2 * b_count(r); }\n",
+          "board/b.cpp": "int b_count(const a_record &r) { return r.x; }\n"},
+         [("board/a.h", 0), ("board/b.cpp", 0)]),
+        # One way only: names that are only fields, parameters, members or private are no use.
+        ({"board/a.h": "struct a_record { int x; };\nenum a_kind { A_ONE, A_TWO };\n",
+          "board/b.h": "struct b_record { int a_twice; a_kind kind; };\n",
+          "board/b.cpp": "namespace {\nint b_helper(a_record r) { return r.x + A_ONE; }\n}\n",
+          "board/a.cpp": "static int b_helper(int b_record, a_record *r) { return r->a_twice + 1; }\n"}, []),
     ]
     failed = 0
     for files, expected in cases:

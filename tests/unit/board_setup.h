@@ -13,6 +13,7 @@
 #include "board/key.h"
 #include "board/make_move.h"
 #include "board/move.h"
+#include "board/setup.h"
 #include "eval/king_safety.h"
 #include "board/piece_square.h"
 #include "uci/command.h"

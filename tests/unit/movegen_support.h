@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "board/exchange.h"
-#include "board/legality.h"
+#include "board/rules.h"
 #include "board/movegen.h"
 #include "board_setup.h"
 

@@ -5,7 +5,7 @@
 #include <string>
 
 #include "board_setup.h"
-#include "board/legality.h"
+#include "board/rules.h"
 #include "board/movegen.h"
 
 namespace {

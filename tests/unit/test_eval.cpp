@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "board/exchange.h"
-#include "board/legality.h"
+#include "board/rules.h"
 #include "board/movegen.h"
 #include "eval/passed.h"
 #include "eval_setup.h"

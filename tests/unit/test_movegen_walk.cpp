@@ -6,6 +6,7 @@
 #include <cstring>
 #include <random>
 
+#include "board/setup.h"
 #include "movegen_support.h"
 
 namespace {

@@ -213,21 +213,21 @@ TEST_F(OrderingTest, SuccessCountersHalveAtTheLimit) {
     int i = history_index(m, b);
     EXPECT_EQ(memory().history_hit[i], 1);
     EXPECT_EQ(memory().history_tried[i], 1);
-    history_count_success(memory(), m, b);
-    history_count_try(memory(), m, b);
+    history_count(memory(), m, b, true);
+    history_count(memory(), m, b, false);
     EXPECT_EQ(memory().history_hit[i], 2);
     EXPECT_EQ(memory().history_tried[i], 3);
     memory().history_tried[i] = 2046;
     memory().history_hit[i] = 1001;
-    history_count_success(memory(), m, b); // 2047: no halving yet
+    history_count(memory(), m, b, true); // 2047: no halving yet
     EXPECT_EQ(memory().history_tried[i], 2047);
     EXPECT_EQ(memory().history_hit[i], 1002);
-    history_count_success(memory(), m, b); // would reach 2048
+    history_count(memory(), m, b, true); // would reach 2048
     EXPECT_EQ(memory().history_tried[i], 1024);
     EXPECT_EQ(memory().history_hit[i], 502);
     memory().history_tried[i] = 2047;
     memory().history_hit[i] = 1001;
-    history_count_try(memory(), m, b);
+    history_count(memory(), m, b, false);
     EXPECT_EQ(memory().history_tried[i], 1024);
     EXPECT_EQ(memory().history_hit[i], 501);
     // The picker reports the ratio for a history-ordered quiet move, 16384 for the table move.

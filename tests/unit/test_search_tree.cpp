@@ -147,7 +147,7 @@ TEST(SearchTreeLateMoveReduction, Conditions) {
 
 } // namespace
 
-#include "board/legality.h"
+#include "board/rules.h"
 #include "search/quiescence.h"
 #include "search_setup.h"
 

@@ -335,7 +335,167 @@ describe('the page', () => {
         assert.match(position, /^position fen [rnbqk]{8}\/pppppppp\/8\/8\/8\/8\/PPPPPPPP\/[RNBQK]{8} w \S+ - 0 1$/);
     });
 
+    test('keeps the limited strength\'s message, which names the best move, out of the game', async () => {
+        await page.uncheck('#chess960');
+        await page.selectOption('#strength', '1000');
+        const status = await page.textContent('#engine-status');
+        // The engine's reply to the start position at Elo 1000 mostly differs from its best move.
+        for (let game = 0; game < 8; game++) {
+            const replies = (await received()).filter(line => line.startsWith('bestmove')).length;
+            await page.click('#new-game');
+            await page.waitForFunction(count => window.vexaPage.received.filter(line => line.startsWith('bestmove'))
+                .length > count && document.querySelectorAll('#moves .move').length === 1, replies, {timeout: 30000});
+            if ((await received()).some(line => /^info string UCI_Elo \d+ plays /.test(line))) break;
+        }
+        assert.ok((await received()).some(line => /^info string UCI_Elo \d+ plays /.test(line)), 'no message came');
+        assert.doesNotMatch(await page.innerText('body'), /instead of/);
+        assert.equal(await page.textContent('#engine-status'), status);
+    });
+
+    test('says in words what is wrong with a FEN', async () => {
+        const cases = [
+            ['rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR x KQkq - 0 1', /^not a FEN: the side to move .* is not w or b$/],
+            ['rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP w KQkq - 0 1', /^not a FEN: the board .* is not eight ranks/],
+            ['4k3/8/8/8/8/8/8/4K3 w - - often 1', /^not a FEN: the halfmove clock .* is not a number$/],
+            ['8/8/8/8/8/8/8/8 w - - 0 1', /^not a legal position: the board is empty$/],
+            ['4k3/8/8/8/8/8/8/4KK2 w - - 0 1', /^not a legal position: each side must have one king$/],
+            ['4k3/4Q3/8/8/8/8/8/4K3 w - - 0 1', /^not a legal position: the side not to move is in check$/],
+        ];
+        const fen = await page.inputValue('#fen');
+        for (const [text, message] of cases) {
+            await page.fill('#fen', text);
+            await page.click('#fen-load');
+            assert.match(await page.textContent('#game-status'), message, text);
+        }
+        assert.equal(await move_count(), 1, 'a bad FEN changed the game');
+        await page.fill('#fen', fen);
+    });
+
+    test('shows a whole FEN in its field', async () => {
+        await page.fill('#fen', 'r1bqkb1r/pppp1ppp/2n2n2/4p3/2B1P3/5N2/PPPP1PPP/RNBQK2R w KQkq - 4 4');
+        const field = await page.$eval('#fen', input => ({width: input.clientWidth, text: input.scrollWidth}));
+        assert.ok(field.text <= field.width, `the text ${field.text} px in a field of ${field.width} px`);
+    });
+
+    test('lists full strength once, not again as the top Elo', async () => {
+        const levels = await page.$$eval('#strength option', options => options.map(option => option.textContent));
+        assert.equal(levels[0], 'full strength');
+        const top = Number(/max (\d+)/.exec((await received()).find(line => line.startsWith('option name UCI_Elo ')))[1]);
+        assert.equal(levels[levels.length - 1], `Elo ${top - 50}`);
+    });
+
+    test('clears the analysis lines on a new game in play', async () => {
+        await page.check('input[value=analyse]');
+        await page.waitForFunction(() => document.querySelectorAll('#lines li').length === 3, null, {timeout: 30000});
+        await page.check('input[value=play]');
+        await page.selectOption('#user-color', 'white');
+        await page.click('#new-game');
+        await page.waitForFunction(() => document.querySelectorAll('#moves .move').length === 0);
+        assert.equal(await page.locator('#lines li').count(), 0);
+    });
+
+    test('does not scroll sideways on a 390-pixel-wide phone', async () => {
+        await page.setViewportSize({width: 390, height: 844});
+        for (const mode of ['play', 'analyse']) {
+            await page.check(`input[value=${mode}]`);
+            if (mode === 'analyse') {
+                await page.waitForFunction(() => document.querySelectorAll('#lines li').length === 3, null, {timeout: 30000});
+            }
+            // The board takes its new size at the next frame (chessground watches its element's size).
+            await page.waitForFunction(() => document.documentElement.scrollWidth <= window.innerWidth, null,
+                {timeout: 5000, polling: 'raf'}).catch(() => {});
+            const width = await page.evaluate(() => [document.documentElement.scrollWidth, window.innerWidth,
+                [...document.querySelectorAll('*')].filter(e => e.getBoundingClientRect().right > window.innerWidth)
+                    .map(e => `${e.tagName}#${e.id}.${e.className} ${e.getBoundingClientRect().right}`).join(', ')]);
+            assert.ok(width[0] <= width[1], `${mode}: the page is ${width[0]} px wide in a window of ${width[1]}: ${width[2]}`);
+        }
+        await page.click('#analyse-toggle');
+        await page.setViewportSize({width: 1280, height: 720});
+    });
+
+    test('shows no win/draw/loss bar while the engine sends none', async () => {
+        if ((await received()).some(line => / wdl \d+/.test(line))) return;
+        assert.equal(await page.locator('#wdl-bar').isHidden(), true);
+    });
+
     test('had no console errors', () => {
+        assert.deepEqual(page.errors, []);
+    });
+});
+
+// The page over an engine whose score lines carry `wdl 500 300 200`: a wrapper of Vexa() lists
+// UCI_ShowWDL when the engine does not, and from the page's setoption on writes those figures after
+// every score (in place of the engine's own, if it has the option).
+describe('the page with win/draw/loss figures', () => {
+    let page;
+    before(async () => {
+        page = await browser.newPage();
+        page.errors = [];
+        page.on('pageerror', error => page.errors.push(String(error)));
+        await page.addInitScript(() => {
+            function wdl_engine(engine) {
+                const listeners = [];
+                const early = [];
+                let listed = false;
+                let on = false;
+                const deliver = line => {
+                    if (listeners.length === 0) early.push(line);
+                    else for (const listener of listeners) listener(line);
+                };
+                engine.addMessageListener(line => {
+                    if (line.startsWith('option name UCI_ShowWDL ')) listed = true;
+                    if (line === 'uciok' && !listed) deliver('option name UCI_ShowWDL type check default false');
+                    if (on) {
+                        line = line.replace(/ wdl \d+ \d+ \d+/, '')
+                            .replace(/( score (cp|mate) -?\d+( lowerbound| upperbound)?)/, '$1 wdl 500 300 200');
+                    }
+                    deliver(line);
+                });
+                return {
+                    postMessage(line) {
+                        if (line === 'setoption name UCI_ShowWDL value true') on = true;
+                        if (on && !listed && line.startsWith('setoption name UCI_ShowWDL ')) return;
+                        engine.postMessage(line);
+                    },
+                    addMessageListener(listener) {
+                        listeners.push(listener);
+                        for (const line of early.splice(0)) listener(line);
+                    },
+                    terminate: () => engine.terminate(),
+                };
+            }
+            let factory;
+            Object.defineProperty(window, 'Vexa', {
+                configurable: true,
+                get: () => options => factory(options).then(wdl_engine),
+                set: value => {
+                    factory = value;
+                },
+            });
+        });
+        await page.goto(servers.isolated.url);
+        await page.waitForSelector('body[data-engine=ready]', {timeout: 60000});
+    });
+    after(async () => {
+        await page.close();
+    });
+
+    test('turns UCI_ShowWDL on and draws the bar for white, whichever side is to move', async () => {
+        const shown = shares => page.waitForFunction(shares => document.getElementById('wdl-bar').dataset.wdl === shares
+            && !document.getElementById('wdl-bar').hidden, shares, {timeout: 30000});
+        assert.equal(await page.locator('#wdl-bar').isHidden(), true, 'a bar before any figures');
+        await page.check('input[value=analyse]');
+        await shown('50.0 30.0 20.0');
+        await page.fill('#fen', 'rnbqkbnr/pppppppp/8/8/4P3/8/PPPP1PPP/RNBQKBNR b KQkq - 0 1');
+        await page.click('#fen-load');
+        await shown('20.0 30.0 50.0');
+        assert.match(await page.getAttribute('#wdl-bar', 'title'), /^white wins 20%, draw 30%, black wins 50%$/);
+        const sent = await page.evaluate(() => window.vexaPage.sent.slice());
+        const on = sent.indexOf('setoption name UCI_ShowWDL value true');
+        assert.ok(on > 0 && on < sent.findIndex(line => line.startsWith('go ')), sent.join('\n'));
+        await page.click('#analyse-toggle');
+        await page.click('#new-game');
+        assert.equal(await page.locator('#wdl-bar').isHidden(), true, 'a new game kept the bar');
         assert.deepEqual(page.errors, []);
     });
 });

@@ -3,7 +3,7 @@
 
 #include <cstring>
 
-#include "board/legality.h"
+#include "board/rules.h"
 #include "board/make_move.h"
 
 namespace {

@@ -133,7 +133,7 @@ function game_load_pgn(text) {
     const chess960 = variant === 'chess960' || variant === 'fischerandom' || variant === 'chess 960';
     if (chess960) pgn.headers.delete('Variant');
     const start = startingPosition(pgn.headers).unwrap(position => position, error => {
-        throw new Error(`the start position: ${error.message}`);
+        throw new Error(`the start position: ${setup_fault(error)}`);
     });
     game_reset(makeFen(start.toSetup()), chess960);
     for (const node of pgn.moves.mainline()) {
@@ -190,6 +190,8 @@ const engine = {
     onBest: null,
     eloMin: 1000,
     eloMax: 2150,
+    showWdl: false, // the engine lists UCI_ShowWDL: the page turns it on
+    showStrings: true, // false during a game's search: a limited strength's message names the best move
 };
 
 function engine_send(line) {
@@ -203,18 +205,22 @@ function engine_line(line) {
         const min = / min (\d+)/.exec(line);
         const max = / max (\d+)/.exec(line);
         if (min && max) [engine.eloMin, engine.eloMax] = [Number(min[1]), Number(max[1])];
+    } else if (line.startsWith('option name UCI_ShowWDL type check')) {
+        engine.showWdl = true;
     } else if (line === 'uciok') {
         strength_fill();
+        if (engine.showWdl) engine_send('setoption name UCI_ShowWDL value true');
     } else if (line === 'readyok') {
         const waiter = engine.readyWaiter;
         engine.readyWaiter = null;
         if (waiter) waiter();
     } else if (line.startsWith('info string ')) {
-        $('engine-status').textContent = line.slice(12);
+        if (engine.showStrings) $('engine-status').textContent = line.slice(12);
     } else if (line.startsWith('info ') && engine.onInfo) {
         engine.onInfo(line);
     } else if (line.startsWith('bestmove')) {
         engine.searching = false;
+        engine.showStrings = true;
         const best = engine.onBest;
         engine.onBest = null;
         engine.onInfo = null;
@@ -240,9 +246,10 @@ function engine_ready() {
     });
 }
 
-// Starts a search of the current position; onInfo gets each info line, onBest the best move.
+// Starts a search of the current position; onInfo gets each info line, onBest the best move. A
+// search with showStrings false keeps the engine's info strings out of the header until it ends.
 let searchTicket = 0;
-async function engine_search(goCommand, onInfo, onBest, options = []) {
+async function engine_search(goCommand, onInfo, onBest, options = [], showStrings = true) {
     const ticket = ++searchTicket;
     await engine_stop();
     if (ticket !== searchTicket) return; // a later request came in while this one waited
@@ -251,6 +258,7 @@ async function engine_search(goCommand, onInfo, onBest, options = []) {
     engine.onInfo = onInfo;
     engine.onBest = onBest;
     engine.searching = true;
+    engine.showStrings = showStrings;
     engine_send(goCommand);
 }
 
@@ -259,7 +267,8 @@ function engine_cancel() {
     return engine_stop();
 }
 
-// An info line's fields: multipv, depth, score (for the side to move: cp or mate) and pv.
+// An info line's fields: multipv, depth, score (for the side to move: cp or mate), wdl (win, draw
+// and loss per mille for the side to move, when the engine sends them) and pv.
 function info_parse(line) {
     const words = line.split(' ');
     const info = {multipv: 1};
@@ -273,6 +282,10 @@ function info_parse(line) {
             info.kind = words[++i];
             info.value = Number(words[++i]);
             if (words[i + 1] === 'lowerbound' || words[i + 1] === 'upperbound') info.bound = words[++i];
+        } else if (word === 'wdl') {
+            const wdl = words.slice(i + 1, i + 4).map(Number);
+            if (wdl.length === 3 && wdl.every(n => Number.isFinite(n) && n >= 0)) info.wdl = wdl;
+            i += 3;
         } else if (word === 'pv') {
             info.pv = words.slice(i + 1);
             break;
@@ -313,8 +326,10 @@ function strength_fill() {
     const select = $('strength');
     const chosen = select.value;
     select.length = 1;
-    for (let elo = engine.eloMin; elo <= engine.eloMax; elo += 50) select.add(new Option(`Elo ${elo}`, String(elo)));
+    // At the top of its range UCI_Elo is the unlimited search, which "full strength" already is.
+    for (let elo = engine.eloMin; elo < engine.eloMax; elo += 50) select.add(new Option(`Elo ${elo}`, String(elo)));
     select.value = chosen;
+    if (select.selectedIndex < 0) select.value = 'full';
 }
 
 function strength_commands() {
@@ -454,6 +469,28 @@ function eval_bar_show(cp, text) {
     $('eval-text').textContent = text;
 }
 
+// The win/draw/loss bar, for white from the left: shown only while the engine's lines carry wdl.
+function wdl_bar_show(wdl, turn) {
+    const bar = $('wdl-bar');
+    bar.hidden = !wdl;
+    if (!wdl) return;
+    const total = wdl[0] + wdl[1] + wdl[2] || 1;
+    const [white, draw, black] = (turn === 'white' ? wdl : [wdl[2], wdl[1], wdl[0]]).map(n => (100 * n) / total);
+    for (const [id, share] of [['wdl-white', white], ['wdl-draw', draw], ['wdl-black', black]]) {
+        $(id).style.width = `${share}%`;
+    }
+    const percent = share => `${Math.round(share)}%`;
+    bar.title = `white wins ${percent(white)}, draw ${percent(draw)}, black wins ${percent(black)}`;
+    bar.dataset.wdl = [white, draw, black].map(share => share.toFixed(1)).join(' ');
+}
+
+// A search's score of a position: the evaluation bar, the win/draw/loss bar and the graph's point.
+function score_show(info, position, ply) {
+    game.evals[ply] = score_white(info, position.turn);
+    eval_bar_show(game.evals[ply], score_text(info, position.turn));
+    wdl_bar_show(info.wdl, position.turn);
+}
+
 function graph_show() {
     const svg = $('graph');
     const count = game.positions.length;
@@ -482,8 +519,7 @@ function analysis_info(position, ply) {
         analysis.lines[info.multipv - 1] = info;
         analysis.lines.length = Math.min(analysis.lines.length, settings.multipv);
         if (info.multipv === 1 && !info.bound) {
-            game.evals[ply] = score_white(info, position.turn);
-            eval_bar_show(game.evals[ply], score_text(info, position.turn));
+            score_show(info, position, ply);
             graph_show();
         }
         lines_show(position);
@@ -517,9 +553,13 @@ function lines_show(position) {
     }
 }
 
-function analysis_start() {
+function analysis_clear() {
     analysis.lines = [];
     $('lines').textContent = '';
+}
+
+function analysis_start() {
+    analysis_clear();
     if (game_over()) {
         engine_cancel();
         return;
@@ -558,30 +598,27 @@ function play_engine_move() {
         if (info.kind !== undefined && info.multipv === 1 && !info.bound) last = info;
     }, best => {
         if (game_position() !== position) return;
-        if (last) {
-            game.evals[ply] = score_white(last, position.turn);
-            eval_bar_show(game.evals[ply], score_text(last, position.turn));
-        }
+        if (last) score_show(last, position, ply);
         const move = move_from_uci(position, best);
         if (!move) return;
         game_play(move);
         clock_switch(game_position().turn);
         if (game_over()) clock_stop();
         view_update();
-    }, ['setoption name MultiPV value 1', ...strength_commands()]);
+    }, ['setoption name MultiPV value 1', ...strength_commands()], false);
 }
 
-// After every change of the position: the engine's move, or the analysis of the new position.
+// After every change of the position: the engine's move, or the analysis of the new position. Lines
+// of an earlier position do not stay on screen.
 function position_changed() {
     view_update();
-    if (settings.mode === 'analyse') {
-        if (settings.analysing) analysis_start();
-        else engine_cancel();
-    } else if (engine_turn()) {
-        play_engine_move();
-    } else {
-        engine_cancel();
+    if (settings.mode === 'analyse' && settings.analysing) {
+        analysis_start();
+        return;
     }
+    analysis_clear();
+    if (engine_turn()) play_engine_move();
+    else engine_cancel();
 }
 
 function user_move(orig, dest) {
@@ -614,9 +651,29 @@ async function new_game(fen) {
     if (settings.mode === 'play') settings.orientation = settings.userColor;
     clock_reset();
     eval_bar_show(0, '0.00');
+    wdl_bar_show(null);
     if (settings.mode === 'play' && clock.on && engine_turn()) clock_switch(game_position().turn);
     position_changed();
 }
+
+// What is wrong with a FEN or a position set up from one, in words (chessops names it by a code).
+const SETUP_FAULTS = {
+    ERR_FEN: 'it does not have the fields of a FEN',
+    ERR_BOARD: 'the board (the first field) is not eight ranks of eight squares in pieces and digits',
+    ERR_POCKETS: 'the board has a pocket, which chess has not',
+    ERR_TURN: 'the side to move (the second field) is not w or b',
+    ERR_CASTLING: 'the castling rights (the third field) are not -, KQkq or rook files',
+    ERR_EP_SQUARE: 'the en-passant square (the fourth field) is not - or a square',
+    ERR_REMAINING_CHECKS: 'it has a count of checks, which chess has not',
+    ERR_HALFMOVES: 'the halfmove clock (the fifth field) is not a number',
+    ERR_FULLMOVES: 'the move number (the sixth field) is not a number',
+    ERR_EMPTY: 'the board is empty',
+    ERR_KINGS: 'each side must have one king',
+    ERR_OPPOSITE_CHECK: 'the side not to move is in check',
+    ERR_PAWNS_ON_BACKRANK: 'a pawn stands on the first or the last rank',
+    ERR_VARIANT: 'it is not a chess position',
+};
+const setup_fault = error => SETUP_FAULTS[error.message] || error.message;
 
 function show_error(text) {
     $('game-status').textContent = text;
@@ -668,9 +725,9 @@ function controls_wire() {
     $('fen-load').onclick = async () => {
         const text = $('fen').value.trim();
         const setup = parseFen(text);
-        if (setup.isErr) return show_error(`not a FEN: ${setup.error.message}`);
+        if (setup.isErr) return show_error(`not a FEN: ${setup_fault(setup.error)}`);
         const position = Chess.fromSetup(setup.value);
-        if (position.isErr) return show_error(`not a legal position: ${position.error.message}`);
+        if (position.isErr) return show_error(`not a legal position: ${setup_fault(position.error)}`);
         await new_game(text);
     };
     $('pgn-load').onclick = async () => {

@@ -17,7 +17,7 @@ bool side_is_stalemated(const board *b) {
 
 void legality_pins(pin_record *r, const board *b) {
     checkers found;
-    legality_checks_and_pins(&found, r, b);
+    pins_and_checks(&found, r, b);
 }
 
 void move_list_remove(move_list *list, int index) {

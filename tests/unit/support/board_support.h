@@ -7,7 +7,8 @@
 
 #include "board/attack.h"
 #include "board/board.h"
-#include "board/legality.h"
+#include "board/pins.h"
+#include "board/rules.h"
 #include "board/move.h"
 #include "board/movegen.h"
 
@@ -23,7 +24,7 @@ bool position_is_legal(const board *b);
 // The side to move is not in check and has no legal move.
 bool side_is_stalemated(const board *b);
 
-// The pins of legality_checks_and_pins without its checkers.
+// The pins of pins_and_checks without its checkers.
 void legality_pins(pin_record *r, const board *b);
 
 // move_pseudo_is_legal(m, b), with the pins of b found beforehand by legality_pins.

@@ -162,7 +162,7 @@ void check_position(board *b) {
     // The one-pass form finds the same pins and the checkers of find_king_checkers, in its order.
     checkers found;
     pin_record pins_too;
-    legality_checks_and_pins(&found, &pins_too, b);
+    pins_and_checks(&found, &pins_too, b);
     ASSERT_EQ(pins_too.pinned, pins.pinned);
     ASSERT_EQ(found.count, ch.count);
     for (int i = 0; i <= ch.count; i++) {

@@ -1,13 +1,18 @@
-// Legality, check and capture predicates.
-#include "board/legality.h"
+// The rules a position or a move is judged by: check, mate and stalemate, whether a move is legal
+// or playable, what it takes and whether it checks, passed-pawn pushes, and the repetition and
+// fifty-move draws. Above the generator, which some of them ask.
+#include "board/rules.h"
 
+#include <algorithm>
 #include <cassert>
 #include <initializer_list>
+#include <iterator>
 
 #include "board/attack.h"
 #include "board/lines.h"
 #include "board/make_move.h"
 #include "board/movegen.h"
+#include "board/pins.h"
 
 namespace {
 
@@ -17,6 +22,8 @@ bool in_generated_list(move m, const board *b) {
     collect_moves(&list, b);
     return move_list_contains(&list, m);
 }
+
+constexpr int CORNERS[4] = {SQ_A1, SQ_H1, SQ_A8, SQ_H8};
 
 } // namespace
 
@@ -31,64 +38,34 @@ bool side_is_mated(const board *b) {
     return r.count > 0 && !evasion_exists(b, &r);
 }
 
-bool en_passant_is_legal(const board *b, int from, int to) {
-    assert(to == b->en_passant && b->cell[from] == pawn_code[b->side_to_move]);
+bool move_is_passed_pawn_push(move m, const board *b) {
+    int from = move_from(m);
+    if (!piece_is_pawn(b->cell[from])) return false;
+    int to = move_to(m);
     int c = b->side_to_move, o = c ^ 1;
-    int k = b->piece_list[c][0], captured = to ^ 0x10;
-    // Enemy pawns other than the captured one.
-    int pawn_from = k - pawn_step[o];
-    for (int f : {pawn_from + 1, pawn_from - 1})
-        if (f != captured && b->cell[f] == pawn_code[o]) return false;
-    // Enemy pieces, on the board as it stands after the capture: from and the
-    // captured pawn's square empty, to occupied.
-    for (const int32_t *p = b->piece_list[o]; *p; p++) {
-        int f = *p;
-        if (!(b->cell[f] & delta_mask[k - f + DELTA_OFFSET])) continue;
-        int step = delta_step[k - f + DELTA_OFFSET];
-        int t = f + step;
-        while (t != k && t != to && (t == from || t == captured || b->cell[t] == EMPTY)) t += step;
-        if (t == k) return false;
-    }
+    int column = to & 15;
+    int rank = ((to >> 4) ^ rank_flip[c]) - 4; // 0..7 from the mover's side
+    // Ranks strictly beyond the target, in the mover's terms and in the opponent's (bit k <-> 7 - k).
+    int ahead_own = (0xFF << (rank + 1)) & 0xFF;
+    int ahead_enemy = (1 << (7 - rank)) - 1;
+    if (b->pawn_rank_bits[c][column] & ahead_own) return false;
+    for (int col = column - 1; col <= column + 1; col++)
+        if (b->pawn_rank_bits[o][col] & ahead_enemy) return false;
     return true;
 }
 
-// One pass over the enemy men: from the king towards each slider on its line, the first man met
-// is a checker when it is that slider, and pinned when it is ours and the next one is that slider.
-// The walks stay (rather than the lines' stops): in the legal generator perft is faster with them.
-void legality_checks_and_pins(checkers *r, pin_record *pins, const board *b) {
-    const int c = b->side_to_move, o = c ^ 1, own = c + 1;
-    const int k = b->piece_list[c][0];
-    const int32_t *cell = b->cell;
-    int n = 0;
-    const int pawn_from = k - pawn_step[o];
-    if (cell[pawn_from + 1] == pawn_code[o]) r->square[n] = pawn_from + 1, r->step[n++] = 0;
-    if (cell[pawn_from - 1] == pawn_code[o]) r->square[n] = pawn_from - 1, r->step[n++] = 0;
-    uint64_t pinned = 0;
-    for (const int32_t *p = b->piece_list[o] + 1; *p; p++) {
-        const int f = *p, x = cell[f];
-        if (!(x & delta_mask[k - f + DELTA_OFFSET])) continue;
-        if (!(x & FLAG_SLIDER)) {
-            r->square[n] = f, r->step[n++] = 0;
-            continue;
-        }
-        const int step = delta_line_step[f - k + DELTA_OFFSET];
-        int q = k + step;
-        while (cell[q] == EMPTY) q += step;
-        if (q == f) {
-            r->square[n] = f, r->step[n++] = step;
-            continue;
-        }
-        if (!(cell[q] & own)) continue;
-        int u = q + step;
-        while (cell[u] == EMPTY) u += step;
-        if (u == f) pinned |= uint64_t{1} << square_to_64[q];
+bool side_is_cornered_lone_king(const board *b) {
+    int c = b->side_to_move, o = c ^ 1;
+    if (b->piece_count[c] != 1 || b->pawn_count[c] != 0) return false;
+    int king = b->piece_list[c][0];
+    if (std::find(std::begin(CORNERS), std::end(CORNERS), king) == std::end(CORNERS)) return false;
+    for (const int32_t *step = piece_steps[b->cell[king]]; *step != 0; step++) {
+        int to = king + *step;
+        int code = b->cell[to];
+        bool free = code == EMPTY || (code & (o + 1)) != 0;
+        if (free && !square_attacked_by(b, to, o)) return false;
     }
-    r->count = n;
-    r->square[n] = 0;
-    r->step[n] = 0;
-    pins->pinned = pinned;
-    pins->king = k;
-    pins->king64 = square_to_64[k];
+    return true;
 }
 
 bool move_pseudo_is_legal(move m, const board *b) {
@@ -173,4 +150,20 @@ int move_victim(move m, const board *b) {
     if (move_kind(m) == MOVE_EN_PASSANT) return b->cell[move_from(m)] ^ 15;
     if (move_kind(m) == MOVE_CASTLE) return EMPTY;
     return b->cell[move_to(m)];
+}
+
+bool position_is_drawn(const board *b) {
+    const int h = b->halfmove_clock;
+    if (h < 100) {
+        const unsigned n = static_cast<unsigned>(b->history_len);
+        for (int d = 4; d <= h; d += 2)
+            if (b->key_history[(n - d) & HISTORY_MASK] == b->position_key) return true;
+        return false;
+    }
+    if (h == 100) {
+        checkers ch;
+        find_king_checkers(&ch, b);
+        return ch.count == 0 || evasion_exists(b, &ch);
+    }
+    return true;
 }
