@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "board/legality.h"
+#include "board/rules.h"
 #include "board/movegen.h"
 #include "search/pool.h"
 #include "search/score.h"

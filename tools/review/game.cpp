@@ -6,7 +6,6 @@
 
 #include "board/board.h"
 #include "board/fen.h"
-#include "board/legality.h"
 #include "board/make_move.h"
 #include "board/movegen.h"
 #include "book/san.h"
