@@ -8,6 +8,7 @@ import {INITIAL_FEN, makeFen, parseFen} from 'chessops/fen';
 import {ChildNode, defaultGame, makePgn, parsePgn, startingPosition} from 'chessops/pgn';
 import {makeSan, makeSanVariation, parseSan} from 'chessops/san';
 import {kingCastlesTo, makeSquare, makeUci, opposite, parseSquare, parseUci} from 'chessops/util';
+import {review_decorate, review_line, review_setup} from './review.js';
 
 const $ = id => document.getElementById(id);
 
@@ -201,7 +202,9 @@ function engine_send(line) {
 
 function engine_line(line) {
     trace.received.push(line);
-    if (line.startsWith('option name UCI_Elo ')) {
+    if (line.startsWith('review ')) {
+        review_line(line);
+    } else if (line.startsWith('option name UCI_Elo ')) {
         const min = / min (\d+)/.exec(line);
         const max = / max (\d+)/.exec(line);
         if (min && max) [engine.eloMin, engine.eloMax] = [Number(min[1]), Number(max[1])];
@@ -438,6 +441,7 @@ function view_update() {
     $('game-status').textContent = outcome
         || (settings.mode === 'play' ? (userTurn ? 'your move' : 'Vexa is thinking…') : `${position.turn} to move`);
     clock_show();
+    review_decorate();
 }
 
 function moves_show() {
@@ -765,6 +769,22 @@ async function start() {
     });
     game_reset(INITIAL_FEN, false);
     controls_wire();
+    review_setup({
+        game,
+        board: () => board,
+        engine: () => (engine.ready ? engine.worker : null),
+        send: engine_send,
+        stop: async () => {
+            if (settings.analysing) await analysis_stop();
+            await engine_cancel();
+        },
+        resume: () => {
+            if (engine_turn()) play_engine_move();
+        },
+        pgn: game_pgn,
+        redraw: view_update,
+        error: show_error,
+    });
     settings_read();
     view_update();
     try {
