@@ -107,6 +107,7 @@ export function review_decorate() {
     graph_show();
     summary_show();
     if (review.view !== null) view_show(review.view);
+    else $('review-line').textContent = '';
 }
 
 function marks_show() {
