@@ -4,6 +4,7 @@ variations kept, a broken game reported between good ones), the same output on a
 jobs, and the output read back by the book tool's PGN reader."""
 
 import os
+import pty
 import re
 import subprocess
 import sys
@@ -132,6 +133,28 @@ class AnnotateToolTest(unittest.TestCase):
             for event, (_, movetext) in games_of(again).items():
                 self.assertEqual(flat(mainline.sub(" ", re.sub(r"\([^()]*\)", " ", movetext))),
                                  flat(mainline.sub(" ", re.sub(r"\([^()]*\)", " ", self.games[event][1]))))
+
+    def test_progress_on_a_terminal(self):
+        # Standard error a terminal: the progress line, last with every game and position done.
+        main, side = pty.openpty()
+        done = subprocess.Popen([tool(), "--depth", "4", self.fixture], stdout=subprocess.PIPE, stderr=side)
+        os.close(side)
+        out = done.stdout.read()
+        done.wait(timeout=120)
+        err = b""
+        while True:
+            try:
+                chunk = os.read(main, 4096)
+            except OSError:
+                break
+            if not chunk:
+                break
+            err += chunk
+        os.close(main)
+        self.assertIn(b"[Event", out)
+        self.assertRegex(err.decode("latin-1"), r"\rgames 4/4, positions (\d+)/\1, [\d.]+ positions/s, 0:00 left")
+        # Not on a pipe.
+        self.assertNotIn("positions/s", self.err)
 
     def test_refused_arguments(self):
         cases = [

@@ -487,6 +487,12 @@ for (const [form, isolated] of [['threads', true], ['one thread', false]]) {
             await page.click('#moves .mark-blunder');
             assert.match(await page.textContent('#review-line'), /^\?\? blunder \(eval #1\); better: 3\.\.\. \w+/);
             assert.ok(await page.locator('#board svg.cg-shapes g').count() > 0, 'no arrow on the board');
+            // On a phone-sized screen the review's panel fits without scrolling sideways.
+            await page.setViewportSize({width: 390, height: 844});
+            await page.waitForFunction(() => document.documentElement.scrollWidth <= window.innerWidth, null,
+                {timeout: 5000, polling: 'raf'}).catch(() => {});
+            assert.ok(await page.evaluate(() => document.documentElement.scrollWidth <= window.innerWidth));
+            await page.setViewportSize({width: 1280, height: 720});
             await page.click('#review-live');
             assert.equal(await page.textContent('#review-line'), '');
         });
