@@ -15,7 +15,7 @@ FUZZ_TARGETS = $(patsubst fuzz/corpus/%,%,$(wildcard fuzz/corpus/*))
 
 .PHONY: build run test check format format-check bench clean deps configure windows dist exe
 .PHONY: asan tsan test-asan test-tsan fuzz-build fuzz-smoke fuzz
-.PHONY: web serve-web test-web
+.PHONY: web serve-web test-web lint-web
 
 # `make EXE=NAME [CXX=COMPILER]`, as distributed testers build an engine: only the engine program
 # (Release, without the tests, the tools or the i386 program), copied to ./NAME, built with the
@@ -117,6 +117,12 @@ test-web:
 	elif ! command -v chromium >/dev/null; then echo "chromium not found: the browser tests are skipped" >&2; \
 	else $(MAKE) --no-print-directory web && \
 	  VEXA_BUILD=$(BUILD_DIR) node --test tests/web/test_web.mjs; fi
+
+# The page's JavaScript through eslint (web/lint.sh), a part of the format check; skipped, with one
+# line, without npm or its registry.
+format-check: lint-web
+lint-web:
+	@bash web/lint.sh $(BUILD_DIR)
 
 # The release build and its unit and whole-program tests, nothing else: a few minutes.
 check: build

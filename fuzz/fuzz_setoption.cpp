@@ -59,6 +59,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
         return 0;
     }
     fuzz_require(!fuzz_engine().command.init_done, "setoption alone does not initialise the engine");
+    // The weights the options set, as a search thread's evaluation would hold them.
+    eval_cache_set_weights(&fuzz_cache, fuzz_engine().pool.weights);
     for (const char *position : POSITIONS) {
         std::string text = position;
         handle_position(fuzz_engine(), text.data());

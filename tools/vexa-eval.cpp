@@ -17,7 +17,8 @@
 
 #include "board/board.h"
 #include "eval/eval.h"
-#include "eval/report.h"
+#include "eval/terms.h"
+#include "uci/engine.h"
 #include "tool_args.h"
 
 namespace {
@@ -37,10 +38,11 @@ void print_position(const tool_position &p, board *b) {
     static eval_cache cache = [] {
         eval_cache fresh;
         eval_cache_alloc(&fresh);
+        fresh.weights = tool_engine().pool.weights;
         return fresh;
     }();
-    static eval_report report;
-    eval_report_terms(b, cache, &report);
+    static eval_terms_text report;
+    eval_terms_write(b, cache, &report);
     std::printf("position %s\n", given.c_str());
     for (int i = 0; i < report.count; i++) std::printf("%s\n", report.line[i]);
 }

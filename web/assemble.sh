@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # Puts the page together in BUILD/web from the WebAssembly engine in BUILD/web-build and the page's
-# sources in web/: the npm packages (installed from web/package-lock.json into BUILD/web-npm, kept
-# there while the lock file is unchanged), the page's script bundled with esbuild, its style sheets,
-# the engine's worker and factory, and the offline cache's list stamped with a digest of the files.
+# sources in web/: the npm packages (web/npm.sh: installed into BUILD/web-npm), the page's modules
+# bundled with esbuild from app.js, its style sheets, the engine's worker and factory, and the
+# offline cache's list stamped with a digest of the files.
 # Usage: web/assemble.sh BUILD
 set -euo pipefail
 build=$1
@@ -10,11 +10,8 @@ source_dir=$(cd "$(dirname "$0")" && pwd)
 npm_dir=$build/web-npm
 out=$build/web
 
-mkdir -p "$npm_dir" "$out"
-if ! cmp -s "$source_dir/package-lock.json" "$npm_dir/package-lock.json" || [ ! -d "$npm_dir/node_modules" ]; then
-  cp "$source_dir/package.json" "$source_dir/package-lock.json" "$npm_dir/"
-  (cd "$npm_dir" && PLAYWRIGHT_SKIP_BROWSER_DOWNLOAD=1 npm ci --no-audit --no-fund --loglevel=error)
-fi
+bash "$source_dir/npm.sh" "$build"
+mkdir -p "$out"
 
 cp "$build"/web-build/vexa-threads.js "$build"/web-build/vexa-threads.wasm "$build"/web-build/vexa-threads.worker.js \
   "$build"/web-build/vexa-single.js "$build"/web-build/vexa-single.wasm "$out/"
@@ -31,5 +28,5 @@ files=(index.html app.js app.css vexa.js vexa-worker.js vexa-threads.js vexa-thr
   vexa-single.js vexa-single.wasm manifest.webmanifest icon.svg)
 digest=$(cd "$out" && cat "${files[@]}" | sha256sum | cut -c1-16)
 list=$(printf "'%s', " "${files[@]}")
-sed -e "s/@CACHE_NAME@/vexa-$digest/" -e "s|@CACHE_FILES@|${list%, }|" "$source_dir/page/offline.js" >"$out/offline.js"
+sed -e "s/@CACHE_NAME@/vexa-$digest/" -e "s|'@CACHE_FILES@'|${list%, }|" "$source_dir/page/offline.js" >"$out/offline.js"
 echo "the page is in $out"

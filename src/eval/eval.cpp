@@ -14,14 +14,6 @@
 #include "eval/pawn.h"
 #include "eval/pieces.h"
 
-namespace {
-
-eval_weights weights_in_use; // written only by eval_set_weights
-
-} // namespace
-
-const eval_weights &eval_weight = weights_in_use;
-
 static int32_t saturate_int32(int64_t v) {
     if (v > std::numeric_limits<int32_t>::max()) return std::numeric_limits<int32_t>::max();
     if (v < std::numeric_limits<int32_t>::min()) return std::numeric_limits<int32_t>::min();
@@ -41,10 +33,6 @@ int32_t eval_apply_weight(int64_t value, int32_t weight) {
     return saturate_int32(product / 256);
 }
 
-void eval_set_weights(const eval_weights &weights) {
-    weights_in_use = weights;
-}
-
 void eval_cache_alloc(eval_cache *cache) {
     eval_key_cache_alloc(cache->pawns);
     eval_key_cache_alloc(cache->materials);
@@ -61,6 +49,11 @@ void eval_cache_clear(eval_cache *cache) {
     eval_key_cache_clear(cache->pawns);
     eval_key_cache_clear(cache->materials);
     eval_key_cache_clear(cache->positions);
+}
+
+void eval_cache_set_weights(eval_cache *cache, const eval_weights &weights) {
+    cache->weights = weights;
+    eval_cache_clear(cache);
 }
 
 namespace {
@@ -164,18 +157,19 @@ inline bool lazy_cut(int64_t s, int32_t margin, int32_t alpha, int32_t beta, int
 
 // Replays a remembered evaluation for this window: true, with *result set, when what is known
 // decides it, exactly as the steps would.
-inline bool memo_replay(const eval_memo_entry &m, int32_t alpha, int32_t beta, int32_t *result) {
+inline bool memo_replay(const eval_memo_entry &m, const eval_weights &w, int32_t alpha, int32_t beta,
+                        int32_t *result) {
     if (m.stage == EVAL_MEMO_NONE) return false;
     if (m.stage == EVAL_MEMO_DRAWN) {
         *result = 0;
         return true;
     }
-    if (m.lazy && lazy_outside(m.first, eval_weight.lazy_margin, alpha, beta)) {
+    if (m.lazy && lazy_outside(m.first, w.lazy_margin, alpha, beta)) {
         *result = lazy_result(m.first);
         return true;
     }
     if (m.stage < EVAL_MEMO_SECOND) return false;
-    if (m.lazy && lazy_outside(m.second, eval_weight.lazy_mobility_margin, alpha, beta)) {
+    if (m.lazy && lazy_outside(m.second, w.lazy_mobility_margin, alpha, beta)) {
         *result = lazy_result(m.second);
         return true;
     }
@@ -186,8 +180,8 @@ inline bool memo_replay(const eval_memo_entry &m, int32_t alpha, int32_t beta, i
 
 // 7. Pawn structure, 8. king safety (opening only), 9. passed pawns, weighted here.
 template <bool TRACE>
-inline void pawn_steps(const board *b, const material_entry &me, const pawn_entry &pe, sums &s,
-                       eval_trace *trace) {
+inline void pawn_steps(const board *b, const eval_weights &w, const material_entry &me, const pawn_entry &pe,
+                       sums &s, eval_trace *trace) {
     s.opening += pe.opening;
     s.endgame += pe.endgame;
     if constexpr (TRACE) {
@@ -196,16 +190,14 @@ inline void pawn_steps(const board *b, const material_entry &me, const pawn_entr
     }
 
     int32_t king = 0;
-    eval_king_safety(b, &me, &king);
+    eval_king_safety(b, &me, w, &king);
     s.opening += king;
     if constexpr (TRACE) trace->king_safety = king;
 
     int32_t sum_opening[2] = {0, 0}, sum_endgame[2] = {0, 0};
     eval_passed_pawns(b, &pe, sum_opening, sum_endgame);
-    const int32_t o =
-        eval_apply_weight(int64_t{sum_opening[WHITE]} - sum_opening[BLACK], eval_weight.passed_pawns);
-    const int32_t e =
-        eval_apply_weight(int64_t{sum_endgame[WHITE]} - sum_endgame[BLACK], eval_weight.passed_pawns);
+    const int32_t o = eval_apply_weight(int64_t{sum_opening[WHITE]} - sum_opening[BLACK], w.passed_pawns);
+    const int32_t e = eval_apply_weight(int64_t{sum_endgame[WHITE]} - sum_endgame[BLACK], w.passed_pawns);
     s.opening += o;
     s.endgame += e;
     if constexpr (TRACE) {
@@ -220,10 +212,10 @@ inline void pawn_steps(const board *b, const material_entry &me, const pawn_entr
 
 // 11. Piece activity.
 template <bool TRACE>
-inline void piece_step(const board *b, const material_entry &me, const pawn_entry &pe, sums &s,
-                       eval_trace *trace) {
+inline void piece_step(const board *b, const eval_weights &w, const material_entry &me, const pawn_entry &pe,
+                       sums &s, eval_trace *trace) {
     int32_t o = 0, e = 0;
-    eval_pieces(b, &me, &pe, &o, &e);
+    eval_pieces(b, &me, &pe, w, &o, &e);
     s.opening += o;
     s.endgame += e;
     if constexpr (TRACE) {
@@ -265,25 +257,27 @@ inline int32_t final_steps(const board *b, const material_entry &me, const sums 
 // thread's memo of positions answers repeated evaluations and learns each new step reached.
 template <bool TRACE>
 int32_t evaluate(const board *b, int32_t alpha, int32_t beta, eval_cache &cache, eval_trace *trace) {
+    const eval_weights &w = cache.weights;
     eval_memo_entry scratch;
     eval_memo_entry *memo = &scratch;
     if constexpr (!TRACE) {
         if (eval_memo_entry *slot = eval_key_cache_slot(cache.positions, b->position_key)) {
             const uint32_t lock = eval_key_lock(b->position_key);
-            if (int32_t result; slot->lock == lock && memo_replay(*slot, alpha, beta, &result)) return result;
+            if (int32_t result; slot->lock == lock && memo_replay(*slot, w, alpha, beta, &result))
+                return result;
             if (slot->lock != lock) *slot = eval_memo_entry{lock, EVAL_MEMO_NONE, 0, 0, 0, 0};
             memo = slot;
         }
     }
 
     material_entry me;
-    material_probe(&me, b, cache.materials);
+    material_probe(&me, b, cache.materials, w);
     int32_t scale[2];
     sums s = material_step<TRACE>(b, me, scale, trace);
 
     // 2. The pawn entry.
     pawn_entry pe;
-    pawn_probe(&pe, b, cache.pawns);
+    pawn_probe(&pe, b, cache.pawns, w);
 
     endgame_scale_step<TRACE>(b, me, pe, scale, trace);
     if (scale[WHITE] == 0 && scale[BLACK] == 0) {
@@ -295,25 +289,24 @@ int32_t evaluate(const board *b, int32_t alpha, int32_t beta, eval_cache &cache,
     tempo_and_pattern_steps<TRACE>(b, s, trace);
 
     // 6. First lazy cut-off; never with two or fewer pieces besides a king.
-    const bool lazy = eval_weight.lazy_eval && b->piece_count[WHITE] > 3 && b->piece_count[BLACK] > 3;
+    const bool lazy = w.lazy_eval && b->piece_count[WHITE] > 3 && b->piece_count[BLACK] > 3;
     memo->lazy = lazy;
     memo->first = side_blend(s, b, me);
     memo->stage = EVAL_MEMO_FIRST;
     int32_t result;
-    if (lazy &&
-        lazy_cut<TRACE>(memo->first, eval_weight.lazy_margin, alpha, beta, EVAL_EXIT_LAZY, &result, trace))
+    if (lazy && lazy_cut<TRACE>(memo->first, w.lazy_margin, alpha, beta, EVAL_EXIT_LAZY, &result, trace))
         return result;
 
-    pawn_steps<TRACE>(b, me, pe, s, trace);
+    pawn_steps<TRACE>(b, w, me, pe, s, trace);
 
     // 10. Second lazy cut-off.
     memo->second = side_blend(s, b, me);
     memo->stage = EVAL_MEMO_SECOND;
-    if (lazy && lazy_cut<TRACE>(memo->second, eval_weight.lazy_mobility_margin, alpha, beta,
-                                EVAL_EXIT_LAZY_MOB, &result, trace))
+    if (lazy && lazy_cut<TRACE>(memo->second, w.lazy_mobility_margin, alpha, beta, EVAL_EXIT_LAZY_MOB,
+                                &result, trace))
         return result;
 
-    piece_step<TRACE>(b, me, pe, s, trace);
+    piece_step<TRACE>(b, w, me, pe, s, trace);
     memo->result = final_steps<TRACE>(b, me, s, scale, trace);
     memo->stage = EVAL_MEMO_FULL;
     return memo->result;

@@ -37,9 +37,12 @@ constexpr uint8_t EVAL_MEMO_FULL = 4;   // all known
 constexpr uint32_t EVAL_MEMO_SIZE = 32768;
 using eval_memo = eval_key_cache<eval_memo_entry, EVAL_MEMO_SIZE>;
 
-// What one search thread's evaluations keep: its pawn and material caches and its memo of whole
-// positions.
+// What one search thread's evaluations keep: the weights they apply, its pawn and material caches
+// and its memo of whole positions. The cached entries hold values of the weights: set them through
+// eval_cache_set_weights, which empties the caches, and only while no search runs (the search threads
+// are woken through a lock after that, so each sees the values set without atomics).
 struct eval_cache {
+    eval_weights weights;
     pawn_cache pawns;
     material_cache materials;
     eval_memo positions;
@@ -49,6 +52,7 @@ struct eval_cache {
 void eval_cache_alloc(eval_cache *cache);
 void eval_cache_free(eval_cache *cache);
 void eval_cache_clear(eval_cache *cache);
+void eval_cache_set_weights(eval_cache *cache, const eval_weights &weights);
 
 // The static value of the position for the side to move. alpha and beta only
 // serve the lazy cut-offs. The board is not changed.

@@ -297,9 +297,10 @@ int32_t king_shelter_at(const board *b, int square, int colour) {
     return shelter_at(b, square, colour) + storm_around(b, square & 15, colour);
 }
 
-void eval_king_safety(const board *b, const material_entry *me, int32_t *opening) {
+void eval_king_safety(const board *b, const material_entry *me, const eval_weights &weights,
+                      int32_t *opening) {
     int32_t value[2] = {0, 0};
     for (int c = WHITE; c <= BLACK; ++c)
         if (me->side_flags[c] & SIDE_KING_SHELTER) value[c] = -side_penalty(b, c);
-    *opening += eval_apply_weight(int64_t{value[WHITE]} - value[BLACK], eval_weight.king_safety);
+    *opening += eval_apply_weight(int64_t{value[WHITE]} - value[BLACK], weights.king_safety);
 }

@@ -9,6 +9,7 @@
 
 #include "board/attack.h"
 #include "board/board.h"
+#include "eval/weights.h"
 
 struct material_entry;
 
@@ -27,7 +28,8 @@ inline int king_distance(int a, int b) {
 const int32_t *king_zone_offsets(int kind_index, int difference);
 
 // Adds (White's value - Black's) x king-safety weight / 256 to the opening value.
-void eval_king_safety(const board *b, const material_entry *me, int32_t *opening);
+void eval_king_safety(const board *b, const material_entry *me, const eval_weights &weights,
+                      int32_t *opening);
 
 // Shelter plus storm of colour's king if it stood on square.
 int32_t king_shelter_at(const board *b, int square, int colour);

@@ -127,18 +127,18 @@ struct balance {
 };
 
 // The men's values, the exchange bonus and the bishop pairs.
-balance men_balance(const side_men &w, const side_men &k) {
+balance men_balance(const side_men &w, const side_men &k, const eval_weights &weights) {
     const int32_t pawn_diff = w.p - k.p;
     const int32_t pv_white = piece_value(w), pv_black = piece_value(k);
     balance v{75 * pawn_diff + pv_white - pv_black, 90 * pawn_diff + 310 * (w.n - k.n) + 320 * (w.b - k.b) +
                                                         510 * (w.r - k.r) + 1000 * (w.q - k.q)};
     if (pv_white > pv_black && w.p < k.p) {
-        v.opening += eval_weight.exchange_bonus;
-        v.endgame += eval_weight.exchange_bonus;
+        v.opening += weights.exchange_bonus;
+        v.endgame += weights.exchange_bonus;
     }
     if (pv_black > pv_white && k.p < w.p) {
-        v.opening -= eval_weight.exchange_bonus;
-        v.endgame -= eval_weight.exchange_bonus;
+        v.opening -= weights.exchange_bonus;
+        v.endgame -= weights.exchange_bonus;
     }
     if (w.b >= 2) {
         v.opening += 45;
@@ -153,15 +153,15 @@ balance men_balance(const side_men &w, const side_men &k) {
 
 // Corrections by White's number of pieces: pawns alone, rook endgames, queen
 // and minor against queen and minor.
-void adjust_for_pieces(balance &v, const side_men &w, const side_men &k) {
+void adjust_for_pieces(balance &v, const side_men &w, const side_men &k, const eval_weights &weights) {
     switch (w.pieces()) {
     case 0:
         if (k.pieces() == 0) v.opening = v.endgame = 150 * (w.p - k.p);
         break;
     case 1:
         if (w.r == 1 && k.pieces() == 1 && k.r == 1) {
-            if (w.p > k.p) v.endgame -= eval_weight.rook_pawn_endgame_penalty;
-            if (k.p > w.p) v.endgame += eval_weight.rook_pawn_endgame_penalty;
+            if (w.p > k.p) v.endgame -= weights.rook_pawn_endgame_penalty;
+            if (k.p > w.p) v.endgame += weights.rook_pawn_endgame_penalty;
         }
         break;
     case 2:
@@ -183,7 +183,7 @@ int16_t phase_of(const side_men &w, const side_men &k) {
 
 } // namespace
 
-void material_compute(material_entry *out, const int32_t kind_count[12]) {
+void material_compute(material_entry *out, const int32_t kind_count[12], const eval_weights &weights) {
     const side_men w{kind_count[0], kind_count[2], kind_count[4], kind_count[6], kind_count[8]};
     const side_men k{kind_count[1], kind_count[3], kind_count[5], kind_count[7], kind_count[9]};
     material_entry e{};
@@ -198,16 +198,17 @@ void material_compute(material_entry *out, const int32_t kind_count[12]) {
     if (e.endgame_kind == EG_KQvKQ || e.endgame_kind == EG_KRvKR)
         e.draw_scale[WHITE] = e.draw_scale[BLACK] = 0;
 
-    balance v = men_balance(w, k);
-    adjust_for_pieces(v, w, k);
+    balance v = men_balance(w, k, weights);
+    adjust_for_pieces(v, w, k, weights);
     // Stored as 16 bits: an extreme weight wraps as the conversion does.
-    e.opening = static_cast<int16_t>(eval_apply_weight(v.opening, eval_weight.material));
-    e.endgame = static_cast<int16_t>(eval_apply_weight(v.endgame, eval_weight.material));
+    e.opening = static_cast<int16_t>(eval_apply_weight(v.opening, weights.material));
+    e.endgame = static_cast<int16_t>(eval_apply_weight(v.endgame, weights.material));
     e.phase = phase_of(w, k);
     *out = e;
 }
 
-void material_probe(material_entry *out, const board *b, material_cache &cache) {
-    eval_key_cache_probe(cache, b->material_key, out,
-                         [b](material_entry *entry) { material_compute(entry, b->kind_count); });
+void material_probe(material_entry *out, const board *b, material_cache &cache, const eval_weights &weights) {
+    eval_key_cache_probe(cache, b->material_key, out, [b, &weights](material_entry *entry) {
+        material_compute(entry, b->kind_count, weights);
+    });
 }

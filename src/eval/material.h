@@ -7,6 +7,7 @@
 
 #include "board/board.h"
 #include "eval/cache.h"
+#include "eval/weights.h"
 
 // endgame_kind codes: White's men first, then Black's, kings implied.
 enum : uint8_t {
@@ -68,8 +69,8 @@ constexpr uint32_t MATERIAL_TABLE_SIZE = 1024;
 using material_cache = eval_key_cache<material_entry, MATERIAL_TABLE_SIZE>;
 
 // The entry for the board's material, from the cache or computed.
-void material_probe(material_entry *out, const board *b, material_cache &cache);
+void material_probe(material_entry *out, const board *b, material_cache &cache, const eval_weights &weights);
 
 // The entry for the material counts (indexed by kind12; kings ignored),
 // computed afresh; lock is left 0.
-void material_compute(material_entry *out, const int32_t kind_count[12]);
+void material_compute(material_entry *out, const int32_t kind_count[12], const eval_weights &weights);

@@ -195,18 +195,19 @@ inline void side_pawns(pawn_entry &e, const board *b, int own, int32_t &opening,
 
 } // namespace
 
-void pawn_compute(pawn_entry *out, const board *b) {
+void pawn_compute(pawn_entry *out, const board *b, const eval_weights &weights) {
     pawn_entry e{};
     int32_t opening[2] = {0, 0}, endgame[2] = {0, 0};
     for (int own = WHITE; own <= BLACK; own++) side_pawns(e, b, own, opening[own], endgame[own]);
 
     e.opening =
-        static_cast<int16_t>(eval_apply_weight(opening[WHITE] - opening[BLACK], eval_weight.pawn_structure));
+        static_cast<int16_t>(eval_apply_weight(opening[WHITE] - opening[BLACK], weights.pawn_structure));
     e.endgame =
-        static_cast<int16_t>(eval_apply_weight(endgame[WHITE] - endgame[BLACK], eval_weight.pawn_structure));
+        static_cast<int16_t>(eval_apply_weight(endgame[WHITE] - endgame[BLACK], weights.pawn_structure));
     *out = e;
 }
 
-void pawn_probe(pawn_entry *out, const board *b, pawn_cache &cache) {
-    eval_key_cache_probe(cache, b->pawn_key, out, [b](pawn_entry *entry) { pawn_compute(entry, b); });
+void pawn_probe(pawn_entry *out, const board *b, pawn_cache &cache, const eval_weights &weights) {
+    eval_key_cache_probe(cache, b->pawn_key, out,
+                         [b, &weights](pawn_entry *entry) { pawn_compute(entry, b, weights); });
 }

@@ -16,6 +16,7 @@
 
 #include "board/board.h"
 #include "eval/cache.h"
+#include "eval/weights.h"
 
 // Rank-mask tables (rank_bit is declared in board.h). Entries outside rows 4..11 are 0.
 extern const std::array<int32_t, 16> ranks_below;       // ranks < r
@@ -57,7 +58,7 @@ constexpr uint32_t PAWN_TABLE_SIZE = 16384;
 using pawn_cache = eval_key_cache<pawn_entry, PAWN_TABLE_SIZE>;
 
 // The entry for the board's pawns, from the cache or computed.
-void pawn_probe(pawn_entry *out, const board *b, pawn_cache &cache);
+void pawn_probe(pawn_entry *out, const board *b, pawn_cache &cache, const eval_weights &weights);
 
 // The entry for the board's pawns, computed afresh; lock is left 0.
-void pawn_compute(pawn_entry *out, const board *b);
+void pawn_compute(pawn_entry *out, const board *b, const eval_weights &weights);

@@ -318,11 +318,11 @@ void eval_patterns(const board *b, int32_t *opening, int32_t *endgame) {
     *endgame += eg;
 }
 
-void eval_pieces(const board *b, const material_entry *me, const pawn_entry *pe, int32_t *opening,
-                 int32_t *endgame) {
+void eval_pieces(const board *b, const material_entry *me, const pawn_entry *pe, const eval_weights &weights,
+                 int32_t *opening, int32_t *endgame) {
     int32_t op[2] = {0, 0}, eg[2] = {0, 0};
     side_activity(b, WHITE, me, pe, op[WHITE], eg[WHITE]);
     side_activity(b, BLACK, me, pe, op[BLACK], eg[BLACK]);
-    *opening += eval_apply_weight(int64_t{op[WHITE]} - op[BLACK], eval_weight.piece_activity);
-    *endgame += eval_apply_weight(int64_t{eg[WHITE]} - eg[BLACK], eval_weight.piece_activity);
+    *opening += eval_apply_weight(int64_t{op[WHITE]} - op[BLACK], weights.piece_activity);
+    *endgame += eval_apply_weight(int64_t{eg[WHITE]} - eg[BLACK], weights.piece_activity);
 }

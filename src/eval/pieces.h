@@ -9,6 +9,7 @@
 #include <cstdint>
 
 #include "board/board.h"
+#include "eval/weights.h"
 
 struct material_entry;
 struct pawn_entry;
@@ -19,5 +20,5 @@ void eval_patterns(const board *b, int32_t *opening, int32_t *endgame);
 
 // Mobility and the other piece terms: adds (White's sum - Black's) x
 // piece-activity weight / 256 to opening and endgame.
-void eval_pieces(const board *b, const material_entry *me, const pawn_entry *pe, int32_t *opening,
-                 int32_t *endgame);
+void eval_pieces(const board *b, const material_entry *me, const pawn_entry *pe, const eval_weights &weights,
+                 int32_t *opening, int32_t *endgame);

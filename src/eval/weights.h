@@ -1,5 +1,6 @@
-// The evaluation's weights: one typed record, set between searches through eval_set_weights and
-// read by every term, and the fixed-point arithmetic the weighted terms share.
+// The evaluation's weights: one typed record, which each search thread's evaluation record carries
+// (eval_cache::weights) and hands to every term, and the fixed-point arithmetic the weighted terms
+// share.
 #pragma once
 
 #include <cstdint>
@@ -19,15 +20,6 @@ struct eval_weights {
 
     bool operator==(const eval_weights &) const = default;
 };
-
-// The weights in use: read-only but for eval_set_weights, which runs only while no search does; the
-// search threads are woken through a lock after that, so every thread sees the values last set
-// without atomics on the hot path.
-extern const eval_weights &eval_weight;
-
-// Replaces the weights. Cached pawn and material entries hold values of the old weights: their
-// owners clear them.
-void eval_set_weights(const eval_weights &weights);
 
 // A percentage as a fixed-point factor: (percent * 256 + 50) / 100, truncating toward zero; a
 // result beyond the int32 range saturates.

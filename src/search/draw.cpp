@@ -113,10 +113,10 @@ bool wrong_bishop_draw(const board *b, int attacker) {
 
 } // namespace
 
-bool recognised_draw(const board *b, material_cache &cache) {
+bool recognised_draw(const board *b, eval_cache &cache) {
     if (b->men_count > 4) return false;
     material_entry entry;
-    material_probe(&entry, b, cache);
+    material_probe(&entry, b, cache.materials, cache.weights);
     if (!(entry.material_flags & MATERIAL_DRAW_CANDIDATE)) return false;
     switch (entry.endgame_kind) {
     case EG_KvK:

@@ -4,8 +4,8 @@
 #pragma once
 
 #include "board/board.h"
-#include "eval/material.h"
+#include "eval/eval.h"
 
 // True only for a position drawn with correct play; false means "not
 // recognised". Reads the material entry through the cache.
-bool recognised_draw(const board *b, material_cache &cache);
+bool recognised_draw(const board *b, eval_cache &cache);

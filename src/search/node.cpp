@@ -180,7 +180,7 @@ int node_search(search_thread &t, int alpha, int beta, int depth, int height, no
     search_poll_countdown(t);
 
     // 3. Draws.
-    if (position_is_drawn(b) || recognised_draw(b, t.eval.materials)) return 0;
+    if (position_is_drawn(b) || recognised_draw(b, t.eval)) return 0;
 
     // 4. Mate-distance pruning.
     if (int cut; mate_distance_prune(b, height, &alpha, &beta, &cut)) return cut;

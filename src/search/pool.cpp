@@ -114,7 +114,10 @@ void threads_resize(search_pool &pool, int requested) {
     pool.thread_total = created;
     pool.input.thread_count = pool.thread_total;
     if (created < wanted) search_report().threads_short(created, wanted);
-    for (int i = 0; i < pool.thread_total; i++) eval_cache_alloc(&pool.threads[i].eval);
+    for (int i = 0; i < pool.thread_total; i++) {
+        eval_cache_alloc(&pool.threads[i].eval);
+        pool.threads[i].eval.weights = pool.weights;
+    }
     search_clear(pool);
 }
 
@@ -127,8 +130,9 @@ void threads_release(search_pool &pool) {
     threads_resume(pool);
 }
 
-void threads_clear_eval_caches(search_pool &pool) {
-    for (int i = 0; i < pool.thread_total; i++) eval_cache_clear(&pool.threads[i].eval);
+void threads_set_eval_weights(search_pool &pool, const eval_weights &weights) {
+    pool.weights = weights;
+    for (int i = 0; i < pool.thread_total; i++) eval_cache_set_weights(&pool.threads[i].eval, weights);
 }
 
 void search_set_poll_hook(search_pool &pool, void (*poll)(void *context), void *context) {

@@ -20,6 +20,7 @@ struct search_pool {
     int thread_total = 1;
     std::atomic<bool> exiting{false}; // a woken extra thread that sees it set ends
     park_slot *park = nullptr;        // one wake flag for each extra thread, made by the first resize
+    eval_weights weights;             // the evaluation's, which every thread's evaluation record holds
 };
 
 // The number of search threads, 1 .. THREAD_SLOTS.
@@ -31,8 +32,9 @@ void threads_resize(search_pool &pool, int requested);
 void threads_resume(search_pool &pool);
 // Tells the extra threads to end without waiting for them (the process is about to exit).
 void threads_release(search_pool &pool);
-// Empties every thread's evaluation caches (their entries were made with other weights).
-void threads_clear_eval_caches(search_pool &pool);
+// Gives every thread's evaluation these weights, with its caches emptied (their entries were made
+// with the old ones); threads made later take them too.
+void threads_set_eval_weights(search_pool &pool, const eval_weights &weights);
 // What thread 0 calls at each periodic check to serve waiting commands (nullptr: nothing).
 void search_set_poll_hook(search_pool &pool, void (*poll)(void *context), void *context);
 

@@ -69,7 +69,7 @@ int quiescence_search(search_thread &t, int alpha, int beta, int qdepth, int hei
     search_poll_countdown(t);
 
     // 2. Draws.
-    if (position_is_drawn(b) || recognised_draw(b, t.eval.materials)) return 0;
+    if (position_is_drawn(b) || recognised_draw(b, t.eval)) return 0;
 
     // 3. Mate-distance pruning.
     if (int cut; mate_distance_prune(b, height, &alpha, &beta, &cut)) return cut;

@@ -89,7 +89,7 @@ void command_execute(engine &e, char *line) {
         // Like isready and uci, answered during a search too: the search works on its own copy.
         examine_board(&e.position);
     } else if (text_equal(line, "eval")) {
-        examine_eval(&e.position);
+        examine_eval(&e.position, e.pool.weights);
     }
 }
 

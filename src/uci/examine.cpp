@@ -9,7 +9,7 @@
 #include "board/fen.h"
 #include "board/move.h"
 #include "board/perft.h"
-#include "eval/report.h"
+#include "eval/terms.h"
 
 void examine_board(const board *b) {
     static const char RULE[] = " +---+---+---+---+---+---+---+---+";
@@ -48,11 +48,12 @@ void examine_board(const board *b) {
     emit_line("Checkers:%s", squares);
 }
 
-void examine_eval(const board *b) {
+void examine_eval(const board *b, const eval_weights &weights) {
     // A cache without tables: every entry is computed afresh and no search thread's cache is touched.
     eval_cache cache{};
-    const auto report = std::make_unique<eval_report>();
-    eval_report_terms(b, cache, report.get());
+    cache.weights = weights;
+    const auto report = std::make_unique<eval_terms_text>();
+    eval_terms_write(b, cache, report.get());
     for (int i = 0; i < report->count; i++) emit_line("%s", report->line[i]);
 }
 

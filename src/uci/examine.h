@@ -4,6 +4,7 @@
 #pragma once
 
 #include "board/board.h"
+#include "eval/weights.h"
 
 // The depths go perft takes: from 1 to this. Ordinary positions pass 10^13 leaves at depth 10.
 constexpr int INSPECT_PERFT_DEPTH_MAX = 10;
@@ -13,7 +14,7 @@ constexpr int INSPECT_PERFT_DEPTH_MAX = 10;
 void examine_board(const board *b);
 // The evaluation's terms as vexa-eval prints them (everything after its "position" line), with
 // the current weights.
-void examine_eval(const board *b);
+void examine_eval(const board *b, const eval_weights &weights);
 // "<move>: <count>" for each legal move in the generator's order, a blank line and "Nodes searched:
 // <total>"; a depth outside 1 to INSPECT_PERFT_DEPTH_MAX is refused in an info string. The board
 // is not changed.

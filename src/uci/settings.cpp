@@ -40,13 +40,12 @@ strength_settings settings_strength(const option_values &options) {
 
 void settings_apply_weights(engine &e) {
     const option_values &options = e.options;
-    eval_set_weights(settings_eval_weights(options));
     piece_square_build(piece_square_weight(option_int(options, OPT_PIECE_SQUARE_ACTIVITY)),
                        piece_square_weight(option_int(options, OPT_KING_SAFETY)),
                        piece_square_weight(option_int(options, OPT_PAWN_STRUCTURE)));
     // The sums the current position keeps follow the table, as they would had it been set now.
     position_refresh_sums(e.position);
-    threads_clear_eval_caches(e.pool);
+    threads_set_eval_weights(e.pool, settings_eval_weights(options));
 }
 
 void settings_load_tablebases(const option_values &options) {

@@ -26,18 +26,23 @@ inline eval_cache &test_cache() {
     return cache;
 }
 
+// The evaluation's weights as the options in the test engine set them.
+inline const eval_weights &test_weights() {
+    return test_engine().pool.weights;
+}
+
 // Default options and the weights that follow from them; empty caches.
 inline void eval_tables_ready() {
     board_tables_ready();
     option_defaults(test_engine().options);
     settings_apply_weights(test_engine());
-    eval_cache_clear(&test_cache());
+    eval_cache_set_weights(&test_cache(), test_weights());
 }
 
 // Sets an option as setoption does; the caches start empty.
 inline void eval_set_option(const char *name, const char *value) {
     option_set(test_engine(), name, value);
-    eval_cache_clear(&test_cache());
+    eval_cache_set_weights(&test_cache(), test_weights());
 }
 
 // The position mirrored top to bottom with the colours and the side to move swapped.

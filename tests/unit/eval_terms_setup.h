@@ -17,8 +17,8 @@ struct eval_fixture {
         board_tables_ready();
         std::memset(&b, 0, sizeof b);
         board_from_fen(&b, fen);
-        material_compute(&me, b.kind_count);
-        pawn_compute(&pe, &b);
+        material_compute(&me, b.kind_count, test_weights());
+        pawn_compute(&pe, &b, test_weights());
     }
 };
 

@@ -17,7 +17,7 @@ class DrawTest : public ::testing::Test {
 
     static bool drawn(const std::string &fen) {
         test_board position(fen.c_str());
-        return recognised_draw(&position.b, test_cache().materials);
+        return recognised_draw(&position.b, test_cache());
     }
 };
 

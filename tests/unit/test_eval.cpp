@@ -252,7 +252,7 @@ int mirror_square(int sq) {
 // push of a passed pawn. True when one of those pushes differs between the two boards.
 bool passed_push_exchange_differs(const board &b, const board &m) {
     pawn_entry pe;
-    pawn_compute(&pe, &b);
+    pawn_compute(&pe, &b, test_weights());
     for (int c = WHITE; c <= BLACK; c++) {
         for (int i = 0; i < b.pawn_count[c]; i++) {
             const int s = b.pawn_list[c][i];
@@ -305,13 +305,13 @@ TEST_F(EvalTest, WindowDoesNotMatterWithoutLazyEval) {
 TEST_F(EvalTest, TablesAgreeWithFreshEntries) {
     random_games(20, 200, [&](const board &b) {
         material_entry cached, fresh;
-        material_probe(&cached, &b, test_cache().materials);
-        material_compute(&fresh, b.kind_count);
+        material_probe(&cached, &b, test_cache().materials, test_weights());
+        material_compute(&fresh, b.kind_count, test_weights());
         fresh.lock = static_cast<uint32_t>(b.material_key >> 32);
         ASSERT_EQ(std::memcmp(&cached, &fresh, sizeof fresh), 0) << fen_of(b);
         pawn_entry pawns, pawns_fresh;
-        pawn_probe(&pawns, &b, test_cache().pawns);
-        pawn_compute(&pawns_fresh, &b);
+        pawn_probe(&pawns, &b, test_cache().pawns, test_weights());
+        pawn_compute(&pawns_fresh, &b, test_weights());
         pawns_fresh.lock = static_cast<uint32_t>(b.pawn_key >> 32);
         ASSERT_EQ(std::memcmp(&pawns, &pawns_fresh, sizeof pawns), 0) << fen_of(b);
     });

@@ -479,10 +479,10 @@ void plain_pawn_compute(pawn_entry *out, const board *b) {
     int32_t opening[2] = {0, 0}, endgame[2] = {0, 0};
     for (int own = WHITE; own <= BLACK; own++) side_pawns(e, b, own, opening[own], endgame[own]);
 
-    e.opening =
-        static_cast<int16_t>(eval_apply_weight(opening[WHITE] - opening[BLACK], eval_weight.pawn_structure));
-    e.endgame =
-        static_cast<int16_t>(eval_apply_weight(endgame[WHITE] - endgame[BLACK], eval_weight.pawn_structure));
+    e.opening = static_cast<int16_t>(
+        eval_apply_weight(opening[WHITE] - opening[BLACK], test_weights().pawn_structure));
+    e.endgame = static_cast<int16_t>(
+        eval_apply_weight(endgame[WHITE] - endgame[BLACK], test_weights().pawn_structure));
     *out = e;
 }
 
@@ -609,7 +609,7 @@ TEST_F(EvalReferenceTest, PassedPawnsEqualThePlainSums) {
     int positions = 0, with_passed = 0;
     const auto compare = [&](const board &b) {
         pawn_entry pe;
-        pawn_compute(&pe, &b);
+        pawn_compute(&pe, &b, test_weights());
         int32_t op[2] = {-1, -1}, eg[2] = {-1, -1}, rop[2], reg[2];
         eval_passed_pawns(&b, &pe, op, eg);
         reference_passed(&b, &pe, rop, reg);
@@ -637,8 +637,8 @@ TEST_F(EvalReferenceTest, EndgameScalesEqualThePlainRecogniser) {
     const auto compare = [&](const board &b) {
         material_entry me;
         pawn_entry pe;
-        material_compute(&me, b.kind_count);
-        pawn_compute(&pe, &b);
+        material_compute(&me, b.kind_count, test_weights());
+        pawn_compute(&pe, &b, test_weights());
         int32_t scale[2] = {me.draw_scale[WHITE], me.draw_scale[BLACK]};
         int32_t plain[2] = {scale[WHITE], scale[BLACK]};
         eval_endgame_scales(&b, &me, &pe, scale);
@@ -659,7 +659,7 @@ TEST_F(EvalReferenceTest, PawnEntryEqualsThePlainComputation) {
     const auto compare = [&](const board &b) {
         pawn_entry fast, plain;
         std::memset(&fast, 0xA5, sizeof fast);
-        pawn_compute(&fast, &b);
+        pawn_compute(&fast, &b, test_weights());
         plain::plain_pawn_compute(&plain, &b);
         ++positions;
         ASSERT_EQ(fast.opening, plain.opening) << fen_of(b);
@@ -683,7 +683,7 @@ TEST_F(EvalReferenceTest, EndgameKindEqualsThePlainTable) {
     const int most[10] = {3, 3, 2, 2, 2, 2, 2, 2, 1, 1};
     for (;;) {
         material_entry me;
-        material_compute(&me, k);
+        material_compute(&me, k, test_weights());
         ASSERT_EQ(me.endgame_kind, reference_endgame_kind(k))
             << k[0] << k[1] << " " << k[2] << k[3] << " " << k[4] << k[5] << " " << k[6] << k[7] << " "
             << k[8] << k[9];

@@ -25,7 +25,7 @@ int32_t king_safety_with(const char *fen, bool white_flag, bool black_flag) {
     f.me.side_flags[WHITE] = white_flag ? SIDE_KING_SHELTER : 0;
     f.me.side_flags[BLACK] = black_flag ? SIDE_KING_SHELTER : 0;
     int32_t op = 0;
-    eval_king_safety(&f.b, &f.me, &op);
+    eval_king_safety(&f.b, &f.me, test_weights(), &op);
     return op;
 }
 
@@ -74,7 +74,7 @@ TEST_F(KingSafetyTest, FlagComesFromTheEnemyMaterial) {
     for (const auto &c : cases) {
         eval_fixture f(c.fen);
         int32_t op = 0;
-        eval_king_safety(&f.b, &f.me, &op);
+        eval_king_safety(&f.b, &f.me, test_weights(), &op);
         EXPECT_EQ(op, c.value) << c.fen;
     }
 }
@@ -367,12 +367,12 @@ void expect_reference_king_safety(const board *b) {
                       reference_shelter(b, square_from_64[i], colour))
                 << i << " " << colour;
     material_entry me;
-    material_compute(&me, b->kind_count);
+    material_compute(&me, b->kind_count, test_weights());
     for (int flags = 0; flags < 4; ++flags) {
         me.side_flags[WHITE] = (flags & 1) ? SIDE_KING_SHELTER : 0;
         me.side_flags[BLACK] = (flags & 2) ? SIDE_KING_SHELTER : 0;
         int32_t op = 0;
-        eval_king_safety(b, &me, &op);
+        eval_king_safety(b, &me, test_weights(), &op);
         const int32_t white = (flags & 1) ? -reference_penalty(b, WHITE) : 0;
         const int32_t black = (flags & 2) ? -reference_penalty(b, BLACK) : 0;
         ASSERT_EQ(op, white - black) << flags;

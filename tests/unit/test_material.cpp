@@ -21,7 +21,7 @@ material_entry entry_of(const std::string &white, const std::string &black) {
     int32_t counts[12];
     counts_of(white, black, counts);
     material_entry e;
-    material_compute(&e, counts);
+    material_compute(&e, counts, test_weights());
     return e;
 }
 
@@ -163,7 +163,7 @@ TEST_F(MaterialTest, PercentWeights) {
     } cases[] = {{"100", 256}, {"50", 128}, {"0", 0}, {"400", 1024}, {"1", 3}, {"-50", -127}};
     for (const auto &c : cases) {
         eval_set_option("Material", c.value);
-        EXPECT_EQ(eval_weight.material, c.weight) << c.value;
+        EXPECT_EQ(test_weights().material, c.weight) << c.value;
     }
 }
 

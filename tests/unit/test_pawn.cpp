@@ -118,7 +118,7 @@ TEST_F(PawnTest, Entries) {
         SCOPED_TRACE(c.fen);
         test_board t(c.fen);
         pawn_entry e;
-        pawn_compute(&e, &t.b);
+        pawn_compute(&e, &t.b, test_weights());
         EXPECT_EQ(e.opening, c.opening);
         EXPECT_EQ(e.endgame, c.endgame);
         EXPECT_EQ(e.passed_files[WHITE], c.passed_white);
@@ -131,7 +131,7 @@ TEST_F(PawnTest, Entries) {
         // The mirror image gives the same entry with the colours swapped.
         test_board m(mirror_fen(c.fen).c_str());
         pawn_entry f;
-        pawn_compute(&f, &m.b);
+        pawn_compute(&f, &m.b, test_weights());
         EXPECT_EQ(f.opening, -c.opening);
         EXPECT_EQ(f.endgame, -c.endgame);
         EXPECT_EQ(f.passed_files[BLACK], c.passed_white);
@@ -153,7 +153,7 @@ TEST_F(PawnTest, WeightScalesOnlyTheValues) {
         eval_set_option("Pawn Structure", c.percent);
         test_board t("4k3/8/8/8/8/4P3/4P3/4K3 w - - 0 1");
         pawn_entry e;
-        pawn_probe(&e, &t.b, test_cache().pawns);
+        pawn_probe(&e, &t.b, test_cache().pawns, test_weights());
         EXPECT_EQ(e.opening, c.opening);
         EXPECT_EQ(e.endgame, c.endgame);
         EXPECT_EQ(e.passed_files[WHITE], 0x10);
@@ -162,20 +162,26 @@ TEST_F(PawnTest, WeightScalesOnlyTheValues) {
     }
 }
 
-// A cached entry holds values of the weights it was made with: setting a weight empties every
-// search thread's caches, so that no evaluation mixes old and new weights.
-TEST_F(PawnTest, WeightChangeEmptiesTheThreadCaches) {
+// A cached entry holds values of the weights it was made with: setting a weight gives every search
+// thread's evaluation the new weights and empties its caches, so that no evaluation mixes old and
+// new weights; a thread made afterwards takes them too.
+TEST_F(PawnTest, WeightChangeReachesEveryThread) {
     threads_resize(test_engine().pool, 2);
     test_board t("4k3/8/8/8/4P3/8/8/4K3 w - - 0 1");
     pawn_entry e;
+    auto probe = [&](int i) {
+        eval_cache &own = test_engine().pool.threads[i].eval;
+        pawn_probe(&e, &t.b, own.pawns, own.weights);
+    };
     for (int i = 0; i < 2; i++) {
-        pawn_probe(&e, &t.b, test_engine().pool.threads[i].eval.pawns);
+        probe(i);
         EXPECT_EQ(e.opening, -20);
         EXPECT_EQ(e.lock, static_cast<uint32_t>(t.b.pawn_key >> 32));
     }
     ASSERT_TRUE(option_set(test_engine(), "Pawn Structure", "0"));
-    for (int i = 0; i < 2; i++) {
-        pawn_probe(&e, &t.b, test_engine().pool.threads[i].eval.pawns);
+    threads_resize(test_engine().pool, 3);
+    for (int i = 0; i < 3; i++) {
+        probe(i);
         EXPECT_EQ(e.opening, 0) << "thread " << i;
     }
     threads_resize(test_engine().pool, 1);
@@ -195,7 +201,7 @@ TEST_F(PawnTest, PerThreadCaches) {
         }
         test_board t("4k3/8/8/8/4P3/8/8/4K3 w - - 0 1");
         pawn_entry e;
-        pawn_probe(&e, &t.b, test_engine().pool.threads[c.made - 1].eval.pawns);
+        pawn_probe(&e, &t.b, test_engine().pool.threads[c.made - 1].eval.pawns, test_weights());
         EXPECT_EQ(test_engine()
                       .pool.threads[c.made - 1]
                       .eval.pawns.entries[t.b.pawn_key & (PAWN_TABLE_SIZE - 1)]

@@ -27,7 +27,7 @@ using PiecesTest = eval_terms_test;
 int32_t pieces_opening(eval_fixture &f, int32_t *endgame) {
     int32_t op = 0;
     *endgame = 0;
-    eval_pieces(&f.b, &f.me, &f.pe, &op, endgame);
+    eval_pieces(&f.b, &f.me, &f.pe, test_weights(), &op, endgame);
     return op;
 }
 
@@ -289,14 +289,14 @@ reference_sums reference_side(const board *b, int c, const material_entry *me, c
 void expect_reference_pieces(const board *b) {
     material_entry me;
     pawn_entry pe;
-    material_compute(&me, b->kind_count);
-    pawn_compute(&pe, b);
+    material_compute(&me, b->kind_count, test_weights());
+    pawn_compute(&pe, b, test_weights());
     // Both shelter flags as the material gives them, then each forced the other way.
     for (int flags = 0; flags < 3; ++flags) {
         if (flags) me.side_flags[flags - 1] ^= SIDE_KING_SHELTER;
         const reference_sums w = reference_side(b, WHITE, &me, &pe), k = reference_side(b, BLACK, &me, &pe);
         int32_t op = 0, eg = 0;
-        eval_pieces(b, &me, &pe, &op, &eg);
+        eval_pieces(b, &me, &pe, test_weights(), &op, &eg);
         ASSERT_EQ(op, w.op - k.op) << flags;
         ASSERT_EQ(eg, w.eg - k.eg) << flags;
     }

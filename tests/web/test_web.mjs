@@ -372,6 +372,16 @@ describe('the page', () => {
         await page.fill('#fen', fen);
     });
 
+    test('refuses a PGN with an illegal move and keeps the game as it was', async () => {
+        await page.click('#pgn-export');
+        const pgn = await page.inputValue('#pgn');
+        await page.fill('#pgn', '1. e4 e5 2. Ke3 *');
+        await page.click('#pgn-load');
+        assert.equal(await page.textContent('#game-status'), 'not a readable PGN: move Ke3 is not legal here');
+        await page.click('#pgn-export');
+        assert.equal(await page.inputValue('#pgn'), pgn);
+    });
+
     test('shows a whole FEN in its field', async () => {
         await page.fill('#fen', 'r1bqkb1r/pppp1ppp/2n2n2/4p3/2B1P3/5N2/PPPP1PPP/RNBQK2R w KQkq - 4 4');
         const field = await page.$eval('#fen', input => ({width: input.clientWidth, text: input.scrollWidth}));

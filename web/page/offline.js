@@ -3,7 +3,7 @@
 // isolated offline). The build puts the cache's name and its list of files in.
 'use strict';
 const CACHE = '@CACHE_NAME@';
-const FILES = [@CACHE_FILES@];
+const FILES = ['@CACHE_FILES@'];
 
 self.addEventListener('install', event => {
     event.waitUntil(caches.open(CACHE).then(cache => cache.addAll(FILES.concat(['./']))).then(() => self.skipWaiting()));

@@ -6,12 +6,19 @@
 import {makeFen} from 'chessops/fen';
 import {makeSanVariation} from 'chessops/san';
 import {parseUci} from 'chessops/util';
+import {analysis_stop} from './analysis.js';
+import {board_on_update, board_show, board_update} from './board.js';
+import {$} from './dom.js';
+import {engine, engine_cancel, engine_send} from './engine.js';
+import {game} from './game.js';
+import {play_engine_move, play_engine_turn} from './play.js';
+import {settings} from './settings.js';
+import {storage_pgn} from './storage.js';
 
-const $ = id => document.getElementById(id);
 const GLYPHS = ['', '?!', '?', '??'];
 const MARK_CLASSES = ['', 'inaccuracy', 'mistake', 'blunder'];
 
-// The page's parts the review works with, given by review_setup.
+// The page's shared steps, given to review_wire.
 let page = null;
 
 const review = {
@@ -28,31 +35,31 @@ const review = {
     finish: null,
 };
 
-const game_key = game => `${game.startFen} ${game.sans.join(' ')}`;
-const reviewed = () => review.annotated !== '' && review.key === game_key(page.game);
+const game_key = () => `${game.startFen} ${game.sans.join(' ')}`;
+const reviewed = () => review.annotated !== '' && review.key === game_key();
 
 // ---- the run ----
 
 async function review_start() {
-    if (review.running || !page.engine()) return;
-    const game = page.game;
-    if (game.chess960) return page.error('a Chess960 game cannot be reviewed');
-    if (game.moves.length === 0) return page.error('no moves to review');
-    await page.stop();
+    if (review.running || !engine.ready) return;
+    if (game.chess960) return page.show_error('a Chess960 game cannot be reviewed');
+    if (game.moves.length === 0) return page.show_error('no moves to review');
+    if (settings.analysing) await analysis_stop();
+    await engine_cancel();
     Object.assign(review, {running: true, total: 0, done: 0, moves: [], sides: {}, pgn: [], annotated: '',
-        view: null, key: game_key(game), source: page.pgn()});
+        view: null, key: game_key(), source: storage_pgn()});
     const depth = Number($('review-depth').value);
     $('review-progress').value = 0;
     $('review-progress-row').hidden = false;
     $('review-start').disabled = true;
     $('review-summary').hidden = true;
     const over = new Promise(resolve => (review.finish = resolve));
-    page.engine().review(review.source, {depth});
+    engine.worker.review(review.source, {depth});
     await over;
 }
 
 // Each "review ..." line of the engine.
-export function review_line(line) {
+function review_line(line) {
     const words = line.split(' ');
     const kind = words[1];
     if (kind === 'start') {
@@ -74,27 +81,26 @@ export function review_line(line) {
     } else if (kind === 'done' || kind === 'cancelled' || kind === 'error') {
         review.running = false;
         if (kind === 'done') review.annotated = review.pgn.join('\n') + '\n';
-        else if (kind === 'error') page.error(`the review failed: ${words.slice(2).join(' ')}`);
+        else if (kind === 'error') page.show_error(`the review failed: ${words.slice(2).join(' ')}`);
         $('review-progress-row').hidden = true;
         $('review-start').disabled = false;
         const finish = review.finish;
         review.finish = null;
-        page.redraw();
-        page.resume();
+        board_update();
+        if (play_engine_turn()) play_engine_move();
         if (finish) finish();
     }
 }
 
 function review_cancel() {
-    if (review.running) page.send('stop');
+    if (review.running) engine_send('stop');
 }
 
 // ---- what the board, the move list and the graph show ----
 
 // The move list's marks, the graph of the whole game and the summary, after the page has drawn
 // its own; and the move chosen shown on the board.
-export function review_decorate() {
-    if (!page) return;
+function review_decorate() {
     const done = reviewed();
     $('review-export').disabled = !done;
     $('review-summary').hidden = !done;
@@ -124,7 +130,7 @@ function marks_show() {
 
 function graph_show() {
     const svg = $('graph');
-    const count = page.game.moves.length;
+    const count = game.moves.length;
     const x = ply => (count > 1 ? (300 * ply) / (count - 1) : 0);
     const y = chance => 50 - 47 * chance; // the marks stay inside at a mate
     const points = [];
@@ -154,7 +160,6 @@ function summary_show() {
 
 // The position after move `ply`, with the better move as an arrow and its line when it is marked.
 function view_show(ply) {
-    const game = page.game;
     const after = game.positions[ply + 1];
     const before = game.positions[ply];
     const played = game.moves[ply];
@@ -167,7 +172,7 @@ function view_show(ply) {
         shapes.push({orig: best.slice(0, 2), dest: best.slice(2, 4), brush: 'green'});
         text = `${GLYPHS[note.mark]} ${MARK_CLASSES[note.mark]} (${text}); better: ${makeSanVariation(before, moves)}`;
     }
-    page.board().set({
+    board_show({
         fen: makeFen(after.toSetup()),
         lastMove: [played.from, played.to].map(square => 'abcdefgh'[square % 8] + (Math.floor(square / 8) + 1)),
         check: after.isCheck() ? after.turn : false,
@@ -179,16 +184,18 @@ function view_show(ply) {
 
 function view_choose(ply) {
     if (!reviewed()) return;
-    review.view = ply === null || ply < 0 || ply >= page.game.moves.length ? null : ply;
-    if (review.view === null) page.board().set({drawable: {autoShapes: []}});
-    page.redraw();
+    review.view = ply === null || ply < 0 || ply >= game.moves.length ? null : ply;
+    if (review.view === null) board_show({drawable: {autoShapes: []}});
+    board_update();
 }
 
 // ---- set-up ----
 
-// context: {game, board(), engine(), send(line), stop(), resume(), pgn(), redraw(), error(text)}
-export function review_setup(context) {
-    page = context;
+// The review's controls, its lines from the engine and its part of the game's view.
+export function review_wire(shared) {
+    page = shared;
+    engine.onReview = review_line;
+    board_on_update(review_decorate);
     $('review-start').onclick = review_start;
     $('review-cancel').onclick = review_cancel;
     $('review-live').onclick = () => view_choose(null);
@@ -197,7 +204,7 @@ export function review_setup(context) {
     };
     $('graph').addEventListener('click', event => {
         const box = $('graph').getBoundingClientRect();
-        const count = page.game.moves.length;
+        const count = game.moves.length;
         if (!reviewed() || count === 0 || box.width === 0) return;
         view_choose(Math.round(((event.clientX - box.left) / box.width) * Math.max(1, count - 1)));
     });

@@ -4,15 +4,15 @@
 
 #include <string>
 
-#include "eval/report.h"
+#include "eval/terms.h"
 #include "eval_setup.h"
 #include "perft_positions.h"
 
 namespace {
 
 std::string report_text(const board *b, eval_cache &cache) {
-    static eval_report report;
-    eval_report_terms(b, cache, &report);
+    static eval_terms_text report;
+    eval_terms_write(b, cache, &report);
     std::string text;
     for (int i = 0; i < report.count; i++) text += std::string(report.line[i]) + "\n";
     return text;

@@ -1,5 +1,5 @@
 // The evaluation's terms as lines of text.
-#include "eval/report.h"
+#include "eval/terms.h"
 
 #include <cassert>
 #include <cstdarg>
@@ -11,17 +11,17 @@
 
 namespace {
 
-void report_add(eval_report *out, const char *format, ...) VEXA_PRINTF_FORMAT(2, 3);
-void report_add(eval_report *out, const char *format, ...) {
-    assert(out->count < EVAL_REPORT_LINES); // a line left out would go unnoticed
-    if (out->count >= EVAL_REPORT_LINES) return;
+void report_add(eval_terms_text *out, const char *format, ...) VEXA_PRINTF_FORMAT(2, 3);
+void report_add(eval_terms_text *out, const char *format, ...) {
+    assert(out->count < EVAL_TERMS_LINES); // a line left out would go unnoticed
+    if (out->count >= EVAL_TERMS_LINES) return;
     va_list args;
     va_start(args, format);
-    std::vsnprintf(out->line[out->count++], EVAL_REPORT_LINE_SIZE, format, args);
+    std::vsnprintf(out->line[out->count++], EVAL_TERMS_LINE_SIZE, format, args);
     va_end(args);
 }
 
-void report_pair(eval_report *out, const char *label, const int32_t pair[2]) {
+void report_pair(eval_terms_text *out, const char *label, const int32_t pair[2]) {
     report_add(out, "%-16s opening %6d  endgame %6d", label, pair[0], pair[1]);
 }
 
@@ -45,12 +45,12 @@ const char *report_square(int sq, char text[3]) {
 
 } // namespace
 
-void eval_report_terms(const board *b, eval_cache &cache, eval_report *out) {
+void eval_terms_write(const board *b, eval_cache &cache, eval_terms_text *out) {
     out->count = 0;
     material_entry me;
-    material_probe(&me, b, cache.materials);
+    material_probe(&me, b, cache.materials, cache.weights);
     pawn_entry pe;
-    pawn_probe(&pe, b, cache.pawns);
+    pawn_probe(&pe, b, cache.pawns, cache.weights);
     eval_trace t;
     const int32_t value = eval_position_traced(b, -30000, 30000, cache, &t);
 
