@@ -81,7 +81,8 @@ bool review_step(void *context) {
 
 std::string side_line(const char *name, const review_side_summary &s) {
     char text[200];
-    std::snprintf(text, sizeof text, "review side %s moves %d accuracy %.1f inaccuracies %d mistakes %d blunders %d loss %.0f",
+    std::snprintf(text, sizeof text,
+                  "review side %s moves %d accuracy %.1f inaccuracies %d mistakes %d blunders %d loss %.0f",
                   name, s.moves, review_summary_accuracy(s), s.marks[REVIEW_MARK_INACCURACY],
                   s.marks[REVIEW_MARK_MISTAKE], s.marks[REVIEW_MARK_BLUNDER], review_summary_average_loss(s));
     return text;
@@ -89,6 +90,10 @@ std::string side_line(const char *name, const review_side_summary &s) {
 
 // Reads the first game of the text; false with *error.
 bool read_first_game(const std::string &text, review_game *g, std::string *error) {
+    if (text.find_first_not_of(" \t\r\n") == std::string::npos) {
+        *error = "no game in the text";
+        return false;
+    }
     FILE *f = fmemopen(const_cast<char *>(text.data()), text.size(), "rb");
     if (f == nullptr) {
         *error = "no memory for the game";
@@ -152,8 +157,9 @@ void web_review_run(engine &page, const input_source &queue, void (*emit)(const 
     emit_text(run, "review start " + std::to_string(run.total));
     // The runs the tool shares out, one after another.
     for (size_t p = first; run.total > 0 && p <= g.moves.size() && !run.cancelled; p += REVIEW_RUN_POSITIONS)
-        review_analyse_run(*reviewer.e, &reviewer.book, g, p, std::min(p + REVIEW_RUN_POSITIONS - 1, g.moves.size()),
-                           effort, positions.data(), review_step, &run);
+        review_analyse_run(*reviewer.e, &reviewer.book, g, p,
+                           std::min(p + REVIEW_RUN_POSITIONS - 1, g.moves.size()), effort, positions.data(),
+                           review_step, &run);
 
     search_set_poll_hook(reviewer.e->pool, nullptr, nullptr);
     search_set_reporter(&UCI_REPORTER);
@@ -168,8 +174,8 @@ void web_review_run(engine &page, const input_source &queue, void (*emit)(const 
             std::snprintf(chance, sizeof chance, "%.4f", note.white_chance);
             std::string line = "review move " + std::to_string(ply) + " eval " +
                                (note.evaluated && !note.game_over ? note.eval : "-") + " chance " + chance +
-                               " mark " + std::to_string(note.judged ? note.judgement.mark : REVIEW_MARK_NONE) +
-                               " line";
+                               " mark " +
+                               std::to_string(note.judged ? note.judgement.mark : REVIEW_MARK_NONE) + " line";
             for (const std::string &m : note.line_coordinates) line += " " + m;
             emit_text(run, line);
         }

@@ -138,7 +138,7 @@ function graph_show() {
     review.moves.forEach((note, ply) => {
         if (!note) return;
         points.push(`${x(ply).toFixed(1)},${y(note.chance).toFixed(1)}`);
-        if (note.mark >= 2 || note.mark === 1) {
+        if (note.mark > 0) {
             dots.push(`<circle cx="${x(ply).toFixed(1)}" cy="${y(note.chance).toFixed(1)}" r="2.2" class="mark-${MARK_CLASSES[note.mark]}"/>`);
         }
     });
