@@ -107,6 +107,13 @@ class AnnotateToolTest(unittest.TestCase):
                 self.assertEqual(f.read(), one)
             self.assertEqual(one, self.out + self.out)
 
+    def test_the_i386_tool_writes_the_same(self):
+        if uci_engine.program_path("vexa-annotate-32") is None:
+            self.skipTest("vexa-annotate-32 not built")
+        out, err, status = run("--depth", DEPTH, "--jobs", "2", self.fixture, name="vexa-annotate-32")
+        self.assertEqual(status, 1, err)
+        self.assertEqual(out, self.out)
+
     def test_side_and_from_move_choose_the_judged_moves(self):
         out, err, _ = run("--depth", DEPTH, "--side", "white", "--from-move", "2", self.fixture)
         games = games_of(out)
