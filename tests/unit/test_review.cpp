@@ -197,6 +197,22 @@ TEST(Review, AnnotatedGameWrittenAndReadBack) {
     for (size_t start = 0, end; (end = text.find('\n', start)) != std::string::npos; start = end + 1)
         EXPECT_LE(end - start, 79u);
 
+    // A book move and the only legal move are evaluated but not judged; neither are the moves of
+    // the side not chosen, or those before the move chosen.
+    std::vector<review_position> unjudged = positions;
+    unjudged[2].book = true;     // 2. Qh5
+    unjudged[5].legal_moves = 1; // 3...Nf6
+    const review_result forced = review_judge_game(g, unjudged, review_choice{});
+    EXPECT_FALSE(forced.moves[2].judged);
+    EXPECT_FALSE(forced.moves[5].judged);
+    EXPECT_TRUE(forced.moves[5].evaluated);
+    EXPECT_EQ(forced.sides[WHITE].moves + forced.sides[BLACK].moves, 5);
+    EXPECT_EQ(forced.sides[BLACK].marks[REVIEW_MARK_BLUNDER], 0);
+    const review_result white_from_3 = review_judge_game(g, positions, review_choice{WHITE, 3});
+    EXPECT_EQ(white_from_3.sides[WHITE].moves, 2); // 3. Bc4 and 4. Qxf7#
+    EXPECT_EQ(white_from_3.sides[BLACK].moves, 0);
+    EXPECT_FALSE(white_from_3.moves[3].evaluated); // 2...Nc6, before the third move
+
     // Read back: the same main line, the record's own notes still there.
     const std::vector<pgn_game> again = read_kept(text);
     ASSERT_EQ(again.size(), 1u);
