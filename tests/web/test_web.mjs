@@ -522,6 +522,12 @@ for (const [form, isolated] of [['threads', true], ['one thread', false]]) {
             assert.equal(await page.isVisible('#review-progress-row'), false);
             assert.equal(await page.isDisabled('#review-export'), true);
             assert.ok((await page.evaluate(() => window.vexaPage.received)).includes('review cancelled'));
+            // Another game loaded during a review ends it.
+            await page.click('#review-start');
+            await page.waitForFunction(() => window.vexaPage.review.done >= 1, null, {timeout: 60000});
+            await load('1. e4 e5 *');
+            await page.waitForFunction(() => !window.vexaPage.review.running, null, {timeout: 60000});
+            assert.equal(await page.isDisabled('#review-export'), true);
             // The engine still answers as before.
             await page.click('#analyse-toggle');
             await page.waitForFunction(() => document.querySelectorAll('#lines li').length > 0, null, {timeout: 30000});

@@ -23,6 +23,7 @@ let page = null;
 
 const review = {
     running: false,
+    stopping: false, // a stop was sent
     total: 0,
     done: 0,
     key: '', // the game reviewed (its start and moves): results of another game are not shown
@@ -46,7 +47,7 @@ async function review_start() {
     if (game.moves.length === 0) return page.show_error('no moves to review');
     if (settings.analysing) await analysis_stop();
     await engine_cancel();
-    Object.assign(review, {running: true, total: 0, done: 0, moves: [], sides: {}, pgn: [], annotated: '',
+    Object.assign(review, {running: true, stopping: false, total: 0, done: 0, moves: [], sides: {}, pgn: [], annotated: '',
         view: null, key: game_key(), source: storage_pgn()});
     const depth = Number($('review-depth').value);
     $('review-progress').value = 0;
@@ -93,7 +94,9 @@ function review_line(line) {
 }
 
 function review_cancel() {
-    if (review.running) engine_send('stop');
+    if (!review.running || review.stopping) return;
+    review.stopping = true;
+    engine_send('stop');
 }
 
 // ---- what the board, the move list and the graph show ----
@@ -101,6 +104,8 @@ function review_cancel() {
 // The move list's marks, the graph of the whole game and the summary, after the page has drawn
 // its own; and the move chosen shown on the board.
 function review_decorate() {
+    // The game changed under a running review: its results would be of another game.
+    if (review.running && review.key !== game_key()) review_cancel();
     const done = reviewed();
     $('review-export').disabled = !done;
     $('review-summary').hidden = !done;
