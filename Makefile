@@ -1,5 +1,7 @@
 # Vexa: build, run, test and benchmark. The results go to build/.
 BUILD_DIR ?= build
+# The build's jobs (compiles, and the link-time optimisation's jobs in each link); all processors
+# by default: `make build JOBS=4` keeps to four.
 JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 CMAKE_FLAGS ?=
 # Seconds per fuzz program: a short run in `make test`, a longer one in `make fuzz`.
@@ -13,7 +15,8 @@ SANITIZED_FLAGS = -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_CXX_FLAGS_RELWITHDEB
 FUZZ_DIR = $(BUILD_DIR)/fuzz
 FUZZ_TARGETS = $(patsubst fuzz/corpus/%,%,$(wildcard fuzz/corpus/*))
 
-.PHONY: build run test check format format-check bench clean deps configure windows dist exe
+.PHONY: build run test check format format-check bench clean deps configure fetch-fathom windows dist exe
+.PHONY: install uninstall deb
 .PHONY: asan tsan test-asan test-tsan fuzz-build fuzz-smoke fuzz
 .PHONY: web serve-web test-web lint-web
 
@@ -27,23 +30,38 @@ endif
 EXE_CXX = $(if $(filter default,$(origin CXX)),,$(CXX))
 EXE_BUILD_DIR = $(BUILD_DIR)/exe-$(if $(EXE_CXX),$(notdir $(EXE_CXX)),default)
 
-configure:
-	@cmake -S . -B $(BUILD_DIR) -DCMAKE_BUILD_TYPE=Release $(CMAKE_FLAGS) >/dev/null
+# The endgame tables' source (the fathom library) is fetched into .deps/fathom when it is missing,
+# root or not (scripts/fetch-fathom.sh); when it cannot be had, the reason is kept in
+# .deps/fathom-missing.txt (`make deps` tries again) and the build says so in its last line.
+FATHOM_MISSING = .deps/fathom-missing.txt
+fetch-fathom:
+	@$(if $(findstring VEXA_FATHOM_SOURCE,$(CMAKE_FLAGS)),true,\
+	  [ -f $(FATHOM_MISSING) ] || bash scripts/fetch-fathom.sh || true)
+
+TABLES_NOTICE = grep -q '^VEXA_TABLEBASES_BUILT:INTERNAL=ON' $(BUILD_DIR)/CMakeCache.txt || \
+	echo "no endgame tables in these programs: $$(cat $(FATHOM_MISSING) 2>/dev/null || echo 'no fathom source') \
+(the README's Quick start says what to do)"
+
+configure: fetch-fathom
+	@cmake -S . -B $(BUILD_DIR) -DCMAKE_BUILD_TYPE=Release -DVEXA_LTO_JOBS=$(JOBS) $(CMAKE_FLAGS) >/dev/null
 
 exe:
 	@[ -n "$(EXE)" ] || { echo "usage: make EXE=NAME [CXX=COMPILER]" >&2; exit 2; }
-	@cmake -S . -B $(EXE_BUILD_DIR) -DCMAKE_BUILD_TYPE=Release -DVEXA_BUILD_TESTS=OFF -DVEXA_BUILD_32=OFF \
+	@cmake -S . -B $(EXE_BUILD_DIR) -DCMAKE_BUILD_TYPE=Release -DVEXA_LTO_JOBS=$(JOBS) -DVEXA_BUILD_TESTS=OFF \
+		-DVEXA_BUILD_32=OFF \
 		$(if $(EXE_CXX),-DCMAKE_CXX_COMPILER=$(EXE_CXX)) $(CMAKE_FLAGS) >/dev/null
 	@cmake --build $(EXE_BUILD_DIR) -j $(JOBS) --target engine64
 	@cp $(EXE_BUILD_DIR)/engine64 $(EXE)
 
 build: configure
 	@cmake --build $(BUILD_DIR) -j $(JOBS)
+	@$(TABLES_NOTICE) >&2
 
 # The build's progress goes to standard error, so that the engine's banner is the first line on
 # standard output.
 run: configure
 	@cmake --build $(BUILD_DIR) -j $(JOBS) >&2
+	@$(TABLES_NOTICE) >&2
 	@exec $(BUILD_DIR)/engine64
 
 deps:
@@ -51,7 +69,7 @@ deps:
 
 # The Windows programs, cross-compiled with mingw-w64 and linked statically: engine64.exe for x86-64
 # and engine32.exe for i386, both in $(BUILD_DIR)/windows.
-WINDOWS_CMAKE_FLAGS = -DCMAKE_BUILD_TYPE=Release -DVEXA_BUILD_TESTS=OFF -DVEXA_BUILD_32=OFF
+WINDOWS_CMAKE_FLAGS = -DCMAKE_BUILD_TYPE=Release -DVEXA_LTO_JOBS=$(JOBS) -DVEXA_BUILD_TESTS=OFF -DVEXA_BUILD_32=OFF
 
 windows:
 	@cmake -S . -B $(BUILD_DIR)/windows-64 -DCMAKE_TOOLCHAIN_FILE=$(CURDIR)/cmake/mingw-x86_64.cmake \
@@ -68,6 +86,26 @@ windows:
 dist: build windows
 	@python3 scripts/make-dist.py --build $(BUILD_DIR)
 	@python3 tests/dist/test_archives.py --build $(BUILD_DIR) --data tests/data
+
+# Installs what `make build` built: the engine as $(BINDIR)/vexa (engine32 as vexa32 where built),
+# every tool build/vexa-NAME, the README and GUI notes in $(DOCDIR) and the manual page vexa(6), all
+# under DESTDIR (scripts/install.sh); `make uninstall` removes exactly what it installed.
+PREFIX ?= /usr/local
+BINDIR ?= $(PREFIX)/bin
+MANDIR ?= $(PREFIX)/share/man
+DOCDIR ?= $(PREFIX)/share/doc/vexa
+INSTALL_DIRS = "$(DESTDIR)" "$(BINDIR)" "$(MANDIR)" "$(DOCDIR)"
+
+install:
+	@bash scripts/install.sh install $(BUILD_DIR) $(INSTALL_DIRS)
+
+uninstall:
+	@bash scripts/install.sh uninstall $(BUILD_DIR) $(INSTALL_DIRS)
+
+# The Debian packages of the build in $(BUILD_DIR)/deb (scripts/make-deb.py): vexa_VERSION_amd64.deb,
+# and vexa_VERSION_i386.deb where engine32 is built, with the programs in /usr/games.
+deb: build
+	@python3 scripts/make-deb.py --build $(BUILD_DIR)
 
 # The fuzz programs need clang++ with its libFuzzer runtime: this probe links an empty one.
 HAVE_LIBFUZZER = echo 'extern "C" int LLVMFuzzerTestOneInput(const unsigned char *, unsigned long) { return 0; }' | \
@@ -128,8 +166,9 @@ lint-web:
 check: build
 	@cd $(BUILD_DIR) && ctest --output-on-failure -j $(JOBS)
 
-# Formats every C++ file of the sources, tools, tests and fuzz programs in place (.clang-format).
-FORMAT_FILES = $(shell find src tools tests fuzz -name '*.cpp' -o -name '*.h')
+# Formats every C++ file of the sources, tools, tests, fuzz programs and browser engine in place
+# (.clang-format).
+FORMAT_FILES = $(shell find src tools tests fuzz web/engine -name '*.cpp' -o -name '*.h')
 
 format:
 	@clang-format -i $(FORMAT_FILES)
@@ -199,7 +238,7 @@ bench: build
 # Programs tuned for this machine's processor, in build-native/; they may not run on another one.
 .PHONY: native
 native:
-	@cmake -S . -B build-native -DCMAKE_BUILD_TYPE=Release -DVEXA_NATIVE=ON $(CMAKE_FLAGS) >/dev/null
+	@cmake -S . -B build-native -DCMAKE_BUILD_TYPE=Release -DVEXA_NATIVE=ON -DVEXA_LTO_JOBS=$(JOBS) $(CMAKE_FLAGS) >/dev/null
 	@cmake --build build-native -j $(JOBS)
 
 # How long the book tool takes to make a book from 100000 generated games.

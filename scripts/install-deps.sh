@@ -33,6 +33,8 @@ fi
 if ! dpkg -s wine32:i386 >/dev/null 2>&1; then
   windows_need+=(wine32:i386)
 fi
+# The Debian packages' test checks them with lintian.
+have_cmd lintian || need+=(lintian)
 for extra in ${VEXA_EXTRA_PACKAGES:-}; do
   dpkg -s "$extra" >/dev/null 2>&1 || need+=("$extra")
 done
@@ -49,42 +51,13 @@ for web_package in emscripten chromium; do
 done
 
 # The source of Debian's fathom package, from which CMakeLists.txt builds the table code into every
-# program: unpacked into .deps/fathom (not part of the repository). The package carries no patches,
-# so its upstream tarball is the source Debian builds; unpacking it needs only tar.
-fathom_dir="$root_dir/.deps/fathom"
-fetch_fathom() {
-  [ -f "$fathom_dir/src/tbprobe.c" ] && return 0
-  local work
-  work="$(mktemp -d)" || return 1
-  if (cd "$work" && apt-get source --download-only -qq fathom >/dev/null 2>&1) &&
-      tarball="$(ls "$work"/fathom_*.orig.tar.* 2>/dev/null | head -n 1)" && [ -n "$tarball" ]; then
-    rm -rf "$fathom_dir" && mkdir -p "$fathom_dir" &&
-      tar -xf "$tarball" -C "$fathom_dir" --strip-components=1 &&
-      cp "$work"/fathom_*.dsc "$fathom_dir/" 2>/dev/null
-  fi
-  rm -rf "$work"
-  [ -f "$fathom_dir/src/tbprobe.c" ]
-}
-# apt-get source reads the source indexes: a deb-src entry for the system's release is added when
-# there is none, and the i386 architecture for wine32.
-add_sources() {
-  apt-cache showsrc fathom 2>/dev/null | grep -q '^Package: fathom' && return 1
-  local codename
-  codename="$(. /etc/os-release && echo "${VERSION_CODENAME:-}")"
-  [ -n "$codename" ] || return 1
-  cat >/etc/apt/sources.list.d/vexa-deb-src.sources <<SOURCES
-Types: deb-src
-URIs: http://deb.debian.org/debian
-Suites: $codename $codename-updates
-Components: main
-Signed-By: /usr/share/keyrings/debian-archive-keyring.gpg
-SOURCES
-}
+# program: scripts/fetch-fathom.sh unpacks it into .deps/fathom (not part of the repository), root or
+# not, writing nothing outside .deps/.
+fetch_fathom() { bash "$root_dir/scripts/fetch-fathom.sh" --retry --quiet; }
 
 [ ${#need[@]} -eq 0 ] && [ ${#windows_need[@]} -eq 0 ] && [ ${#web_need[@]} -eq 0 ] && fetch_fathom && exit 0
 if [ "$(id -u)" -eq 0 ] && have_cmd apt-get; then
   export DEBIAN_FRONTEND=noninteractive
-  add_sources
   if [ ${#windows_need[@]} -gt 0 ] && ! dpkg --print-foreign-architectures | grep -qx i386; then
     dpkg --add-architecture i386
   fi
@@ -104,12 +77,12 @@ if [ "$(id -u)" -eq 0 ] && have_cmd apt-get; then
     apt-get install -y -qq --no-install-recommends "${web_need[@]}" >/dev/null || {
       echo "apt-get could not install: ${web_need[*]}" >&2; exit 1; }
   fi
-  fetch_fathom || { echo "apt-get source fathom failed: the programs get no endgame tables" >&2; exit 1; }
+  fetch_fathom || { echo "install-deps: no fathom source, so no endgame tables: $(cat "$root_dir/.deps/fathom-missing.txt")" >&2; exit 1; }
 else
   # Not root (or no apt-get): only a report. The build and the tests go on with what there is;
   # each step that lacks its tools says so and is skipped.
-  fetch_fathom || echo "install-deps: no fathom source in $fathom_dir (apt-get source fathom needs a" \
-    "deb-src entry); the programs get no endgame tables" >&2
+  fetch_fathom ||
+    echo "install-deps: no fathom source, so no endgame tables: $(cat "$root_dir/.deps/fathom-missing.txt")" >&2
   all=("${need[@]}" "${windows_need[@]}" "${web_need[@]}")
   [ ${#all[@]} -eq 0 ] ||
     echo "install-deps: missing packages: ${all[*]} (as root: apt-get install ${all[*]}); going on without them" >&2

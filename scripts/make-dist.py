@@ -1,6 +1,7 @@
 #!/usr/bin/env python3
 """Makes the release archives in BUILD_DIR/dist, one per platform: the engine program of the
-platform (stripped), README.md, GUI.txt (scripts/dist/GUI.txt: adding the engine to a chess GUI),
+platform (stripped; for Linux, where the tools are built, also the tools of its width, vexa-NAME,
+all linked statically), README.md, GUI.txt (scripts/dist/GUI.txt: adding the engine to a chess GUI),
 the licence texts of what is linked into the program (fathom's, and those of the GCC runtime, and
 for Windows of the mingw-w64 runtime, as Debian ships them) and SHA256SUMS over those files; beside
 the archives, SHA256SUMS over the archives. Linux archives are .tar.gz (keeping the program's
@@ -31,6 +32,8 @@ LINUX_LICENCES = {
     "fathom.txt": FATHOM,
     "gcc-runtime.txt": f"/usr/share/doc/gcc-{GCC_MAJOR}-base/copyright",  # libstdc++, libgcc
     "GPL-3.txt": GPL3,  # referred to by the GCC runtime's licence, with its runtime exception
+    "glibc.txt": "/usr/share/doc/libc6/copyright",  # the C library, linked statically
+    "LGPL-2.1.txt": "/usr/share/common-licenses/LGPL-2.1",  # referred to by the C library's licence
 }
 WINDOWS_LICENCES = {
     "fathom.txt": FATHOM,
@@ -38,13 +41,27 @@ WINDOWS_LICENCES = {
     "mingw-w64-runtime.txt": "/usr/share/doc/mingw-w64-common/copyright",  # its C runtime, winpthreads
     "GPL-3.txt": GPL3,
 }
-# Platform, archive suffix, program path in the build, stripping tool, licences.
+# Platform, archive suffix, program path in the build, stripping tool, licences, and the suffix of
+# the build's tools of that width (None: no tools).
 PLATFORMS = [
-    ("linux-x86-64", ".tar.gz", "engine64", "strip", LINUX_LICENCES),
-    ("linux-i386", ".tar.gz", "engine32", "strip", LINUX_LICENCES),
-    ("windows-x64", ".zip", "windows/engine64.exe", "x86_64-w64-mingw32-strip", WINDOWS_LICENCES),
-    ("windows-x86", ".zip", "windows/engine32.exe", "i686-w64-mingw32-strip", WINDOWS_LICENCES),
+    ("linux-x86-64", ".tar.gz", "engine64", "strip", LINUX_LICENCES, ""),
+    ("linux-i386", ".tar.gz", "engine32", "strip", LINUX_LICENCES, "-32"),
+    ("windows-x64", ".zip", "windows/engine64.exe", "x86_64-w64-mingw32-strip", WINDOWS_LICENCES, None),
+    ("windows-x86", ".zip", "windows/engine32.exe", "i686-w64-mingw32-strip", WINDOWS_LICENCES, None),
 ]
+
+
+def tools(build, suffix):
+    """The build's tools of one width: archive name -> path (vexa-NAME from vexa-NAME or vexa-NAME-32)."""
+    found = {}
+    if suffix is None:
+        return found
+    for name in sorted(os.listdir(build)):
+        match = re.fullmatch(r"(vexa-[a-z0-9]+)" + re.escape(suffix), name)
+        path = os.path.join(build, name)
+        if match and os.path.isfile(path) and os.access(path, os.X_OK) and not (suffix == "" and name.endswith("-32")):
+            found[match.group(1)] = path
+    return found
 
 
 def version():
@@ -73,9 +90,9 @@ def stripped(program, strip_tool, work):
         return f.read()
 
 
-def contents(program_name, program_bytes, licences, fathom):
-    """The archive's files: name -> (bytes, executable)."""
-    files = {program_name: (program_bytes, True)}
+def contents(programs, licences, fathom):
+    """The archive's files: name -> (bytes, executable), from the programs' name -> bytes."""
+    files = {name: (data, True) for name, data in programs.items()}
     for name, source in (("README.md", os.path.join(ROOT, "README.md")),
                          ("GUI.txt", os.path.join(ROOT, "scripts", "dist", "GUI.txt"))):
         with open(source, "rb") as f:
@@ -110,10 +127,10 @@ def main():
     parser.add_argument("--build", default="build")
     args = parser.parse_args()
     build = os.path.abspath(args.build)
-    missing = [os.path.join(build, program) for _, _, program, _, _ in PLATFORMS
+    missing = [os.path.join(build, program) for _, _, program, _, _, _ in PLATFORMS
                if not os.path.exists(os.path.join(build, program))]
     fathom = fathom_licence(build)
-    missing += sorted({fathom if source == FATHOM else source for _, _, _, _, licences in PLATFORMS
+    missing += sorted({fathom if source == FATHOM else source for _, _, _, _, licences, _ in PLATFORMS
                        for source in licences.values() if not os.path.exists(fathom if source == FATHOM else source)})
     missing += [tool for tool in sorted({p[3] for p in PLATFORMS}) if shutil.which(tool) is None]
     if missing:
@@ -123,10 +140,12 @@ def main():
     work = os.path.join(out, "work")
     os.makedirs(work)
     made = []
-    for platform, suffix, program, strip_tool, licences in PLATFORMS:
+    for platform, suffix, program, strip_tool, licences, tool_suffix in PLATFORMS:
         top = f"vexa-{version()}-{platform}"
-        files = contents(os.path.basename(program), stripped(os.path.join(build, program), strip_tool, work),
-                         licences, fathom)
+        programs = {os.path.basename(program): stripped(os.path.join(build, program), strip_tool, work)}
+        for name, path in tools(build, tool_suffix).items():
+            programs[name] = stripped(path, strip_tool, work)
+        files = contents(programs, licences, fathom)
         path = os.path.join(out, top + suffix)
         (write_tar if suffix == ".tar.gz" else write_zip)(path, top, files)
         made.append(path)

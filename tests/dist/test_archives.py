@@ -1,10 +1,13 @@
 #!/usr/bin/env python3
 """The release archives of `make dist` (BUILD_DIR/dist), each unpacked into an empty folder: its files
 match its SHA256SUMS and the archives match theirs, its program needs no shared library beyond the
-system's own (the C library on Linux; KERNEL32 and msvcrt on Windows), and run from that folder it
-answers the handshake with the endgame-table options, searches to a fixed depth as the build's
-Linux program of its width does, and probes tables put beside it. The Windows programs run under
-wine (engine32.exe under 32-bit wine; skipped with a message without it).
+system's own (none at all on Linux, where the programs are static; KERNEL32 and msvcrt on
+Windows), and run from that folder it answers the handshake with the endgame-table options,
+searches to a fixed depth as the build's Linux program of its width does, and probes tables put
+beside it. The Windows programs run under wine (engine32.exe under 32-bit wine; skipped with a
+message without it). As root, each Linux archive's programs also run alone in an empty root (a
+folder holding only the program, and the tables, entered with chroot): the engine's handshake,
+search and table probe, and each tool's usage and a count.
 
     python3 tests/dist/test_archives.py --build BUILD_DIR --data tests/data
 """
@@ -30,13 +33,16 @@ PLATFORMS = {  # archive platform -> program, the build's Linux program of its w
     "windows-x64": ("engine64.exe", "engine64"),
     "windows-x86": ("engine32.exe", "engine32"),
 }
-# The shared libraries every system of the platform has.
+# The shared libraries the programs of the platform may need: every system of the platform has them.
 SYSTEM_LIBRARIES = {
-    "linux": {"libc.so.6", "libm.so.6", "ld-linux-x86-64.so.2", "ld-linux.so.2"},
+    "linux": set(),
     "windows": {"kernel32.dll", "msvcrt.dll"},
 }
 FILES = {"README.md", "GUI.txt", "SHA256SUMS", "LICENSES/fathom.txt", "LICENSES/gcc-runtime.txt",
          "LICENSES/GPL-3.txt"}
+LINUX_FILES = {"LICENSES/glibc.txt", "LICENSES/LGPL-2.1.txt"}
+# What each tool is asked in the empty root, and the first line of its answer.
+TOOL_RUNS = {"vexa-perft": (["3", "startpos"], "8902")}
 SEARCH = ["setoption name OwnBook value false", "position startpos moves e2e4 e7e5", "go depth 8"]
 KRK = "8/8/8/4k3/8/8/8/R3K3 w - - 0 1"
 
@@ -66,13 +72,31 @@ def without_timing(lines):
             if not line.startswith(("info currmove", "info hashfull", "info time"))]
 
 
+def unpack(path, into):
+    """Unpacks an archive into an empty folder and returns the folder of its files."""
+    if path.endswith(".zip"):
+        with zipfile.ZipFile(path) as archive:
+            archive.extractall(into)
+    else:
+        with tarfile.open(path) as archive:
+            archive.extractall(into, filter="tar")
+    (top,) = os.listdir(into)
+    return os.path.join(into, top)
+
+
+def tool_names(folder):
+    return sorted(name for name in os.listdir(folder) if name.startswith("vexa-"))
+
+
 def needed_libraries(program):
     if program.endswith(".exe"):
         dump = subprocess.run(["x86_64-w64-mingw32-objdump", "-p", program], capture_output=True, text=True,
                               check=True).stdout
         return {name.lower() for name in re.findall(r"DLL Name: (\S+)", dump)}
-    dump = subprocess.run(["readelf", "-d", program], capture_output=True, text=True, check=True).stdout
-    return set(re.findall(r"\(NEEDED\)\s+Shared library: \[(\S+)\]", dump))
+    dump = subprocess.run(["readelf", "-d", "-l", program], capture_output=True, text=True, check=True).stdout
+    needed = set(re.findall(r"\(NEEDED\)\s+Shared library: \[(\S+)\]", dump))
+    # A program with a loader (an INTERP header) needs the system's loader, itself a library.
+    return needed | ({"the program loader"} if re.search(r"^\s*INTERP\b", dump, re.M) else set())
 
 
 def setUpModule():
@@ -100,27 +124,59 @@ class Archives(unittest.TestCase):
         for platform, path in archives().items():
             program_name, native_name = PLATFORMS[platform]
             with self.subTest(platform=platform), tempfile.TemporaryDirectory() as empty:
-                if path.endswith(".zip"):
-                    with zipfile.ZipFile(path) as archive:
-                        archive.extractall(empty)
-                else:
-                    with tarfile.open(path) as archive:
-                        archive.extractall(empty, filter="tar")
-                (top,) = os.listdir(empty)
-                folder = os.path.join(empty, top)
-                self.check_files(folder, program_name)
+                folder = unpack(path, empty)
+                system = platform.split("-")[0]
+                self.check_files(folder, program_name, system)
                 program = os.path.join(folder, program_name)
-                self.assertLessEqual(needed_libraries(program), SYSTEM_LIBRARIES[platform.split("-")[0]])
+                for name in [program_name] + tool_names(folder):
+                    self.assertLessEqual(needed_libraries(os.path.join(folder, name)), SYSTEM_LIBRARIES[system], name)
                 launcher = self.launcher(program)
                 native = uci_engine.program_path(native_name)
                 if native is None:
                     self.skipTest(f"{native_name} is not built")
                 self.check_runs(launcher, native, folder, program_name.endswith(".exe"))
 
-    def check_files(self, folder, program_name):
+    def test_linux_programs_run_alone_in_an_empty_root(self):
+        if os.geteuid() != 0:
+            self.skipTest("not root: the Linux programs are not run in an empty root (chroot)")
+        for platform, path in archives().items():
+            program_name, native_name = PLATFORMS[platform]
+            if not platform.startswith("linux"):
+                continue
+            native = uci_engine.program_path(native_name)
+            if native is None:
+                self.skipTest(f"{native_name} is not built")
+            with self.subTest(platform=platform), tempfile.TemporaryDirectory() as work:
+                folder = unpack(path, os.path.join(work, "unpacked"))
+                root = os.path.join(work, "root")
+                for name in [program_name] + tool_names(folder):
+                    # Each program alone in the root (the tables beside the engine).
+                    shutil.rmtree(root, ignore_errors=True)
+                    os.mkdir(root)
+                    shutil.copy2(os.path.join(folder, name), root)
+                    if name == program_name:
+                        launcher = os.path.join(work, "chroot-engine")
+                        with open(launcher, "w") as script:
+                            script.write(f"#!/bin/sh\nexec chroot {root} /{name}\n")
+                        os.chmod(launcher, 0o755)
+                        self.check_runs(launcher, native, root, False)
+                        continue
+                    done = subprocess.run(["chroot", root, f"/{name}", "--help"], capture_output=True, text=True,
+                                          timeout=60)
+                    self.assertEqual((done.returncode, done.stdout.split(" ")[:2]), (0, ["usage:", name]), name)
+                    if name in TOOL_RUNS:
+                        arguments, first = TOOL_RUNS[name]
+                        done = subprocess.run(["chroot", root, f"/{name}"] + arguments, capture_output=True,
+                                              text=True, timeout=60)
+                        self.assertEqual((done.returncode, done.stdout.split("\n")[0]), (0, first), name)
+
+    def check_files(self, folder, program_name, system):
         present = {os.path.relpath(os.path.join(root, name), folder)
                    for root, _, names in os.walk(folder) for name in names}
-        self.assertLessEqual(FILES | {program_name}, present)
+        self.assertLessEqual(FILES | {program_name} | (LINUX_FILES if system == "linux" else set()), present)
+        if system == "linux":
+            # The tools of the build, of the archive's width.
+            self.assertIn("vexa-book", present)
         with open(os.path.join(folder, "SHA256SUMS")) as sums:
             listed = dict(reversed(line.split()) for line in sums if line.strip())
         self.assertEqual(set(listed), present - {"SHA256SUMS"})
