@@ -2,9 +2,12 @@
 // the reader ends, every game's parts stay within the reader's limits (moves, tokens, tag values,
 // counters), a game's moves are whole tokens and its result is a result; and each game without a
 // fault is played through as the book tool plays it, with the FEN pre-check in front of the
-// engine's FEN reader.
+// engine's FEN reader. Read once more keeping the text (as the review tool reads), the stream
+// gives the same games: a game without a fault there has the same moves and result, one note
+// more than moves, and kept text within the limit.
 #include <cstdio>
 #include <string>
+#include <vector>
 
 #include "board/attack.h"
 #include "board/fen.h"
@@ -56,6 +59,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
     pgn_reader_init(&r, f);
     pgn_game g;
     int games = 0, last_line = 1;
+    std::vector<pgn_game> read;
     while (pgn_read_game(&r, &g)) {
         games++;
         // Each game takes at least one character of the stream.
@@ -73,8 +77,27 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
             fuzz_require(m.find_first_of(" \t\n\r{}();[]") == std::string::npos, "a move holds no delimiter");
         }
         if (g.error.empty()) play(g);
+        read.push_back(g);
     }
     fuzz_require(r.line >= 1 && r.line <= static_cast<int>(size) + 1, "line count");
+
+    std::rewind(f);
+    pgn_reader kept;
+    pgn_reader_init(&kept, f, true);
+    size_t n = 0;
+    for (; pgn_read_game(&kept, &g); n++) {
+        fuzz_require(n < read.size(), "keeping the text finds no more games");
+        if (!g.error.empty()) continue;
+        fuzz_require(read[n].error.empty() && g.moves == read[n].moves &&
+                         pgn_result(&g) == pgn_result(&read[n]),
+                     "keeping the text reads the same game");
+        fuzz_require(g.notes.size() == g.moves.size() + 1, "a note before the moves and after each");
+        size_t text = 0;
+        for (const pgn_tag &tag : g.tags) text += tag.name.size() + tag.value.size();
+        for (const std::string &note : g.notes) text += note.size();
+        fuzz_require(text <= PGN_KEPT_TEXT_MAX, "kept text within the limit");
+    }
+    fuzz_require(n == read.size(), "keeping the text finds every game");
     std::fclose(f);
     return 0;
 }

@@ -32,11 +32,11 @@ bool all_digits(const std::string &text) {
 // The tool's engine.
 engine tool_program_engine;
 
-// A line handed to the engine as the command loop would hand it (writable: handlers cut it).
-void engine_command(const std::string &text) {
+// A line handed to an engine as the command loop would hand it (writable: handlers cut it).
+void engine_command(engine &e, const std::string &text) {
     std::vector<char> line(text.begin(), text.end());
     line.push_back('\0');
-    command_execute(tool_program_engine, line.data());
+    command_execute(e, line.data());
 }
 
 std::string setoption_line(const tool_option &o) {
@@ -281,7 +281,14 @@ void tool_engine_start(tool_engine_need need, const std::vector<tool_option> &op
     engine_startup(tool_program_engine);
     if (need == TOOL_ENGINE_BOARD) return;
     // As setoption sets them, without the table and the threads of a search.
-    for (const tool_option &o : options) engine_command(setoption_line(o));
+    for (const tool_option &o : options) engine_command(tool_program_engine, setoption_line(o));
+}
+
+engine &tool_engine_make(const std::vector<tool_option> &options) {
+    engine &e = *new engine();
+    engine_startup(e);
+    for (const tool_option &o : options) engine_command(e, setoption_line(o));
+    return e;
 }
 
 bool tool_engine_has_option(const std::string &name) {

@@ -98,5 +98,10 @@ struct tool_option {
 void tool_engine_start(tool_engine_need need, const std::vector<tool_option> &options = {});
 // The tool's engine, set up by tool_engine_start.
 engine &tool_engine();
+// One more engine record, for a tool that searches on several at once, set up as
+// tool_engine_start sets up the tool's own for TOOL_ENGINE_EVALUATION. Made on the heap and never
+// destroyed, as the program's engine. Only while no search runs on any engine: the start-up sets
+// the evaluation's weights, which every engine reads.
+engine &tool_engine_make(const std::vector<tool_option> &options = {});
 // Whether the engine has an option of that name (letter case ignored, as setoption does).
 bool tool_engine_has_option(const std::string &name);

@@ -1,6 +1,7 @@
 // The Vexa() factory for any page: Vexa(options) starts the engine in a Web Worker and returns a
 // promise of an engine object with postMessage(line) for each UCI command and
-// addMessageListener(fn) for each output line (removeMessageListener(fn) and terminate() too).
+// addMessageListener(fn) for each output line (removeMessageListener(fn) and terminate() too);
+// review(pgn, {depth, nodes}) reviews a game, answered by "review ..." lines.
 // Lines the engine writes before the first listener is added are kept for that listener;
 // engine.onexit, when set, is called once the engine has ended (after quit).
 // options.workerUrl overrides where vexa-worker.js is found (beside this script by default).
@@ -23,6 +24,12 @@
                 threads: false,
                 postMessage(line) {
                     if (!ended) worker.postMessage(String(line));
+                },
+                // Reviews the first game of a PGN text at a depth (or a node count): "review ..."
+                // lines follow, and "stop" cancels.
+                review(pgn, effort) {
+                    const e = effort || {};
+                    if (!ended) worker.postMessage({type: 'review', pgn: String(pgn), depth: e.depth | 0, nodes: e.nodes | 0});
                 },
                 addMessageListener(listener) {
                     listeners.push(listener);

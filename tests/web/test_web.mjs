@@ -1,11 +1,12 @@
 // The browser build in headless Chromium (Debian's, driven by playwright-core): the engine in the
 // page against engine64 (its options, the lines of fixed-depth searches, the bench signature, quit),
 // in a cross-origin isolated page (threads) and in a plain one (one thread); then the page as a
-// user meets it (a move answered, the strength, the analysis, PGN out and in, no console errors).
+// user meets it (a move answered, the strength, the analysis, PGN out and in, no console errors),
+// and its review of a game against vexa-annotate's, in both forms.
 // Run by `make test-web` with VEXA_BUILD set to the build folder (build/web, build/engine64 and the
 // npm packages in build/web-npm).
 import assert from 'node:assert/strict';
-import {spawn} from 'node:child_process';
+import {spawn, spawnSync} from 'node:child_process';
 import fs from 'node:fs';
 import os from 'node:os';
 import path from 'node:path';
@@ -436,6 +437,109 @@ describe('the page', () => {
 // The page over an engine whose score lines carry `wdl 500 300 200`: a wrapper of Vexa() lists
 // UCI_ShowWDL when the engine does not, and from the page's setoption on writes those figures after
 // every score (in place of the engine's own, if it has the option).
+// ---- the review ----
+
+// The first game of the review fixture: 3...Nf6 allows a mate in one.
+const reviewGames = fs.readFileSync(path.join(root, 'tests', 'data', 'review', 'games.pgn'), 'utf8');
+const blunderGame = reviewGames.split(/\n\n(?=\[Event)/)[0];
+const quietGame = reviewGames.split(/\n\n(?=\[Event)/)[1];
+const REVIEW_DEPTH = '8';
+
+// vexa-annotate's review of a PGN text at a depth, in an empty folder (no opening book there).
+function tool_review(pgn, depth) {
+    const folder = fs.mkdtempSync(path.join(os.tmpdir(), 'vexa-review-'));
+    try {
+        const done = spawnSync(path.join(build, 'vexa-annotate'), ['--depth', depth, '--jobs', '1', '-'],
+            {input: pgn, cwd: folder, encoding: 'utf8', timeout: 120000});
+        assert.equal(done.status, 0, done.stderr);
+        return done.stdout;
+    } finally {
+        fs.rmSync(folder, {recursive: true, force: true});
+    }
+}
+
+for (const [form, isolated] of [['threads', true], ['one thread', false]]) {
+    describe(`the review (${form})`, () => {
+        let page;
+        before(async () => {
+            page = await open_page((isolated ? servers.isolated : servers.plain).url);
+            await page.check('input[value=analyse]');
+            await page.click('#analyse-toggle');
+        });
+        after(async () => {
+            await page.close();
+        });
+
+        async function load(pgn) {
+            await page.fill('#pgn', pgn);
+            await page.click('#pgn-load');
+        }
+
+        test("marks the blunder, fills the graph and exports vexa-annotate's annotated game", async () => {
+            await load(blunderGame);
+            await page.selectOption('#review-depth', REVIEW_DEPTH);
+            await page.click('#review-start');
+            await page.waitForFunction(() => window.vexaPage.review.annotated !== '', null, {timeout: 120000});
+            const moves = await page.locator('#moves .move').count();
+            assert.equal(moves, 7);
+            assert.equal(await page.getAttribute('#graph polyline', 'data-points'), String(moves));
+            assert.deepEqual(await page.locator('#moves .mark-blunder').allTextContents(), ['Nf6??']);
+            assert.equal(await page.locator('#moves .mark-mistake, #moves .mark-inaccuracy').count(), 0);
+            assert.match(await page.textContent('#review-table'), /black66\.\d%001\d+/);
+
+            const review = await page.evaluate(() => ({source: window.vexaPage.review.source,
+                annotated: window.vexaPage.review.annotated}));
+            assert.equal(review.annotated, tool_review(review.source, REVIEW_DEPTH));
+            await page.click('#review-export');
+            assert.equal(await page.inputValue('#pgn'), review.annotated);
+
+            // The blunder chosen: its better line, an arrow on the board; then back to the game.
+            await page.click('#moves .mark-blunder');
+            assert.match(await page.textContent('#review-line'), /^\?\? blunder \(eval #1\); better: 3\.\.\. \w+/);
+            assert.ok(await page.locator('#board svg.cg-shapes g').count() > 0, 'no arrow on the board');
+            // On a phone-sized screen the review's panel fits without scrolling sideways.
+            await page.setViewportSize({width: 390, height: 844});
+            await page.waitForFunction(() => document.documentElement.scrollWidth <= window.innerWidth, null,
+                {timeout: 5000, polling: 'raf'}).catch(() => {});
+            assert.ok(await page.evaluate(() => document.documentElement.scrollWidth <= window.innerWidth));
+            await page.setViewportSize({width: 1280, height: 720});
+            await page.click('#review-live');
+            assert.equal(await page.textContent('#review-line'), '');
+        });
+
+        test('cancels a review; another game drops the review shown', async () => {
+            await load(quietGame);
+            assert.equal(await page.isVisible('#review-summary'), false);
+            assert.equal(await page.isDisabled('#review-export'), true);
+            assert.equal(await page.locator('#moves [class*=mark-]').count(), 0);
+            await page.selectOption('#review-depth', '13');
+            await page.click('#review-start');
+            await page.waitForFunction(() => window.vexaPage.review.done >= 1, null, {timeout: 60000});
+            // The page answers while the engine works.
+            assert.equal(await page.isVisible('#review-progress-row'), true);
+            await page.click('#review-cancel');
+            await page.waitForFunction(() => !window.vexaPage.review.running, null, {timeout: 60000});
+            assert.equal(await page.isVisible('#review-progress-row'), false);
+            assert.equal(await page.isDisabled('#review-export'), true);
+            assert.ok((await page.evaluate(() => window.vexaPage.received)).includes('review cancelled'));
+            // Another game loaded during a review ends it.
+            await page.click('#review-start');
+            await page.waitForFunction(() => window.vexaPage.review.done >= 1, null, {timeout: 60000});
+            await load('1. e4 e5 *');
+            await page.waitForFunction(() => !window.vexaPage.review.running, null, {timeout: 60000});
+            assert.equal(await page.isDisabled('#review-export'), true);
+            // The engine still answers as before.
+            await page.click('#analyse-toggle');
+            await page.waitForFunction(() => document.querySelectorAll('#lines li').length > 0, null, {timeout: 30000});
+            await page.click('#analyse-toggle');
+        });
+
+        test('had no console errors', () => {
+            assert.deepEqual(page.errors, []);
+        });
+    });
+}
+
 describe('the page with win/draw/loss figures', () => {
     let page;
     before(async () => {

@@ -1,7 +1,8 @@
 // PGN reader: a character stream cut into games. A game is its tag pairs and its movetext up to
 // the result that ends it (or up to the next tag pair or the end of the stream when that result
 // is missing). Comments ("{...}", ";..." to the end of the line), variations in parentheses (to
-// any depth), numeric annotations ("$n"), move numbers and "..." are dropped from the moves.
+// any depth), numeric annotations ("$n"), move numbers and "..." are dropped from the moves; a
+// reader that keeps the text keeps all of them but the main line's move numbers, in the notes.
 // Whatever the input, the reader's memory and counters stay within the limits of pgn.h.
 #include "book/pgn.h"
 
@@ -74,6 +75,20 @@ void add_seen(std::string *seen, int c) {
     if (seen->size() <= QUOTE_MAX) *seen += static_cast<char>(c);
 }
 
+// Adds a piece of a game's text to its last note: blank-separated, except after "(" and before
+// ")". A game whose kept text grows beyond PGN_KEPT_TEXT_MAX is faulty.
+void keep_piece(pgn_reader *r, pgn_game *g, const std::string &piece) {
+    if (!r->keep_text || g->notes.empty()) return;
+    if (r->kept_size + piece.size() + 1 > PGN_KEPT_TEXT_MAX) {
+        note_error(g, "game text too long at", piece);
+        return;
+    }
+    r->kept_size += piece.size() + 1;
+    std::string &note = g->notes.back();
+    if (!note.empty() && note.back() != '(' && piece != ")") note += ' ';
+    note += piece;
+}
+
 // The kept tag's value named `name`, or null for a tag the tool does not use.
 std::string *kept_value(pgn_game *g, const std::string &name) {
     if (name == "FEN") return &g->fen;
@@ -101,6 +116,7 @@ void read_tag(pgn_reader *r, pgn_game *g) {
     while (c == ' ' || c == '\t') add_seen(&seen, c), c = next_char(r);
     bool good = !name.empty() && c == '"';
     std::string *kept = long_name ? nullptr : kept_value(g, name);
+    const bool capture = kept != nullptr || r->keep_text;
     bool too_long = false;
     if (good) {
         add_seen(&seen, '"');
@@ -119,9 +135,9 @@ void read_tag(pgn_reader *r, pgn_game *g) {
                     give_back(r, escaped);
                 }
             }
-            if (kept && value.size() < PGN_TAG_VALUE_MAX)
+            if (capture && value.size() < PGN_TAG_VALUE_MAX)
                 value += static_cast<char>(c);
-            else if (kept)
+            else if (capture)
                 too_long = true;
             add_seen(&seen, c);
         }
@@ -144,13 +160,27 @@ void read_tag(pgn_reader *r, pgn_game *g) {
         note_error(g, "tag value too long in", seen);
         return;
     }
+    if (r->keep_text) {
+        if (long_name) {
+            note_error(g, "tag name too long in", seen);
+            return;
+        }
+        if (r->kept_size + name.size() + value.size() > PGN_KEPT_TEXT_MAX) {
+            note_error(g, "game text too long at", seen);
+            return;
+        }
+        r->kept_size += name.size() + value.size();
+        g->tags.push_back({name, value});
+    }
     if (kept) *kept = value;
 }
 
 } // namespace
 
-void pgn_reader_init(pgn_reader *r, FILE *file) {
+void pgn_reader_init(pgn_reader *r, FILE *file, bool keep_text) {
     r->file = file;
+    r->keep_text = keep_text;
+    r->kept_size = 0;
     r->line = 1;
     r->pushed = -1;
     r->column = 0;
@@ -184,6 +214,10 @@ bool pgn_read_game(pgn_reader *r, pgn_game *g) {
     g->termination.clear();
     g->moves.clear();
     g->error.clear();
+    g->tags.clear();
+    g->notes.clear();
+    if (r->keep_text) g->notes.emplace_back();
+    r->kept_size = 0;
 
     bool started = false, in_movetext = false;
     int depth = 0; // variation nesting
@@ -198,12 +232,16 @@ bool pgn_read_game(pgn_reader *r, pgn_game *g) {
         }
         // Comments belong to no part of the game: one before the tags or between games neither
         // starts a game nor ends the tags.
+        // A kept comment is kept whole, up to the game's limit.
+        const bool keep_comment = r->keep_text && started;
         if (c == '{') {
             int line = r->line;
             std::string comment = "{";
             do {
                 c = next_char(r);
-                if (comment.size() <= QUOTE_MAX && c != EOF) comment += static_cast<char>(c);
+                if ((comment.size() <= QUOTE_MAX || (keep_comment && comment.size() <= PGN_KEPT_TEXT_MAX)) &&
+                    c != EOF)
+                    comment += static_cast<char>(c);
             } while (c != '}' && c != EOF);
             if (c == EOF) {
                 if (!started) g->first_line = line;
@@ -211,10 +249,16 @@ bool pgn_read_game(pgn_reader *r, pgn_game *g) {
                 note_error(g, "unclosed comment", comment);
                 break;
             }
+            if (keep_comment) keep_piece(r, g, comment);
             continue;
         }
         if (c == ';') {
-            skip_line(r);
+            // Kept as a comment in braces (a brace in it would end that one early).
+            std::string comment = "{";
+            for (c = next_char(r); c != '\n' && c != EOF; c = next_char(r))
+                if (c != '}' && c != '\r' && comment.size() <= PGN_KEPT_TEXT_MAX)
+                    comment += static_cast<char>(c);
+            if (keep_comment) keep_piece(r, g, comment + "}");
             continue;
         }
         if (!started) {
@@ -235,6 +279,7 @@ bool pgn_read_game(pgn_reader *r, pgn_game *g) {
                 depth++;
             else
                 note_error(g, "variations nested too deeply at", "(");
+            keep_piece(r, g, "(");
             continue;
         }
         if (c == ')') {
@@ -242,6 +287,7 @@ bool pgn_read_game(pgn_reader *r, pgn_game *g) {
                 note_error(g, "unmatched", ")");
             else
                 depth--;
+            keep_piece(r, g, ")");
             continue;
         }
         if (c == '}' || c == ']') {
@@ -258,9 +304,13 @@ bool pgn_read_game(pgn_reader *r, pgn_game *g) {
         if (token[0] == '$') { // a numeric annotation
             if (token.size() == 1 || token.find_first_not_of("0123456789", 1) != std::string::npos)
                 note_error(g, "bad annotation", token);
+            keep_piece(r, g, token);
             continue;
         }
-        if (depth > 0) continue;
+        if (depth > 0) {
+            keep_piece(r, g, token);
+            continue;
+        }
         if (is_result(token)) {
             g->termination = token;
             break;
@@ -272,12 +322,17 @@ bool pgn_read_game(pgn_reader *r, pgn_game *g) {
             if (rest == std::string::npos) continue;
             token.erase(0, rest);
         }
-        if (token.find_first_not_of('.') == std::string::npos) continue;  // "..." for Black
-        if (token.find_first_not_of("!?") == std::string::npos) continue; // a detached "!?"
-        if (g->moves.size() < GAME_PLIES_MAX)
+        if (token.find_first_not_of('.') == std::string::npos) continue; // "..." for Black
+        if (token.find_first_not_of("!?") == std::string::npos) {        // a detached "!?"
+            keep_piece(r, g, token);
+            continue;
+        }
+        if (g->moves.size() < GAME_PLIES_MAX) {
             g->moves.push_back(token);
-        else
+            if (r->keep_text) g->notes.emplace_back();
+        } else {
             note_error(g, "too many moves at", token);
+        }
     }
     if (!started) return false;
     if (depth > 0) note_error(g, "unclosed variation", "(");

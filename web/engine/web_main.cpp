@@ -3,7 +3,8 @@
 // worker's script. Two forms: with threads (a cross-origin isolated page: shared memory), where
 // the command thread blocks on the queue of posted lines; and on one thread, where reading a line
 // and the search's poll give the worker's event loop its turn (ASYNCIFY) so posted lines arrive.
-// A page has no program arguments, so the bench is a command here: "bench [DEPTH]".
+// A page has no program arguments, so the bench is a command here: "bench [DEPTH]". A review of a
+// game (web_review.h) is requested through vexa_web_review and run here too.
 #include <cstdio>
 #include <cstring>
 
@@ -18,6 +19,7 @@
 #include "uci/command.h"
 #include "uci/input.h"
 #include "uci/option.h"
+#include "web_review.h"
 
 #ifdef __EMSCRIPTEN_PTHREADS__
 #include <emscripten/threading.h>
@@ -133,7 +135,11 @@ bool web_source_read_line(char *line, int size) {
     for (;;) {
         if (!web_queue.read_line(line, size)) return false;
         const command_state_record &command = web_engine.command;
-        if (command.search_running || command.bestmove_pending || !web_bench_command(line)) return true;
+        if (command.search_running || command.bestmove_pending) return true;
+        if (std::strcmp(line, "review") == 0)
+            web_review_run(web_engine, web_queue, web_emit);
+        else if (!web_bench_command(line))
+            return true;
     }
 }
 
@@ -159,6 +165,14 @@ void web_body(void *) {
 // Called by the worker's script with each text the page posts (one or more command lines).
 extern "C" EMSCRIPTEN_KEEPALIVE void vexa_web_post(const char *text) {
     input_queue_post(text);
+    web_wake();
+}
+
+// Called by the worker's script with a review request: the game's PGN text and its effort (a
+// depth, or a node count when nodes is above 0), run once the lines posted before it are served.
+extern "C" EMSCRIPTEN_KEEPALIVE void vexa_web_review(const char *pgn, int depth, int nodes) {
+    web_review_request(pgn, depth, nodes);
+    input_queue_post("review");
     web_wake();
 }
 

@@ -70,7 +70,7 @@ export function analysis_start() {
     settings.analysing = true;
 }
 
-async function analysis_stop() {
+export async function analysis_stop() {
     settings.analysing = false;
     $('analyse-toggle').textContent = 'Analyse';
     await engine_cancel();

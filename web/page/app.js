@@ -3,7 +3,8 @@
 // Web Worker through vexa.js, is the only thing that searches. This file wires the modules: the
 // engine client (engine.js), the game (game.js) and its board (board.js), the scores' display
 // (score.js), the settings (settings.js) and the clock (clock.js), and the features, each with its
-// own controls: analysis.js, play.js and storage.js (FEN and PGN in and out).
+// own controls: analysis.js, play.js, storage.js (FEN and PGN in and out) and review.js (the
+// review of the game).
 import {INITIAL_FEN} from 'chessops/fen';
 import {opposite} from 'chessops/util';
 import {analysis_clear, analysis_start, analysis_wire} from './analysis.js';
@@ -13,6 +14,7 @@ import {$} from './dom.js';
 import {engine, engine_cancel, engine_send, engine_start} from './engine.js';
 import {game, game_chess960_fen, game_over, game_play, game_position, game_reset, game_take_back} from './game.js';
 import {play_engine_move, play_engine_turn, play_wire} from './play.js';
+import {review_wire} from './review.js';
 import {score_bar_show, score_wdl_show} from './score.js';
 import {settings, settings_read, settings_strength_fill} from './settings.js';
 import {storage_wire} from './storage.js';
@@ -79,7 +81,7 @@ function show_error(text) {
 // NAME_wire(page), which sets the handlers of its own controls, and is listed in FEATURES; a new
 // feature (the game review) is one more module and one more entry.
 const page = {position_changed, new_game, game_loaded, show_error};
-const FEATURES = [analysis_wire, play_wire, storage_wire];
+const FEATURES = [analysis_wire, play_wire, storage_wire, review_wire];
 
 // The controls of the game itself: new game, take back, flip, the mode and the game's settings.
 function controls_wire() {

@@ -13,6 +13,17 @@ import {score_graph_show} from './score.js';
 import {settings} from './settings.js';
 
 let board = null;
+let decorate = null; // called at the end of each update (the review's marks and graph)
+
+// What a feature draws over the game's view after each update: fn() at the end of board_update.
+export function board_on_update(fn) {
+    decorate = fn;
+}
+
+// Sets the board to show something other than the game's current position (a chessground config).
+export function board_show(config) {
+    board.set(config);
+}
 
 // Puts the board in its element; onMove(orig, dest) gets each move the user makes on it.
 export function board_create(onMove) {
@@ -49,6 +60,7 @@ export function board_update() {
     $('game-status').textContent = outcome
         || (settings.mode === 'play' ? (userTurn ? 'your move' : 'Vexa is thinking…') : `${position.turn} to move`);
     clock_show();
+    if (decorate) decorate();
 }
 
 function board_moves_show() {

@@ -20,6 +20,7 @@ export const engine = {
     showStrings: true, // false during a game's search: a limited strength's message names the best move
     onOptions: null, // called at uciok, once the options' ranges are known
     onString: null, // called with the text of each info string that may be shown
+    onReview: null, // called with each "review ..." line of a game's review
 };
 
 export function engine_send(line) {
@@ -29,7 +30,9 @@ export function engine_send(line) {
 
 function engine_line(line) {
     trace.received.push(line);
-    if (line.startsWith('option name UCI_Elo ')) {
+    if (line.startsWith('review ')) {
+        if (engine.onReview) engine.onReview(line);
+    } else if (line.startsWith('option name UCI_Elo ')) {
         const min = / min (\d+)/.exec(line);
         const max = / max (\d+)/.exec(line);
         if (min && max) [engine.eloMin, engine.eloMax] = [Number(min[1]), Number(max[1])];
