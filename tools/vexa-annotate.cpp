@@ -276,7 +276,6 @@ int main(int argc, char **argv) {
 
     // The engines' protocol lines and reports are nobody's here.
     emit_line_redirect(ignore_line);
-    search_set_reporter(nullptr);
     const int job_count =
         static_cast<int>(std::clamp<size_t>(work.units.size(), 1, static_cast<size_t>(s.jobs)));
     std::vector<job> jobs(static_cast<size_t>(job_count));
@@ -285,6 +284,7 @@ int main(int argc, char **argv) {
         j.e = i == 0 ? &tool_engine() : &tool_engine_make(s.options);
         j.work = &work;
         review_engine_prepare(*j.e, s.hash_mb, s.threads, &j.book);
+        search_set_reporter(j.e->pool, nullptr);
     }
     int started = 0;
     for (job &j : jobs) started += thread_start_detached(job_body, &j) ? 1 : 0;

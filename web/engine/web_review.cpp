@@ -15,11 +15,9 @@
 #include "review/annotate.h"
 #include "review/game.h"
 #include "search/pool.h"
-#include "search/report.h"
 #include "tool_args.h"
 #include "uci/command.h"
 #include "uci/engine.h"
-#include "uci/report.h"
 #include "uci/settings.h"
 
 namespace {
@@ -146,8 +144,8 @@ void web_review_run(engine &page, const input_source &queue, void (*emit)(const 
         // Its start-up set the weights from its own options: the page's engine has its own.
         settings_apply_weights(page);
         review_engine_prepare(*reviewer.e, REVIEW_DEFAULT_HASH, 1, &reviewer.book);
+        search_set_reporter(reviewer.e->pool, nullptr);
     }
-    search_set_reporter(nullptr);
     search_set_poll_hook(reviewer.e->pool, review_poll, &run);
 
     const review_choice choice;
@@ -162,7 +160,6 @@ void web_review_run(engine &page, const input_source &queue, void (*emit)(const 
                            review_step, &run);
 
     search_set_poll_hook(reviewer.e->pool, nullptr, nullptr);
-    search_set_reporter(&UCI_REPORTER);
     emit_line_redirect(emit);
     if (run.cancelled) {
         emit_text(run, "review cancelled");
