@@ -8,7 +8,7 @@
 #include "base/output.h"
 #include "base/thread.h"
 #include "base/util.h"
-#include "search/iterate.h"
+#include "search/limits.h"
 #include "uci/bench.h"
 #include "uci/command.h"
 #include "uci/spsa.h"

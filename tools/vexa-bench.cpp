@@ -14,8 +14,8 @@
 #include <string>
 #include <vector>
 
-#include "search/iterate.h"
-#include "search/thread.h"
+#include "search/limits.h"
+#include "search/pool.h"
 #include "search/tt.h"
 #include "tool_args.h"
 #include "uci/bench.h"

@@ -11,8 +11,6 @@
 #include "search/score.h"
 #include "search/thread.h"
 
-constexpr int MAX_ITERATION_DEPTH = 63;
-
 // Runs the whole search of a thread.
 void search_iterate(search_thread &t);
 // Searches the thread's root moves (t.root.list from t.board) for its current variation; returns

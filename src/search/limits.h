@@ -4,6 +4,9 @@
 
 #include <cstdint>
 
+// The deepest iteration a search runs (a depth limit or a bench depth above it is brought to it).
+constexpr int MAX_ITERATION_DEPTH = 63;
+
 // The limits of the current search. Set before any search thread runs; during a search only
 // `infinite` changes (ponderhit clears it on the command thread, the only thread that reads it).
 struct search_limits {

@@ -136,6 +136,35 @@ void threads_set_eval_weights(search_pool &pool, const eval_weights &weights) {
     for (int i = 0; i < pool.thread_total; i++) eval_cache_set_weights(&pool.threads[i].eval, weights);
 }
 
+void search_finish_statistics(search_pool &pool) {
+    for (int i = 0; i < threads_count(pool); i++) search_update_stats(pool.threads[i]);
+}
+
+int64_t search_nodes(const search_pool &pool) {
+    return search_total_nodes(pool.input);
+}
+
+search_progress search_progress_of(const search_pool &pool) {
+    return search_progress_now(pool.input);
+}
+
+int search_last_complete_set(const search_pool &pool, const best_line **lines) {
+    return search_complete_set(pool.input, lines);
+}
+
+const best_line &search_main_line(const search_pool &pool) {
+    return pool.threads[0].best[0];
+}
+
+void search_show_played_set(const search_pool &pool, const best_line &record, bool from_thread_0) {
+    if (from_thread_0) {
+        report_played_set(pool.input, record, pool.threads[0].seldepth, false);
+    } else if (threads_count(pool) > 1) {
+        const search_thread &chosen = search_best_thread(pool);
+        report_played_set(pool.input, record, chosen.seldepth, chosen.id != 0);
+    }
+}
+
 void search_set_reporter(search_pool &pool, const search_reporter *reporter) {
     pool.input.reporter = reporter != nullptr ? reporter : &SEARCH_SILENT;
 }

@@ -54,6 +54,21 @@ void search_start(search_pool &pool);
 const search_thread &search_best_thread(const search_pool &pool);
 const best_line &search_best_line(const search_pool &pool);
 
+// What the protocol layer asks of a search that has ended.
+// Every thread's time and processor load, as the search's last lines show them.
+void search_finish_statistics(search_pool &pool);
+// The search's totals over its threads: its nodes, and its whole progress record.
+int64_t search_nodes(const search_pool &pool);
+search_progress search_progress_of(const search_pool &pool);
+// Thread 0's variations at the end of the deepest iteration that completed all of them (see
+// search_complete_set); and its first variation as it stands.
+int search_last_complete_set(const search_pool &pool, const best_line **lines);
+const best_line &search_main_line(const search_pool &pool);
+// Shows the lines that make the last set shown begin with record, the variation played (see
+// report_played_set): as thread 0's when it was chosen among thread 0's own, else as the best
+// thread's (only when the search had more than one thread).
+void search_show_played_set(const search_pool &pool, const best_line &record, bool from_thread_0);
+
 // Control from the command side.
 void search_request_stop(search_pool &pool);          // the stop flag of every thread
 bool search_stop_requested(const search_pool &pool);  // the stop flag of thread 0

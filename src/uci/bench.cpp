@@ -8,9 +8,6 @@
 #include <sstream>
 
 #include "base/output.h"
-#include "search/control.h"
-#include "search/iterate.h"
-#include "search/thread.h"
 #include "board/move.h"
 #include "uci/command.h"
 #include "uci/go.h"
@@ -77,7 +74,7 @@ int64_t bench_run(engine &e, const std::vector<bench_position> &positions, int d
         const auto start = std::chrono::steady_clock::now();
         command(e, "go depth " + std::to_string(depth));
         search_time += std::chrono::steady_clock::now() - start;
-        const int64_t nodes = search_total_nodes(e.pool.input);
+        const int64_t nodes = search_nodes(e.pool);
         total_nodes += nodes;
         char best_move[8];
         move_write_text(go_played_line(e).move, best_move, sizeof best_move);

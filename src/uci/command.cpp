@@ -7,7 +7,6 @@
 #include "base/output.h"
 #include "base/util.h"
 #include "search/pool.h"
-#include "search/thread.h"
 #include "search/tt.h"
 #include "uci/book.h"
 #include "uci/go.h"

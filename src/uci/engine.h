@@ -11,7 +11,6 @@
 #include "board/board.h"
 #include "board/movegen.h"
 #include "search/pool.h"
-#include "search/thread.h"
 #include "search/tt.h"
 #include "uci/book.h"
 #include "uci/option.h"

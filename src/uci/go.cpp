@@ -10,14 +10,10 @@
 #include "base/util.h"
 #include "board/move.h"
 #include "board/movegen.h"
-#include "search/control.h"
-#include "search/iterate.h"
-#include "search/report.h"
 #include "search/pv.h"
 #include "search/score.h"
 #include "search/strength.h"
 #include "search/pool.h"
-#include "search/thread.h"
 #include "search/tt.h"
 #include "search/wdl.h"
 #include "uci/book.h"
@@ -84,15 +80,14 @@ static void go_limit_strength(search_shared &input, const strength_plan &plan) {
 // played; else a message names both moves of that iteration, followed by the played move's line
 // of it, so that the last line shown begins with the move played.
 static void go_choose_strength_move(engine &e, const strength_plan &plan, const strength_settings &settings) {
-    const search_shared &input = e.pool.input;
     const best_line *lines = nullptr;
-    const int count = search_complete_set(input, &lines);
-    const int k = strength_choose(lines, count, plan, input.board.position_key,
+    const int count = search_last_complete_set(e.pool, &lines);
+    const int k = strength_choose(lines, count, plan, e.pool.input.board.position_key,
                                   strength_salt(settings, &e.strength.fresh_state));
     strength_choice &choice = e.strength;
     choice.played = true;
     choice.announced = false;
-    choice.line = e.pool.threads[0].best[0];
+    choice.line = search_main_line(e.pool);
     const best_line &strength_line = choice.line;
     if (k == 0 || lines[k].move == strength_line.move) return;
     choice.line = lines[k];
@@ -107,10 +102,10 @@ static void go_choose_strength_move(engine &e, const strength_plan &plan, const 
     const report_wdl_words wdl = report_wdl_text(strength_line.value);
     if (mate != 0)
         emit_line("info depth %d score mate %d%s nodes %" PRId64 " pv %s", strength_line.depth, mate,
-                  wdl.text, search_total_nodes(input), pv_text);
+                  wdl.text, search_nodes(e.pool), pv_text);
     else
         emit_line("info depth %d score cp %d%s nodes %" PRId64 " pv %s", strength_line.depth,
-                  strength_line.value, wdl.text, search_total_nodes(input), pv_text);
+                  strength_line.value, wdl.text, search_nodes(e.pool), pv_text);
 }
 
 limits_request go_read_words(char *line, const board *b, move_list *only, go_perft_request *perft) {
@@ -199,7 +194,7 @@ void parse_go(engine &e, char *line) {
         search_start(pool);
         if (plan.active) go_choose_strength_move(e, plan, strength);
     }
-    for (int i = 0; i < threads_count(pool); i++) search_update_stats(pool.threads[i]);
+    search_finish_statistics(pool);
     command.search_running = false;
     command.bestmove_pending = command.hold_bestmove;
     if (!command.bestmove_pending) report_best_move(e);
@@ -211,17 +206,13 @@ const best_line &go_played_line(const engine &e) {
 
 void report_best_move(engine &e) {
     const search_pool &pool = e.pool;
-    report_progress_lines(search_progress_now(pool.input));
+    report_progress_lines(search_progress_of(pool));
 
     // The last lines shown begin with the move played, also when another thread found it (with
     // one thread and the full strength they stay as the search left them).
-    const search_thread &chosen = search_best_thread(pool);
     const strength_choice &choice = e.strength;
     const best_line &record = go_played_line(e);
-    if (choice.played && !choice.announced)
-        report_played_set(pool.input, record, pool.threads[0].seldepth, false);
-    else if (!choice.played && threads_count(pool) > 1)
-        report_played_set(pool.input, record, chosen.seldepth, chosen.id != 0);
+    if (!choice.played || !choice.announced) search_show_played_set(pool, record, choice.played);
     char best_text[8], ponder_text[8];
     move_write_text(record.move, best_text, sizeof best_text);
     if (record.pv[0] != MOVE_NONE && record.pv[0] == record.move && move_valid(record.pv[1])) {

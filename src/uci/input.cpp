@@ -12,7 +12,6 @@
 
 #include "base/util.h"
 #include "search/pool.h"
-#include "search/thread.h"
 #include "uci/command.h"
 
 #ifdef _WIN32

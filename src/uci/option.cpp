@@ -9,7 +9,6 @@
 #include "base/output.h"
 #include "base/util.h"
 #include "search/tablebase.h"
-#include "search/thread.h"
 #include "search/tt.h"
 #include "uci/settings.h"
 

@@ -10,7 +10,6 @@
 #include "board/piece_square.h"
 #include "search/tablebase.h"
 #include "search/pool.h"
-#include "search/thread.h"
 #include "search/tt.h"
 #include "uci/book.h"
 #include "uci/command.h"

@@ -6,9 +6,13 @@ CIRCLE_FREE, no modules (a header with its source, e.g. search/node.h and search
 each other in a circle; and in those of CALL_CIRCLE_FREE, no modules use each other in a circle
 through the names they offer (their functions, types, tables and constants at namespace scope), so
 that a circle made by a declaration in one module's header and a definition in another's source,
-which no include shows, is found too.
+which no include shows, is found too. Above the search, the protocol layer, src/main.cpp and the
+folders above src/ (the tools, the browser build) see the search through its pool's header alone:
+they include none of the search's inner headers (SEARCH_INTERNAL).
 
-    check_layers.py SRC_DIR       checks the tree, prints each offending include, status 1 if any
+    check_layers.py SRC_DIR [ABOVE_DIR...]
+                                  checks the tree (and the folders above it for the search's inner
+                                  headers), prints each offending include, status 1 if any
     check_layers.py --self-test   checks the checker on small trees made up for the purpose
 """
 import os
@@ -22,6 +26,9 @@ TOP = len(LAYERS)  # src/main.cpp
 CIRCLE_FREE = ["board", "search"]
 # The layers whose modules use each other's names in no circle.
 CALL_CIRCLE_FREE = ["board", "search"]
+# The search's headers that only the search itself includes.
+SEARCH_INTERNAL = {"search/thread.h", "search/node.h", "search/quiescence.h", "search/iterate.h",
+                   "search/control.h", "search/report.h"}
 INCLUDE = re.compile(r'^\s*#\s*include\s*"([^"]+)"')
 SOURCE_SUFFIXES = (".h", ".hpp", ".cpp", ".cc")
 
@@ -110,6 +117,8 @@ def offences(src):
                         LAYERS[own] in CIRCLE_FREE and layer_of(src, target) == own):
                     edges.append((module_of(src, path), module_of(src, target), (rel, number, line.strip())))
                 other = layer_of(src, target)
+                if own >= LAYERS.index("uci") and module_of(src, target) + ".h" in SEARCH_INTERNAL:
+                    found.append((rel, number, line.strip(), "an inner header of the search; its face is search/pool.h"))
                 if other is None:
                     found.append((rel, number, line.strip(), "the header belongs to no layer"))
                 elif other > own:
@@ -257,10 +266,33 @@ def module_path(uses, start, goal):
     return None
 
 
-def check(src):
+def above_offences(folder):
+    """Every include of a search-internal header in the files under a folder above src/, as (file,
+    line number, text, reason)."""
+    found = []
+    for root, dirs, files in os.walk(folder):
+        dirs[:] = sorted(d for d in dirs if d not in ("node_modules",))
+        for file_name in sorted(files):
+            if not file_name.endswith(SOURCE_SUFFIXES):
+                continue
+            path = os.path.join(root, file_name)
+            with open(path, encoding="utf-8", errors="replace") as f:
+                for number, line in enumerate(f.read().splitlines(), start=1):
+                    match = INCLUDE.match(line)
+                    if match and os.path.normpath(match.group(1)).replace(os.sep, "/") in SEARCH_INTERNAL:
+                        found.append((os.path.relpath(path, os.path.dirname(folder)).replace(os.sep, "/"), number,
+                                      line.strip(), "an inner header of the search; its face is search/pool.h"))
+    return found
+
+
+def check(src, above=()):
     found = offences(src)
+    above_found = [o for folder in above for o in above_offences(folder)]
     for rel, number, text, reason in found:
         print(f"src/{rel}:{number}: {text}  ({reason})")
+    for rel, number, text, reason in above_found:
+        print(f"{rel}:{number}: {text}  ({reason})")
+    found += above_found
     print(f"layers: {len(found)} offending include(s)" if found else "layers: every include goes down or sideways")
     return 1 if found else 0
 
@@ -292,6 +324,10 @@ def self_test():
                        "inline int a_twice(const a_record &r) { return 2 * b_count(r); }\n",
           "board/b.cpp": "int b_count(const a_record &r) { return r.x; }\n"},
          [("board/a.h", 0), ("board/b.cpp", 0)]),
+        # The protocol layer and src/main.cpp see the search through its pool's header only.
+        ({"search/pool.h": '#include "search/thread.h"\n', "search/thread.h": ok,
+          "uci/go.cpp": '#include "search/pool.h"\n#include "search/thread.h"\n',
+          "main.cpp": '#include "search/iterate.h"\n', "search/iterate.h": ok}, [("uci/go.cpp", 2), ("main.cpp", 1)]),
         # One way only: names that are only fields, parameters, members or private are no use.
         ({"board/a.h": "struct a_record { int x; };\nenum a_kind { A_ONE, A_TWO };\n",
           "board/b.h": "struct b_record { int a_twice; a_kind kind; };\n",
@@ -309,6 +345,17 @@ def self_test():
         if got != sorted(expected):
             failed += 1
             print(f"FAIL: {sorted(files)}: found {got}, expected {expected}")
+    # A folder above src/ that includes an inner header of the search, beside one that does not.
+    with tempfile.TemporaryDirectory() as root:
+        for name, text in {"tools/a.cpp": '#include "search/pool.h"\n#include "search/node.h"\n',
+                           "tools/b/c.cpp": '#include "search/tt.h"\n'}.items():
+            os.makedirs(os.path.dirname(os.path.join(root, name)), exist_ok=True)
+            with open(os.path.join(root, name), "w") as f:
+                f.write(text)
+        got = [(rel, number) for rel, number, _, _ in above_offences(os.path.join(root, "tools"))]
+    if got != [("tools/a.cpp", 2)]:
+        failed += 1
+        print(f"FAIL: above src/: found {got}, expected [('tools/a.cpp', 2)]")
     print(f"layers self-test: {failed} failed")
     return 1 if failed else 0
 
@@ -316,10 +363,10 @@ def self_test():
 def main(argv):
     if argv == ["--self-test"]:
         return self_test()
-    if len(argv) != 1 or not os.path.isdir(argv[0]):
+    if not argv or not all(os.path.isdir(folder) for folder in argv):
         print(__doc__, file=sys.stderr)
         return 2
-    return check(os.path.abspath(argv[0]))
+    return check(os.path.abspath(argv[0]), [os.path.abspath(folder) for folder in argv[1:]])
 
 
 if __name__ == "__main__":
