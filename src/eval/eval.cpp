@@ -7,7 +7,6 @@
 #include <cassert>
 #include <limits>
 
-#include "base/util.h"
 #include "eval/king_safety.h"
 #include "eval/material.h"
 #include "eval/passed.h"
@@ -18,19 +17,6 @@ static int32_t saturate_int32(int64_t v) {
     if (v > std::numeric_limits<int32_t>::max()) return std::numeric_limits<int32_t>::max();
     if (v < std::numeric_limits<int32_t>::min()) return std::numeric_limits<int32_t>::min();
     return static_cast<int32_t>(v);
-}
-
-int32_t eval_percent_weight(int32_t percent) {
-    return percent_fixed<int32_t>(percent, 256);
-}
-
-int32_t eval_apply_weight(int64_t value, int32_t weight) {
-    int64_t product;
-    // A product beyond 64 bits is far beyond 32 bits after the division too.
-    if (__builtin_mul_overflow(value, int64_t{weight}, &product))
-        return (value < 0) != (weight < 0) ? std::numeric_limits<int32_t>::min()
-                                           : std::numeric_limits<int32_t>::max();
-    return saturate_int32(product / 256);
 }
 
 void eval_cache_alloc(eval_cache *cache) {

@@ -5,7 +5,6 @@
 #include <cassert>
 
 #include "board/lines.h"
-#include "eval/eval.h"
 #include "eval/material.h"
 #include "eval/pawn.h"
 

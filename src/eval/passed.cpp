@@ -10,7 +10,6 @@
 #include "board/exchange.h"
 #include "board/lines.h"
 #include "board/move.h"
-#include "eval/eval.h"
 #include "eval/king_safety.h"
 #include "eval/material.h"
 #include "eval/pawn.h"

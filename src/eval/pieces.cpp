@@ -7,7 +7,6 @@
 #include <initializer_list>
 
 #include "board/lines.h"
-#include "eval/eval.h"
 #include "eval/material.h"
 #include "eval/pawn.h"
 

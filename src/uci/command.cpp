@@ -13,6 +13,7 @@
 #include "uci/input.h"
 #include "uci/examine.h"
 #include "uci/option.h"
+#include "uci/setoption.h"
 #include "uci/position.h"
 #include "uci/report.h"
 #include "uci/settings.h"
@@ -21,7 +22,7 @@ void engine_startup(engine &e) {
     option_defaults(e.options);
     settings_apply_weights(e);
     e.pool.input.table = &e.table;
-    search_set_poll_hook(e.pool, poll_input, &e);
+    search_set_poll_hook(e.pool, command_poll, &e);
     search_set_reporter(e.pool, &UCI_REPORTER);
 }
 
@@ -108,6 +109,15 @@ void command_step(engine &e) {
     char *line = e.lines.polled;
     command_read_line(line, COMMAND_LINE_SIZE);
     command_execute(e, line);
+}
+
+void command_poll(void *engine_pointer) {
+    engine &e = *static_cast<engine *>(engine_pointer);
+    if (search_stop_requested(e.pool)) return;
+    while (input_has_line()) {
+        command_step(e);
+        if (search_stop_requested(e.pool)) return;
+    }
 }
 
 void command_loop(engine &e) {

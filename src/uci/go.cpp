@@ -17,7 +17,6 @@
 #include "search/tt.h"
 #include "search/wdl.h"
 #include "uci/book.h"
-#include "uci/command.h"
 #include "uci/examine.h"
 #include "uci/option.h"
 #include "uci/position.h"

@@ -1,6 +1,5 @@
 // The sources of command lines (standard input, with its non-blocking test in Windows and Linux
-// forms; the queue of posted lines), the choice between them, and the poll that serves waiting
-// lines during a search.
+// forms; the queue of posted lines) and the choice between them: lines only, no commands.
 #include "uci/input.h"
 
 #include <condition_variable>
@@ -11,8 +10,6 @@
 #include <string>
 
 #include "base/util.h"
-#include "search/pool.h"
-#include "uci/command.h"
 
 #ifdef _WIN32
 #include <windows.h>
@@ -141,13 +138,4 @@ void input_queue_reset() {
     const std::lock_guard<std::mutex> hold(queue.lock);
     queue.lines.clear();
     queue.closed = false;
-}
-
-void poll_input(void *engine_pointer) {
-    engine &e = *static_cast<engine *>(engine_pointer);
-    if (search_stop_requested(e.pool)) return;
-    while (input_has_line()) {
-        command_step(e);
-        if (search_stop_requested(e.pool)) return;
-    }
 }

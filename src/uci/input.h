@@ -36,7 +36,3 @@ void input_queue_reset();
 // True when a command is taken to be waiting on standard input (also when the test fails, so that
 // the reader then meets the end of input or the error). Never blocks, never reads.
 bool stdin_has_input();
-
-// Serves every waiting command line until none is left or thread 0 has been told to stop: the
-// search's poll hook, with the engine (an engine *) as its context.
-void poll_input(void *engine_pointer);

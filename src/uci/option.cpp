@@ -10,7 +10,6 @@
 #include "base/util.h"
 #include "search/tablebase.h"
 #include "search/tt.h"
-#include "uci/settings.h"
 
 // The listing's texts of a row, derived from its declaration.
 static constexpr const char *option_kind_name(option_kind kind) {
@@ -402,10 +401,6 @@ constexpr option_row option_rows[OPTION_COUNT] = {
       .set = [](option_values &v, const option_value &x) { v.search.tablebase_men = x.ranged; }}},
 };
 
-static bool option_is_button(const option_row &row) {
-    return row.kind == OPTION_BUTTON;
-}
-
 // Every row sits at the index of its identifier, so that a reader never searches.
 static constexpr bool option_rows_in_order() {
     for (int i = 0; i < OPTION_COUNT; i++)
@@ -537,13 +532,6 @@ const option_row *option_store(option_values &values, const char *name, const ch
     return row;
 }
 
-bool option_set(engine &e, const char *name, const char *text) {
-    const option_row *row = option_store(e.options, name, text);
-    if (row == nullptr) return false;
-    settings_apply_change(e, row->action);
-    return true;
-}
-
 const char *option_text(const option_values &values, option_id id) {
     const char *text = values.rows[option_value_id(id)].text;
     return text != nullptr ? text : "";
@@ -555,48 +543,4 @@ bool option_bool(const option_values &values, option_id id) {
 
 int option_int(const option_values &values, option_id id) {
     return values.rows[option_value_id(id)].integer;
-}
-
-static void option_report_unknown(const char *name) {
-    emit_line("info string unknown option \"%s\"", name);
-}
-
-// A setoption line without a value part: the name runs to the end of the line, less a last word
-// "value" with nothing after it. Only a button acts on such a line.
-static void option_press(engine &e, char *name) {
-    const size_t length = std::strlen(name);
-    if (text_equal(name, "value"))
-        name[0] = '\0';
-    else if (length > 6 && text_equal(name + length - 6, " value"))
-        name[length - 6] = '\0';
-    const option_row *row = option_find(name);
-    if (row == nullptr)
-        option_report_unknown(name);
-    else if (option_is_button(*row))
-        settings_apply_change(e, row->action);
-}
-
-void handle_setoption(engine &e, char *line) {
-    char *name = std::strstr(line, "name ");
-    char *value = std::strstr(line, "value ");
-    char *value_text = value != nullptr ? value + 6 : nullptr;
-    // "value" as the last word: an empty value (the blank after it ended the line, and went).
-    const size_t length = std::strlen(line);
-    if (value == nullptr && length >= 6 && std::strcmp(line + length - 6, " value") == 0) {
-        value = line + length - 5;
-        value_text = line + length;
-    }
-    if (name == nullptr || (value != nullptr && name > value)) return;
-    name += 5;
-    if (value == nullptr) {
-        option_press(e, name);
-        return;
-    }
-    // The character before "value " (normally the blank) ends the name; with nothing between
-    // "name " and "value " the name is empty.
-    if (name < value)
-        value[-1] = '\0';
-    else
-        name = value - 1, *name = '\0';
-    if (!option_set(e, name, value_text)) option_report_unknown(name);
 }

@@ -9,8 +9,6 @@
 #include "search/params.h"
 #include "search/strength.h"
 
-struct engine;
-
 // The rows, in the order the engine lists them.
 enum option_id : int {
     OPT_HASH,
@@ -164,12 +162,13 @@ void option_defaults(option_values &values);
 void option_print_all(const option_values &values);
 // The row of that name, ASCII case ignored, or nullptr.
 const option_row *option_find(const char *name);
+inline bool option_is_button(const option_row &row) {
+    return row.kind == OPTION_BUTTON;
+}
 // Replaces the named row's value with a copy of text, parsed, and updates the typed records (a
 // button keeps its empty value); the row, or nullptr (and no change) for an unknown name. No change
 // action runs.
 const option_row *option_store(option_values &values, const char *name, const char *text);
-// option_store, then the row's change action: what the setoption command does.
-bool option_set(engine &e, const char *name, const char *text);
 
 // Readers of the current values (before option_defaults every value is empty and the typed records
 // hold their own defaults); a row sharing another's value reads that value.
@@ -179,7 +178,3 @@ const char *option_text(const option_values &values, option_id id);
 bool option_bool(const option_values &values, option_id id);
 // The text-to-integer rule, saturating, never clamped.
 int option_int(const option_values &values, option_id id);
-
-// The setoption command (writable line). Without a value part it only presses a button; an unknown
-// name is reported in an info string.
-void handle_setoption(engine &e, char *line);

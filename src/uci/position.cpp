@@ -10,7 +10,7 @@
 #include "board/move.h"
 #include "board/movegen.h"
 #include "board/setup.h"
-#include "uci/settings.h"
+#include "uci/option.h"
 
 namespace {
 
@@ -77,7 +77,8 @@ void handle_position(engine &e, char *line) {
         }
         text = start;
     }
-    board_from_fen(&position, fen ? position_normal_fen(text).c_str() : text, settings_chess960(e.options));
+    board_from_fen(&position, fen ? position_normal_fen(text).c_str() : text,
+                   option_bool(e.options, OPT_UCI_CHESS960));
     if (moves && moves[6]) play_move_list(&position, moves + 6);
 }
 

@@ -12,7 +12,6 @@
 #include "search/pool.h"
 #include "search/tt.h"
 #include "uci/book.h"
-#include "uci/command.h"
 #include "uci/position.h"
 
 eval_weights settings_eval_weights(const option_values &options) {

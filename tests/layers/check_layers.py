@@ -22,10 +22,9 @@ import tempfile
 
 LAYERS = ["base", "board", "eval", "search", "uci"]
 TOP = len(LAYERS)  # src/main.cpp
-# The layers whose modules include each other in no circle (eval and uci still have some).
-CIRCLE_FREE = ["board", "search"]
-# The layers whose modules use each other's names in no circle.
-CALL_CIRCLE_FREE = ["board", "search"]
+# The layers whose modules include each other in no circle, and use each other's names in none.
+CIRCLE_FREE = LAYERS
+CALL_CIRCLE_FREE = LAYERS
 # The search's headers that only the search itself includes.
 SEARCH_INTERNAL = {"search/thread.h", "search/node.h", "search/quiescence.h", "search/iterate.h",
                    "search/control.h", "search/report.h"}

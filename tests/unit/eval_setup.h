@@ -14,6 +14,7 @@
 #include "eval/pawn.h"
 #include "support/eval_support.h"
 #include "uci/option.h"
+#include "uci/setoption.h"
 #include "uci/settings.h"
 
 // The caches the evaluation tests probe through, as one search thread's.

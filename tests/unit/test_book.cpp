@@ -12,6 +12,7 @@
 #include "board_setup.h"
 #include "uci/book.h"
 #include "uci/option.h"
+#include "uci/setoption.h"
 
 namespace {
 

@@ -22,12 +22,12 @@
 
 namespace {
 
-// What poll_input writes when it serves the waiting lines as during a search.
+// What command_poll writes when it serves the waiting lines as during a search.
 std::string poll_as_during_a_search() {
     search_clear(test_engine().pool);            // no stop request left over from an earlier test
     test_engine().command.search_running = true; // as during a search
     ::testing::internal::CaptureStdout();
-    poll_input(&test_engine());
+    command_poll(&test_engine());
     std::string out = ::testing::internal::GetCapturedStdout();
     test_engine().command.search_running = false;
     return out;

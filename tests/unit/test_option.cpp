@@ -11,6 +11,7 @@
 #include "search/tablebase.h"
 #include "search/tt.h"
 #include "uci/option.h"
+#include "uci/setoption.h"
 #include "uci/settings.h"
 #include "uci/spsa.h"
 

@@ -3,6 +3,7 @@
 
 #include "board_setup.h"
 #include "uci/option.h"
+#include "uci/setoption.h"
 #include "uci/position.h"
 #include "uci/settings.h"
 

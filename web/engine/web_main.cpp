@@ -103,7 +103,7 @@ void web_bench(int depth) {
     const bool own_book = option_bool(web_engine.options, OPT_OWN_BOOK);
     bench_run(web_engine, bench_builtin_positions(), depth, {"setoption name OwnBook value false"});
     emit_line_redirect(web_emit);
-    search_set_poll_hook(web_engine.pool, poll_input, &web_engine);
+    search_set_poll_hook(web_engine.pool, command_poll, &web_engine);
     char restore[] = "setoption name OwnBook value true";
     if (own_book) command_execute(web_engine, restore);
 }
