@@ -16,6 +16,7 @@
 #include "uci/command.h"
 #include "uci/go.h"
 #include "uci/option.h"
+#include "uci/setoption.h"
 #include "uci/position.h"
 
 namespace {

@@ -6,7 +6,7 @@
 #include <ctime>
 
 #include "base/output.h"
-#include "base/thread.h"
+#include "base/system_thread.h"
 #include "base/util.h"
 #include "search/limits.h"
 #include "uci/bench.h"

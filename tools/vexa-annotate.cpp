@@ -27,7 +27,7 @@
 #include <vector>
 
 #include "base/output.h"
-#include "base/thread.h"
+#include "base/system_thread.h"
 #include "book/pgn.h"
 #include "review/analysis.h"
 #include "review/annotate.h"

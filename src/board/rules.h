@@ -1,7 +1,8 @@
 // The rules a position or a move is judged by (see rules.cpp): check, mate, the legality and
 // effect of single moves, passed-pawn pushes, and the draws by repetition and the fifty-move rule.
-// Recognised drawn endings are the search's (search/draw.h); stalemate and the draws of the game's
-// end are the protocol layer's to report.
+// The rest of the draw knowledge: the endings recognised as drawn are the search's (search/draw.h),
+// the draw scales of drawish material the evaluation's (eval/material.h); a stalemate is a node
+// without a legal move, which the searches score where they find it.
 #pragma once
 
 #include <cstdint>

@@ -1,6 +1,8 @@
 // The material table: everything the evaluation derives from the piece counts
 // alone (material balance, game phase, draw scales, endgame kind, flags),
 // cached per material signature in a small table private to each thread.
+// The draw scales shrink a drawish value; certain draws are the search's recogniser's
+// (search/draw.h), the repetition and fifty-move draws the board's rules (board/rules.h).
 #pragma once
 
 #include <cstdint>

@@ -9,7 +9,7 @@
 #include <mutex>
 #include <thread>
 
-#include "base/thread.h"
+#include "base/system_thread.h"
 
 #include "search/iterate.h"
 #include "search/node.h"

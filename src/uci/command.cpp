@@ -15,7 +15,7 @@
 #include "uci/option.h"
 #include "uci/setoption.h"
 #include "uci/position.h"
-#include "uci/report.h"
+#include "uci/info.h"
 #include "uci/settings.h"
 
 void engine_startup(engine &e) {

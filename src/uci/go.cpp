@@ -20,7 +20,7 @@
 #include "uci/examine.h"
 #include "uci/option.h"
 #include "uci/position.h"
-#include "uci/report.h"
+#include "uci/info.h"
 #include "uci/settings.h"
 
 // The next blank-separated word of the text at *cursor, cut off in place, or

@@ -4,7 +4,7 @@
 #include <atomic>
 #include <thread>
 
-#include "base/thread.h"
+#include "base/system_thread.h"
 #include "support/base_support.h"
 
 namespace {

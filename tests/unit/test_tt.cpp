@@ -10,7 +10,7 @@
 #include "search/pv.h"
 #include "search/score.h"
 #include "search/tt.h"
-#include "uci/report.h"
+#include "uci/info.h"
 #include "uci/option.h"
 
 namespace {

@@ -11,7 +11,7 @@
 #include <emscripten.h>
 
 #include "base/output.h"
-#include "base/thread.h"
+#include "base/system_thread.h"
 #include "base/util.h"
 #include "search/limits.h"
 #include "uci/bench.h"

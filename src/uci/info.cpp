@@ -1,5 +1,5 @@
 // The search's reports written as protocol lines.
-#include "uci/report.h"
+#include "uci/info.h"
 
 #include <algorithm>
 #include <cinttypes>

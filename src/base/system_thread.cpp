@@ -1,6 +1,6 @@
 // System threads with an explicit stack, on POSIX threads (also in the Windows build, whose
 // compiler's thread support is built on them).
-#include "base/thread.h"
+#include "base/system_thread.h"
 
 #include <pthread.h>
 
