@@ -32,7 +32,8 @@ struct search_params {
     int tablebase_men = 0;
     int tablebase_depth = 1;
     bool tablebase_rule50 = true;
-    int shown_pv = 0; // variations shown, 1 .. multi_pv; 0: all of them
+    int shown_pv = 0;        // variations shown, 1 .. multi_pv; 0: all of them
+    bool report_wdl = false; // the shown lines carry the win/draw/loss chances of their values
 
     bool operator==(const search_params &) const = default;
 };

@@ -46,6 +46,10 @@ static pv_report_line report_line_of(const search_shared &in, const best_line &r
     line.move = record.move;
     line.bound = record.bound;
     line.value = search_shown_value(in, record.move, record.value, &line.table_verdict);
+    if (in.params.report_wdl) {
+        line.has_wdl = true;
+        line.wdl = wdl_from_score(line.value, wdl_material(in.board));
+    }
     line.mate = score_mate_moves(line.value);
     line.depth = record.depth;
     line.seldepth = seldepth;

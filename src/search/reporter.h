@@ -8,6 +8,7 @@
 
 #include "board/move.h"
 #include "search/pv.h"
+#include "search/wdl.h"
 
 // One shown variation: its first move, result and line, and the statistics when it was found.
 struct pv_report_line {
@@ -21,6 +22,8 @@ struct pv_report_line {
     int64_t nodes;
     int64_t tbhits;
     bool table_verdict; // value is the endgame tables' verdict on the line's first move
+    bool has_wdl;       // wdl holds the chances of value (when the search's parameters ask for them)
+    wdl_permille wdl;
     pv_line pv;
 };
 

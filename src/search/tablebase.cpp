@@ -22,16 +22,21 @@
 
 namespace {
 
-// Men of the largest table loaded: the library's TB_LARGEST, copied at each load so that the
-// search reads a value of its own. Written only while no search runs.
-std::atomic<int> largest_loaded{0};
-// The path the library last loaded, the files it took there (table_scan::files), what it found,
-// and the folder of links to the accepted files handed to the library in its place when some file
-// was refused (empty when none).
-std::string loaded_path;
-std::string loaded_files;
-tablebase_census loaded_census{};
-std::string staging_folder;
+// What the library last loaded. Program-wide because the library's own tables are: it keeps one
+// set per process, whatever engine asked for it.
+struct loaded_tables {
+    // Men of the largest table loaded: the library's TB_LARGEST, copied at each load so that the
+    // search reads a value of its own. Written only while no search runs.
+    std::atomic<int> largest{0};
+    // The path the library last loaded, the files it took there (table_scan::files), what it
+    // found, and the folder of links to the accepted files handed to the library in its place
+    // when some file was refused (empty when none).
+    std::string path;
+    std::string files;
+    tablebase_census census{};
+    std::string staging_folder;
+};
+loaded_tables library;
 
 constexpr char PATH_SEPARATOR =
 #ifdef _WIN32
@@ -141,7 +146,7 @@ std::string make_staging(const table_scan &scan) {
 }
 
 void remove_staging_at_end() {
-    remove_staging(staging_folder);
+    remove_staging(library.staging_folder);
 }
 
 // Squares 0..63 (a1 = 0) on one line with nothing of `occupied` between them.
@@ -270,16 +275,16 @@ move find_move(const move_list *list, unsigned from, unsigned to, unsigned promo
 } // namespace
 
 tablebase_census tablebase_load(const char *path) {
-    largest_loaded.store(0, std::memory_order_relaxed);
+    library.largest.store(0, std::memory_order_relaxed);
     const std::string text = path != nullptr ? path : "";
     if (text.empty()) return {};
     // Every path set is looked at again: the same path with the same files keeps the tables it
     // loaded (also after an empty path stopped the probes); a file replaced, added or removed
     // loads the path again.
     table_scan scan = scan_tables(text);
-    if (text == loaded_path && scan.files == loaded_files) {
-        largest_loaded.store(loaded_census.largest, std::memory_order_relaxed);
-        return loaded_census;
+    if (text == library.path && scan.files == library.files) {
+        library.largest.store(library.census.largest, std::memory_order_relaxed);
+        return library.census;
     }
     // The library's tb_free, and tb_init of an empty path (which frees), end the process once tables
     // were loaded; and after a tb_init that found no tables, the next one unmaps what it has
@@ -297,7 +302,7 @@ tablebase_census tablebase_load(const char *path) {
     // Replacing tables after a DTZ probe, the library reports failed unmappings of its DTZ tables
     // on standard error (the new tables load and answer all the same): that error stream is not
     // the engine's, so it is silenced for the call.
-    const int saved_stderr = loaded_path.empty() ? -1 : tablebase_system_silence_stderr();
+    const int saved_stderr = library.path.empty() ? -1 : tablebase_system_silence_stderr();
     const bool loaded = tb_init((staging.empty() ? text : staging).c_str()) && TB_LARGEST > 0;
     if (loaded)
         for (const auto &entry : scan.accepted[0]) {
@@ -306,23 +311,23 @@ tablebase_census tablebase_load(const char *path) {
         }
     tablebase_system_restore_stderr(saved_stderr);
     // The folder the library read before is no longer in use.
-    remove_staging(staging_folder);
-    staging_folder = staging;
+    remove_staging(library.staging_folder);
+    library.staging_folder = staging;
     static const bool removal_registered = (process_on_end(remove_staging_at_end), true);
     (void)removal_registered;
-    loaded_path = text;
-    loaded_files = scan.files;
-    loaded_census = {0, 0, 0, scan.refused};
-    if (!loaded) return loaded_census;
-    largest_loaded.store(static_cast<int>(TB_LARGEST), std::memory_order_relaxed);
-    loaded_census.wdl_tables = static_cast<int>(scan.accepted[0].size());
-    loaded_census.dtz_tables = static_cast<int>(scan.accepted[1].size());
-    loaded_census.largest = static_cast<int>(TB_LARGEST);
-    return loaded_census;
+    library.path = text;
+    library.files = scan.files;
+    library.census = {0, 0, 0, scan.refused};
+    if (!loaded) return library.census;
+    library.largest.store(static_cast<int>(TB_LARGEST), std::memory_order_relaxed);
+    library.census.wdl_tables = static_cast<int>(scan.accepted[0].size());
+    library.census.dtz_tables = static_cast<int>(scan.accepted[1].size());
+    library.census.largest = static_cast<int>(TB_LARGEST);
+    return library.census;
 }
 
 int tablebase_largest() {
-    return largest_loaded.load(std::memory_order_relaxed);
+    return library.largest.load(std::memory_order_relaxed);
 }
 
 tablebase_bitboards tablebase_bitboards_of(const board *b) {
@@ -351,7 +356,7 @@ tablebase_bitboards tablebase_bitboards_of(const board *b) {
 }
 
 bool tablebase_probe_wdl(const board *b, int *wdl) {
-    if (b->men_count > largest_loaded.load(std::memory_order_relaxed) || b->castling != 0 ||
+    if (b->men_count > library.largest.load(std::memory_order_relaxed) || b->castling != 0 ||
         b->halfmove_clock != 0)
         return false;
     const tablebase_bitboards s = tablebase_bitboards_of(b);
@@ -364,7 +369,7 @@ bool tablebase_probe_wdl(const board *b, int *wdl) {
 
 bool tablebase_restrict_root(const board *b, bool rule50, move_list *list, tablebase_root_verdict *verdict) {
     verdict->size = 0;
-    if (list->size == 0 || b->men_count > largest_loaded.load(std::memory_order_relaxed) || b->castling != 0)
+    if (list->size == 0 || b->men_count > library.largest.load(std::memory_order_relaxed) || b->castling != 0)
         return false;
     const tablebase_bitboards s = tablebase_bitboards_of(b);
     const bool white = b->side_to_move == WHITE;

@@ -48,7 +48,9 @@ void compute_ages(tt_table &t) {
     for (int i = 0; i < 16; ++i) t.age[i].store((g - i) & 15, RELAXED);
 }
 
-// The search thread whose counter this system thread's stores bump.
+// The search thread whose counter this system thread's stores bump. Per system thread rather than
+// handed down: every store would otherwise carry the thread's id through the whole node search, for
+// a count that only the fullness report reads.
 thread_local int counter_slot = 0;
 
 // Counts an entry as written in this generation. Only the counter's own thread writes it; the

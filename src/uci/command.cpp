@@ -98,8 +98,8 @@ void command_execute(engine &e, char *line) {
 
 // Reads the next command line, or ends the process at the end of input. Tabs become blanks here, so
 // that every command takes them as the blanks between its words.
-static void command_read_line(char *line, int size) {
-    if (!input_read_line(line, size)) process_end(0);
+static void command_read_line(const engine &e, char *line, int size) {
+    if (!e.input->read_line(line, size)) process_end(0);
     for (char *p = line; *p != '\0'; p++)
         if (*p == '\t') *p = ' ';
 }
@@ -107,14 +107,14 @@ static void command_read_line(char *line, int size) {
 void command_step(engine &e) {
     // Its own buffer: the loop's line may still be in use by the go that is polling.
     char *line = e.lines.polled;
-    command_read_line(line, COMMAND_LINE_SIZE);
+    command_read_line(e, line, COMMAND_LINE_SIZE);
     command_execute(e, line);
 }
 
 void command_poll(void *engine_pointer) {
     engine &e = *static_cast<engine *>(engine_pointer);
     if (search_stop_requested(e.pool)) return;
-    while (input_has_line()) {
+    while (e.input->has_line()) {
         command_step(e);
         if (search_stop_requested(e.pool)) return;
     }
@@ -128,7 +128,7 @@ void command_loop(engine &e) {
     char start[] = "position startpos";
     handle_position(e, start);
     for (;;) {
-        command_read_line(line, COMMAND_LINE_SIZE);
+        command_read_line(e, line, COMMAND_LINE_SIZE);
         command_execute(e, line);
     }
 }

@@ -13,6 +13,7 @@
 #include "search/pool.h"
 #include "search/tt.h"
 #include "uci/book.h"
+#include "uci/input.h"
 #include "uci/option.h"
 
 // A command line holds at most COMMAND_LINE_SIZE - 1 characters; longer lines come in pieces.
@@ -52,6 +53,7 @@ struct engine {
     strength_choice strength;
     tt_table table; // the transposition table the searches share
     search_pool pool;
+    const input_source *input = &INPUT_STANDARD; // where its command lines come from
 };
 static_assert(std::is_trivially_destructible_v<engine>,
               "an engine is never destroyed: nothing to undo at exit");

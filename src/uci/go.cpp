@@ -98,7 +98,8 @@ static void go_choose_strength_move(engine &e, const strength_plan &plan, const 
     char pv_text[PV_TEXT_MIN];
     pv_format(strength_line.pv, pv_text, sizeof pv_text);
     const int mate = score_mate_moves(strength_line.value);
-    const report_wdl_words wdl = report_wdl_text(strength_line.value);
+    const wdl_permille chances = wdl_from_score(strength_line.value, wdl_material(e.pool.input.board));
+    const report_wdl_words wdl = report_wdl_text(e.pool.input.params.report_wdl ? &chances : nullptr);
     if (mate != 0)
         emit_line("info depth %d score mate %d%s nodes %" PRId64 " pv %s", strength_line.depth, mate,
                   wdl.text, search_nodes(e.pool), pv_text);
@@ -175,8 +176,6 @@ void parse_go(engine &e, char *line) {
     const strength_plan plan = strength_plan_for(strength);
     e.strength.played = e.strength.announced = false;
     if (plan.active) go_limit_strength(input, plan);
-
-    report_set_wdl(option_bool(e.options, OPT_SHOW_WDL), wdl_material(input.board));
 
     command_state_record &command = e.command;
     command.hold_bestmove = request.infinite || request.ponder;

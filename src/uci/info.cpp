@@ -6,20 +6,11 @@
 #include <cstdio>
 
 #include "base/output.h"
-#include "base/relaxed.h"
 #include "search/tablebase.h"
 #include "search/tt.h"
 #include "search/wdl.h"
 
 namespace {
-
-// What the lines of the search under way add for UCI_ShowWDL: set before the search starts, read by
-// whichever thread reports.
-struct report_wdl_state {
-    relaxed<bool> show;
-    relaxed<int> material;
-};
-report_wdl_state report_wdl;
 
 void report_current_move(move m, int number) {
     char text[8];
@@ -51,18 +42,11 @@ report_tbhits_words report_tbhits_text(int64_t tbhits) {
     return words;
 }
 
-void report_set_wdl(bool show, int material) {
-    report_wdl.show = show;
-    report_wdl.material = material;
-}
-
-report_wdl_words report_wdl_text(int value) {
+report_wdl_words report_wdl_text(const wdl_permille *chances) {
     report_wdl_words words{};
-    if (report_wdl.show) {
-        const wdl_permille chances = wdl_from_score(value, report_wdl.material);
-        std::snprintf(words.text, sizeof words.text, " wdl %d %d %d", chances.win, chances.draw,
-                      chances.loss);
-    }
+    if (chances != nullptr)
+        std::snprintf(words.text, sizeof words.text, " wdl %d %d %d", chances->win, chances->draw,
+                      chances->loss);
     return words;
 }
 
@@ -82,7 +66,7 @@ void report_variation_line(int number, const pv_report_line &line, int bound) {
     char pv_text[PV_TEXT_MIN];
     pv_format(line.pv, pv_text, sizeof pv_text);
     const report_tbhits_words tbhits = report_tbhits_text(line.tbhits);
-    const report_wdl_words wdl = report_wdl_text(line.value);
+    const report_wdl_words wdl = report_wdl_text(line.has_wdl ? &line.wdl : nullptr);
     if (line.mate != 0)
         emit_line("info multipv %d depth %d seldepth %d score mate %d%s%s time %.0f nodes %" PRId64
                   "%s pv %s",

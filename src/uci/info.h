@@ -16,12 +16,9 @@ struct report_tbhits_words {
     char text[32];
 };
 report_tbhits_words report_tbhits_text(int64_t tbhits);
-// UCI_ShowWDL for the lines of the next search: whether they carry the chances, and the material
-// count of its root position (wdl_material) that the chances depend on.
-void report_set_wdl(bool show, int material);
-// " wdl W D L" (per mille, for the side to move) of a score when the lines carry it, else "": right
-// after the score, before its bound, as the GUIs read it.
+// " wdl W D L" (per mille, for the side to move) of a line's chances, or "" for none (nullptr):
+// right after the score, before its bound, as the GUIs read it.
 struct report_wdl_words {
     char text[24];
 };
-report_wdl_words report_wdl_text(int value);
+report_wdl_words report_wdl_text(const wdl_permille *chances);

@@ -1,7 +1,7 @@
 // Where command lines come from, for the command loop and for the poll that looks for commands
-// while a search runs on the command thread: one source at a time. The native programs read
-// standard input (a console or a pipe); a host that runs the engine inside another program (the
-// browser build, the tests) posts lines into a queue instead.
+// while a search runs on the command thread: each engine reads one source (engine::input). The
+// native programs read standard input (a console or a pipe); a host that runs the engine inside
+// another program (the browser build, the tests) posts lines into a queue instead.
 #pragma once
 
 // A source of command lines.
@@ -18,12 +18,6 @@ struct input_source {
 extern const input_source INPUT_STANDARD;
 // The queue of posted lines.
 extern const input_source INPUT_QUEUE;
-
-// The source the engine reads from; INPUT_STANDARD until another is chosen. Only while no search
-// runs.
-void input_use(const input_source &source);
-bool input_has_line();
-bool input_read_line(char *line, int size);
 
 // Adds a line (without its line end; a longer text is cut into lines at its line feeds) to the
 // queue of INPUT_QUEUE, from any thread.

@@ -354,8 +354,12 @@ constexpr option_row option_rows[OPTION_COUNT] = {
       .max = STRENGTH_ELO_MAX,
       .clamp = true,
       .set = [](option_values &v, const option_value &x) { v.strength.elo = x.ranged; }}},
-    // The win/draw/loss chances on every line with a score (read by go; see search/wdl.h).
-    {{.id = OPT_SHOW_WDL, .name = "UCI_ShowWDL", .kind = OPTION_CHECK, .default_text = "false"}},
+    // The win/draw/loss chances on every line with a score (see search/wdl.h).
+    {{.id = OPT_SHOW_WDL,
+      .name = "UCI_ShowWDL",
+      .kind = OPTION_CHECK,
+      .default_text = "false",
+      .set = [](option_values &v, const option_value &x) { v.search.report_wdl = x.flag; }}},
     // Settable but never declared: above 0 the limited choices depend on it and the position alone.
     {{.id = OPT_STRENGTH_SEED,
       .name = "Vexa Strength Seed",

@@ -94,31 +94,31 @@ class QueueInput {
   public:
     QueueInput() {
         input_queue_reset();
-        input_use(INPUT_QUEUE);
+        test_engine().input = &INPUT_QUEUE;
     }
     ~QueueInput() {
-        input_use(INPUT_STANDARD);
+        test_engine().input = &INPUT_STANDARD;
         input_queue_reset();
     }
 };
 
 TEST(InputTest, QueueLinesAndTheirEnd) {
     QueueInput queue;
-    EXPECT_FALSE(input_has_line());
+    EXPECT_FALSE(test_engine().input->has_line());
     input_queue_post("uci\r\nposition startpos\n\nisready");
     input_queue_post("0123456789");
     char line[6];
     std::vector<std::string> read;
-    while (input_has_line()) {
-        ASSERT_TRUE(input_read_line(line, sizeof line));
+    while (test_engine().input->has_line()) {
+        ASSERT_TRUE(test_engine().input->read_line(line, sizeof line));
         read.push_back(line);
     }
     // CR LF ends a line as LF does; a line longer than the buffer comes in pieces.
     EXPECT_EQ(read, (std::vector<std::string>{"uci", "posit", "ion s", "tartp", "os", "", "isrea", "dy",
                                               "01234", "56789"}));
     input_queue_close();
-    EXPECT_TRUE(input_has_line()); // the end of input counts, so that the reader meets it
-    EXPECT_FALSE(input_read_line(line, sizeof line));
+    EXPECT_TRUE(test_engine().input->has_line()); // the end of input counts, so that the reader meets it
+    EXPECT_FALSE(test_engine().input->read_line(line, sizeof line));
 }
 
 TEST(InputTest, QueueReaderWaitsForAPostFromAnotherThread) {
@@ -128,7 +128,7 @@ TEST(InputTest, QueueReaderWaitsForAPostFromAnotherThread) {
         input_queue_post("isready");
     });
     char line[16];
-    ASSERT_TRUE(input_read_line(line, sizeof line));
+    ASSERT_TRUE(test_engine().input->read_line(line, sizeof line));
     EXPECT_STREQ(line, "isready");
     poster.join();
 }
@@ -137,7 +137,7 @@ TEST(InputTest, PollServesEveryPostedLine) {
     QueueInput queue;
     input_queue_post("isready\ndebug on\nno command\nisready\n");
     EXPECT_EQ(poll_as_during_a_search(), "readyok\nreadyok\n");
-    EXPECT_FALSE(input_has_line());
+    EXPECT_FALSE(test_engine().input->has_line());
 }
 
 } // namespace

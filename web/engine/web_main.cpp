@@ -176,7 +176,7 @@ extern "C" EMSCRIPTEN_KEEPALIVE void vexa_web_review(const char *pgn, int depth,
 }
 
 int main() {
-    input_use(web_source);
+    web_engine.input = &web_source;
     process_on_end(web_end);
     emit_line_redirect(web_emit);
     emit_line("%s by %s", ENGINE_NAME, ENGINE_AUTHORS);
