@@ -415,9 +415,24 @@ describe('the page', () => {
             // The board takes its new size at the next frame (chessground watches its element's size).
             await page.waitForFunction(() => document.documentElement.scrollWidth <= window.innerWidth, null,
                 {timeout: 5000, polling: 'raf'}).catch(() => {});
-            const width = await page.evaluate(() => [document.documentElement.scrollWidth, window.innerWidth,
-                [...document.querySelectorAll('*')].filter(e => e.getBoundingClientRect().right > window.innerWidth)
-                    .map(e => `${e.tagName}#${e.id}.${e.className} ${e.getBoundingClientRect().right}`).join(', ')]);
+            // What reaches past the window: element boxes, and text that overflows its element.
+            const width = await page.evaluate(() => {
+                const right = rect => rect.right + window.scrollX; // on the page, however far it is scrolled
+                const past = [...document.querySelectorAll('*')].filter(e => right(e.getBoundingClientRect()) > window.innerWidth)
+                    .map(e => `${e.tagName}#${e.id}.${e.className} ${right(e.getBoundingClientRect())}`);
+                const walker = document.createTreeWalker(document.body, NodeFilter.SHOW_TEXT);
+                for (let node = walker.nextNode(); node; node = walker.nextNode()) {
+                    const range = document.createRange();
+                    range.selectNodeContents(node);
+                    const end = right(range.getBoundingClientRect());
+                    if (end > window.innerWidth)
+                        past.push(`text "${node.textContent.slice(0, 60)}" in ${node.parentElement.tagName}#${node.parentElement.id} ${end}`);
+                }
+                const wide = [...document.querySelectorAll('*')].filter(e => e.scrollWidth > e.clientWidth + 1 && e.clientWidth > 0)
+                    .map(e => `${e.tagName}#${e.id}.${e.className} ${e.scrollWidth}>${e.clientWidth} ${getComputedStyle(e).overflowX}`);
+                return [document.documentElement.scrollWidth, window.innerWidth,
+                    `scrolled ${window.scrollX}, doc ${document.documentElement.clientWidth}/${document.body.scrollWidth}: ${past.join(', ')} | wide: ${wide.join(', ')}`];
+            });
             assert.ok(width[0] <= width[1], `${mode}: the page is ${width[0]} px wide in a window of ${width[1]}: ${width[2]}`);
         }
         await page.click('#analyse-toggle');

@@ -34,6 +34,11 @@ export function board_create(onMove) {
         premovable: {enabled: false},
         highlight: {lastMove: true, check: true},
     });
+    // Chessground follows its element's size by itself, but a window made much narrower at once (a
+    // phone turned, a window snapped to one side) can leave squares laid out for the old size past
+    // the board's edge, and the page then scrolls sideways: once the new size is laid out, the
+    // board is drawn afresh.
+    window.addEventListener('resize', () => requestAnimationFrame(() => board.redrawAll()));
 }
 
 export function board_update() {
