@@ -178,6 +178,11 @@ class Engine:
         if self.process.poll() is None:
             self.process.kill()
             self.process.wait()
+        # The readers end at the end of the output; only then are the pipes closed. A pipe closed
+        # under a reader frees its descriptor number for the next engine's pipe, from which the old
+        # reader would then take lines (or a part of one).
+        self._out_thread.join(5)
+        self._err_thread.join(5)
         for stream in (self.process.stdin, self.process.stdout, self.process.stderr):
             try:
                 stream.close()
