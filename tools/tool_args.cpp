@@ -104,6 +104,19 @@ const char *tool_option_value(int argc, char **argv, int *i) {
 
 // ---- positions ----
 
+int tool_fen_move_number(const std::string &fen) {
+    size_t field = 0, i = 0;
+    while (i < fen.size() && field < 5) {
+        while (i < fen.size() && fen[i] != ' ') i++;
+        while (i < fen.size() && fen[i] == ' ') i++;
+        field++;
+    }
+    uint64_t n = 0;
+    if (field < 5 || !tool_parse_number(fen.substr(i, fen.find(' ', i) - i).c_str(), 1, 1000000, &n))
+        return 1;
+    return static_cast<int>(n);
+}
+
 bool tool_read_position(const std::vector<std::string> &words, tool_position *out, std::string *error) {
     std::vector<std::string> split;
     for (const std::string &word : words) {
@@ -293,4 +306,13 @@ engine &tool_engine_make(const std::vector<tool_option> &options) {
 
 bool tool_engine_has_option(const std::string &name) {
     return option_find(name.c_str()) != nullptr;
+}
+
+tool_option tool_engine_option_value(int argc, char **argv, int *i) {
+    const std::string text = tool_option_value(argc, argv, i);
+    const size_t eq = text.find('=');
+    if (eq == std::string::npos) tool_usage_error("--option takes NAME=VALUE, not " + tool_quoted(text));
+    if (!tool_engine_has_option(text.substr(0, eq)))
+        tool_usage_error("no engine option " + tool_quoted(text.substr(0, eq)));
+    return {text.substr(0, eq), text.substr(eq + 1)};
 }

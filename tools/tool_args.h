@@ -42,6 +42,9 @@ const char *tool_option_value(int argc, char **argv, int *i);
 
 // ---- positions ----
 
+// The full-move number of a FEN text (its sixth field), 1 when absent or unreadable.
+int tool_fen_move_number(const std::string &fen);
+
 struct tool_position {
     std::string fen;                // START_FEN for "startpos"
     std::vector<std::string> moves; // the move list, in order
@@ -100,8 +103,11 @@ void tool_engine_start(tool_engine_need need, const std::vector<tool_option> &op
 engine &tool_engine();
 // One more engine record, for a tool that searches on several at once, set up as
 // tool_engine_start sets up the tool's own for TOOL_ENGINE_EVALUATION. Made on the heap and never
-// destroyed, as the program's engine. Only while no search runs on any engine: the start-up sets
-// the evaluation's weights, which every engine reads.
+// destroyed, as the program's engine. Only while no search runs on any engine: the start-up builds
+// the piece-square table, which every engine reads.
 engine &tool_engine_make(const std::vector<tool_option> &options = {});
 // Whether the engine has an option of that name (letter case ignored, as setoption does).
 bool tool_engine_has_option(const std::string &name);
+// The NAME=VALUE after the --option at argv[*i], advancing *i; a usage error when it has no "=" or
+// names no engine option.
+tool_option tool_engine_option_value(int argc, char **argv, int *i);

@@ -99,13 +99,7 @@ settings read_arguments(int argc, char **argv) {
             s.hash_mb = static_cast<int>(
                 tool_number("--hash", tool_option_value(argc, argv, &i), HASH_MIN_MB, TT_MAX_MB));
         } else if (arg == "--option") {
-            const std::string text = tool_option_value(argc, argv, &i);
-            const size_t eq = text.find('=');
-            if (eq == std::string::npos)
-                tool_usage_error("--option takes NAME=VALUE, not " + tool_quoted(text));
-            if (!tool_engine_has_option(text.substr(0, eq)))
-                tool_usage_error("no engine option " + tool_quoted(text.substr(0, eq)));
-            s.options.push_back({text.substr(0, eq), text.substr(eq + 1)});
+            s.options.push_back(tool_engine_option_value(argc, argv, &i));
         } else if (arg == "--side") {
             const std::string side = tool_option_value(argc, argv, &i);
             if (side == "white")

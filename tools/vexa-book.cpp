@@ -82,20 +82,6 @@ std::string move_label(int first_number, int first_side, size_t ply) {
     return std::to_string(number) + (half % 2 ? "..." : ".");
 }
 
-// The full-move number of a FEN text (its sixth field), 1 when absent or unreadable.
-int fen_move_number(const std::string &fen) {
-    size_t field = 0, i = 0;
-    while (i < fen.size() && field < 5) {
-        while (i < fen.size() && fen[i] != ' ') i++;
-        while (i < fen.size() && fen[i] == ' ') i++;
-        field++;
-    }
-    uint64_t n = 0;
-    if (field < 5 || !tool_parse_number(fen.substr(i, fen.find(' ', i) - i).c_str(), 1, 1000000, &n))
-        return 1;
-    return static_cast<int>(n);
-}
-
 // Plays the game's main line; its first `max_ply` moves go to *moves. False with the reason when a
 // move cannot be read or played.
 bool play_game(const pgn_game &g, const make_options &o, std::vector<played_move> *moves,
@@ -113,7 +99,7 @@ bool play_game(const pgn_game &g, const make_options &o, std::vector<played_move
             return false;
         }
         board_from_fen(b, g.fen.c_str());
-        first_number = fen_move_number(g.fen);
+        first_number = tool_fen_move_number(g.fen);
     } else {
         board_copy(b, &start_board);
     }

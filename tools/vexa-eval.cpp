@@ -58,13 +58,7 @@ int main(int argc, char **argv) {
     for (int i = 1; i < argc; i++) {
         const std::string arg = argv[i];
         if (arg == "--option") {
-            const std::string text = tool_option_value(argc, argv, &i);
-            const size_t eq = text.find('=');
-            if (eq == std::string::npos)
-                tool_usage_error("--option takes NAME=VALUE, not " + tool_quoted(text));
-            if (!tool_engine_has_option(text.substr(0, eq)))
-                tool_usage_error("no engine option " + tool_quoted(text.substr(0, eq)));
-            options.push_back({text.substr(0, eq), text.substr(eq + 1)});
+            options.push_back(tool_engine_option_value(argc, argv, &i));
         } else if (arg == "--") {
             groups.emplace_back();
         } else if (arg.size() > 1 && arg[0] == '-' && arg[1] == '-') {

@@ -5,11 +5,12 @@ promotions) and the game's result for that side; mate scores, unfinished games, 
 and moves without a score are left out (such moves still played); the counts file it writes reads
 back the same. And the engine's constants are the fit of the counts kept in the repository."""
 
-import importlib.util
+import importlib.machinery
 import os
 import re
 import sys
 import tempfile
+import types
 import unittest
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
@@ -45,9 +46,10 @@ f8f7 {0.00/3 0.004s} 3. b8c8 a8a1 {-2.25/7, 0.010s} 1-0
 
 def load_script():
     path = os.path.join(uci_engine.DATA_DIR, os.pardir, os.pardir, "scripts", "wdl-fit.py")
-    spec = importlib.util.spec_from_file_location("wdl_fit", path)
-    module = importlib.util.module_from_spec(spec)
-    spec.loader.exec_module(module)
+    loader = importlib.machinery.SourceFileLoader("wdl_fit", path)
+    module = types.ModuleType(loader.name)
+    module.__file__ = path
+    loader.exec_module(module)
     return module
 
 

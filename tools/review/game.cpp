@@ -13,20 +13,6 @@
 
 namespace {
 
-// The full-move number of a FEN text (its sixth field), 1 when absent or unreadable.
-int fen_move_number(const std::string &fen) {
-    size_t field = 0, i = 0;
-    while (i < fen.size() && field < 5) {
-        while (i < fen.size() && fen[i] != ' ') i++;
-        while (i < fen.size() && fen[i] == ' ') i++;
-        field++;
-    }
-    uint64_t n = 0;
-    if (field < 5 || !tool_parse_number(fen.substr(i, fen.find(' ', i) - i).c_str(), 1, 1000000, &n))
-        return 1;
-    return static_cast<int>(n);
-}
-
 std::string lower(std::string text) {
     for (char &c : text) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
     return text;
@@ -58,7 +44,7 @@ bool review_game_read(const pgn_game &g, review_game *out, std::string *error) {
             return false;
         }
         out->start_fen = g.fen;
-        out->first_number = fen_move_number(g.fen);
+        out->first_number = tool_fen_move_number(g.fen);
     }
     // Boards are large (their key history): one on the heap.
     const auto b = std::make_unique<board>();
