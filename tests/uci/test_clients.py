@@ -18,23 +18,11 @@ except ImportError:
     chess = None
 
 
-def process_threads(pid):
-    """The thread count of a process (Linux), or None where it cannot be read."""
-    try:
-        with open(f"/proc/{pid}/status", encoding="ascii") as status:
-            for line in status:
-                if line.startswith("Threads:"):
-                    return int(line.split()[1])
-    except OSError:
-        pass
-    return None
-
-
 def wait_for_threads(pid, count):
     """The process's thread count once it is count (threads start asynchronously), else the last seen."""
     seen = None
     for _ in range(100):
-        seen = process_threads(pid)
+        seen = uci_engine.process_threads(pid)
         if seen == count:
             break
         time.sleep(0.02)
@@ -75,7 +63,7 @@ class ThreadsThroughClients(unittest.TestCase):
                 client = ListingClient(engine)
                 self.assertEqual(client.options["threads"], (1, 64))
                 engine.sync()  # the first isready makes the search threads
-                base = process_threads(engine.process.pid)
+                base = uci_engine.process_threads(engine.process.pid)
                 for count in (4, 1):
                     client.configure({"Threads": count})
                     if base is not None:

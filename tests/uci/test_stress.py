@@ -80,18 +80,6 @@ def legal_moves(fen):
     return _legal_cache[fen]
 
 
-def process_threads(engine):
-    """The number of threads of the engine's process (Linux), or None where it cannot be read."""
-    try:
-        with open(f"/proc/{engine.process.pid}/status", encoding="ascii") as status:
-            for line in status:
-                if line.startswith("Threads:"):
-                    return int(line.split()[1])
-    except OSError:
-        pass
-    return None
-
-
 class StressTest(unittest.TestCase):
     references = {}
 
@@ -112,7 +100,7 @@ class StressTest(unittest.TestCase):
         self.addCleanup(engine.kill)
         self.assertEqual(engine.read_line(), "Vexa 4.01 by the Vexa developers")
         engine.sync()
-        engine.baseline_threads = process_threads(engine)
+        engine.baseline_threads = uci_engine.process_threads(engine.process.pid)
         return engine
 
     def assertBestmove(self, lines, fen=None):
@@ -134,9 +122,10 @@ class StressTest(unittest.TestCase):
         # process a moment later, which on a loaded machine can take a while.
         if not THREAD_SANITIZER:
             deadline = time.monotonic() + 10
-            while process_threads(engine) != engine.baseline_threads and time.monotonic() < deadline:
+            threads = lambda: uci_engine.process_threads(engine.process.pid)  # noqa: E731
+            while threads() != engine.baseline_threads and time.monotonic() < deadline:
                 time.sleep(0.01)
-            self.assertEqual(process_threads(engine), engine.baseline_threads)
+            self.assertEqual(threads(), engine.baseline_threads)
         self.assertEqual(engine.quit(), 0)
         self.assertEqual(engine.stderr(), "")
 

@@ -190,6 +190,18 @@ class Engine:
                 pass
 
 
+def process_threads(pid):
+    """The thread count of a process (Linux), or None where it cannot be read."""
+    try:
+        with open(f"/proc/{pid}/status", encoding="ascii") as status:
+            for line in status:
+                if line.startswith("Threads:"):
+                    return int(line.split()[1])
+    except OSError:
+        pass
+    return None
+
+
 def run_lines(path, lines, timeout=DEFAULT_TIMEOUT):
     """Runs the program with the given input lines (then end of input) and returns
     (stdout lines, stderr text, exit status)."""
